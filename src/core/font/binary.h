@@ -1,0 +1,198 @@
+// Big-endian access for font tables: one bounds-checked reader, one writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ovl {
+
+using Bytes = std::vector<uint8_t>;
+using ByteSpan = std::span<const uint8_t>;
+
+// Raised by writers when a value cannot be encoded in its field, and by
+// computations whose result does not fit (a recomputed box outside 16 bits).
+// The message names the table or glyph; SaveToFile turns it into its message.
+class TFontWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads big-endian values from a span. A read past the end fails, yields 0,
+// and leaves the reader failed for good: parsers read a block, then check
+// Ok() once. Bounds tests are written as `n > size - pos` so they cannot wrap.
+class Reader {
+public:
+    Reader() = default;
+    explicit Reader(ByteSpan data) : data_(data) {}
+
+    size_t Size() const { return data_.size(); }
+    size_t Pos() const { return pos_; }
+    size_t Left() const { return failed_ ? 0 : data_.size() - pos_; }
+    bool Ok() const { return !failed_; }
+    void Fail() { failed_ = true; }
+
+    // True when n more bytes can be read; marks the reader failed otherwise.
+    bool Need(size_t n) {
+        if (failed_ || n > data_.size() - pos_) { failed_ = true; return false; }
+        return true;
+    }
+    // True when count records of recordSize bytes fit in what is left.
+    bool NeedRecords(uint64_t count, uint64_t recordSize) {
+        if (failed_ || (recordSize != 0 && count > (data_.size() - pos_) / recordSize)) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+    bool Seek(size_t pos) {
+        if (failed_ || pos > data_.size()) { failed_ = true; return false; }
+        pos_ = pos;
+        return true;
+    }
+    bool Skip(size_t n) { if (!Need(n)) return false; pos_ += n; return true; }
+
+    uint8_t U8() { if (!Need(1)) return 0; return data_[pos_++]; }
+    int8_t S8() { return static_cast<int8_t>(U8()); }
+    uint16_t U16() {
+        if (!Need(2)) return 0;
+        uint16_t v = static_cast<uint16_t>((data_[pos_] << 8) | data_[pos_ + 1]);
+        pos_ += 2;
+        return v;
+    }
+    int16_t S16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32() {
+        if (!Need(4)) return 0;
+        uint32_t v = (uint32_t(data_[pos_]) << 24) | (uint32_t(data_[pos_ + 1]) << 16) |
+                     (uint32_t(data_[pos_ + 2]) << 8) | uint32_t(data_[pos_ + 3]);
+        pos_ += 4;
+        return v;
+    }
+    int32_t S32() { return static_cast<int32_t>(U32()); }
+    uint64_t U64() { uint64_t hi = U32(); return (hi << 32) | U32(); }
+    // A view of the next n bytes; empty (and failed) when they are not there.
+    ByteSpan Take(size_t n) {
+        if (!Need(n)) return {};
+        ByteSpan s = data_.subspan(pos_, n);
+        pos_ += n;
+        return s;
+    }
+    // A sub-span [offset, offset + length) of the whole data, bounds-checked.
+    bool Sub(uint64_t offset, uint64_t length, ByteSpan& out) const {
+        if (offset > data_.size() || length > data_.size() - offset) return false;
+        out = data_.subspan(static_cast<size_t>(offset), static_cast<size_t>(length));
+        return true;
+    }
+    ByteSpan Data() const { return data_; }
+
+private:
+    ByteSpan data_;
+    size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+// Appends big-endian values. The checked setters raise TFontWriteError with
+// the given context when a value does not fit its field.
+class Writer {
+public:
+    void U8(uint8_t v) { buf_.push_back(v); }
+    void S8(int8_t v) { U8(static_cast<uint8_t>(v)); }
+    void U16(uint16_t v) { buf_.push_back(uint8_t(v >> 8)); buf_.push_back(uint8_t(v)); }
+    void S16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) { U16(uint16_t(v >> 16)); U16(uint16_t(v)); }
+    void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U64(uint64_t v) { U32(uint32_t(v >> 32)); U32(uint32_t(v)); }
+    void Append(ByteSpan b) { buf_.insert(buf_.end(), b.begin(), b.end()); }
+    void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+    void PadTo4() { while (buf_.size() % 4) buf_.push_back(0); }
+    void PadTo2() { if (buf_.size() % 2) buf_.push_back(0); }
+
+    // Checked forms: `what` names the table and field for the message.
+    void CheckedU16(int64_t v, const std::string& what) {
+        if (v < 0 || v > 0xFFFF) throw TFontWriteError(what + " out of range: " + std::to_string(v));
+        U16(uint16_t(v));
+    }
+    void CheckedS16(int64_t v, const std::string& what) {
+        if (v < -32768 || v > 32767) throw TFontWriteError(what + " out of range: " + std::to_string(v));
+        S16(int16_t(v));
+    }
+    void CheckedU32(uint64_t v, const std::string& what) {
+        if (v > 0xFFFFFFFFull) throw TFontWriteError(what + " out of range: " + std::to_string(v));
+        U32(uint32_t(v));
+    }
+
+    // Overwrites a 16- or 32-bit value already written at pos.
+    void PatchU16(size_t pos, uint16_t v) { buf_.at(pos) = uint8_t(v >> 8); buf_.at(pos + 1) = uint8_t(v); }
+    void PatchU32(size_t pos, uint32_t v) { PatchU16(pos, uint16_t(v >> 16)); PatchU16(pos + 2, uint16_t(v)); }
+
+    size_t Size() const { return buf_.size(); }
+    const Bytes& Data() const { return buf_; }
+    Bytes Take() { return std::move(buf_); }
+    void Reserve(size_t n) { buf_.reserve(n); }
+
+private:
+    Bytes buf_;
+};
+
+// Little-endian access for the program's own byte blocks (clipboard, undo).
+class LEReader {
+public:
+    explicit LEReader(ByteSpan data) : data_(data) {}
+    bool Ok() const { return !failed_; }
+    size_t Left() const { return failed_ ? 0 : data_.size() - pos_; }
+    size_t Pos() const { return pos_; }
+    bool Need(size_t n) {
+        if (failed_ || n > data_.size() - pos_) { failed_ = true; return false; }
+        return true;
+    }
+    bool NeedRecords(uint64_t count, uint64_t recordSize) {
+        if (failed_ || (recordSize != 0 && count > (data_.size() - pos_) / recordSize)) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+    bool Skip(size_t n) { if (!Need(n)) return false; pos_ += n; return true; }
+    uint8_t U8() { if (!Need(1)) return 0; return data_[pos_++]; }
+    uint16_t U16() { uint16_t lo = U8(); return uint16_t(lo | (U8() << 8)); }
+    int16_t S16() { return static_cast<int16_t>(U16()); }
+    uint32_t U32() { uint32_t lo = U16(); return lo | (uint32_t(U16()) << 16); }
+    int32_t S32() { return static_cast<int32_t>(U32()); }
+    uint64_t U64() { uint64_t lo = U32(); return lo | (uint64_t(U32()) << 32); }
+    double F64();
+    ByteSpan Take(size_t n) {
+        if (!Need(n)) return {};
+        ByteSpan s = data_.subspan(pos_, n);
+        pos_ += n;
+        return s;
+    }
+
+private:
+    ByteSpan data_;
+    size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+class LEWriter {
+public:
+    void U8(uint8_t v) { buf_.push_back(v); }
+    void U16(uint16_t v) { U8(uint8_t(v)); U8(uint8_t(v >> 8)); }
+    void S16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v) { U16(uint16_t(v)); U16(uint16_t(v >> 16)); }
+    void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void U64(uint64_t v) { U32(uint32_t(v)); U32(uint32_t(v >> 32)); }
+    void F64(double v);
+    void Zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
+    void Append(ByteSpan b) { buf_.insert(buf_.end(), b.begin(), b.end()); }
+    size_t Size() const { return buf_.size(); }
+    const Bytes& Data() const { return buf_; }
+    Bytes Take() { return std::move(buf_); }
+
+private:
+    Bytes buf_;
+};
+
+}  // namespace ovl

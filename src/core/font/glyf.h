@@ -1,0 +1,189 @@
+// The glyph table: glyf and loca together, the outline of simple glyphs and
+// the components of composite glyphs. Glyph operations take glyph numbers
+// (glyph id + 1, from 1 to the glyph count); data inside the tables
+// (component glyphIndex) hold glyph ids from 0, as the file format does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font/binary.h"
+
+namespace ovl {
+
+enum TGlyphKind : int16_t { GlyphSimple = 0, GlyphComposite = -1, GlyphEmpty = -2 };
+
+struct TGlyphPoint {
+    bool onCurve = true;
+    double x = 0;  // font units, y upwards
+    double y = 0;
+    bool operator==(const TGlyphPoint&) const = default;
+};
+
+// Outline of one simple glyph. Contour k runs from endPoints[k-1]+1 (0 for
+// the first) to endPoints[k]; two consecutive off-curve points imply an
+// on-curve point midway.
+struct TGlyphSimpleData {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::vector<TGlyphPoint> points;
+    std::vector<uint16_t> endPoints;
+    std::vector<uint8_t> instructions;
+
+    int16_t NumberOfContours() const { return static_cast<int16_t>(endPoints.size()); }
+    int32_t NumberOfPoints() const { return static_cast<int32_t>(points.size()); }
+    uint16_t InstructionLength() const { return static_cast<uint16_t>(instructions.size()); }
+    // End points ascend strictly and the last one is the last point.
+    bool IsConsistent() const;
+    bool operator==(const TGlyphSimpleData&) const = default;
+
+    // The program's own little-endian records (clipboard, undo): a 44-byte
+    // header, 20-byte points, 2-byte end points, instruction bytes.
+    static constexpr size_t kHeaderSize = 44;
+    static constexpr size_t kPointSize = 20;
+    void WriteRecords(LEWriter& w) const;
+    // Reads what WriteRecords wrote; false (and *this unchanged) on any
+    // inconsistency: counts against the bytes left, ascending end points,
+    // finite coordinates.
+    bool ReadRecords(LEReader& r);
+};
+
+// Component flag bits of the composite glyph format.
+namespace CompFlag {
+constexpr uint16_t Arg1And2AreWords = 0x0001;
+constexpr uint16_t ArgsAreXYValues = 0x0002;
+constexpr uint16_t RoundXYToGrid = 0x0004;
+constexpr uint16_t WeHaveAScale = 0x0008;
+constexpr uint16_t Reserved0010 = 0x0010;
+constexpr uint16_t MoreComponents = 0x0020;
+constexpr uint16_t WeHaveXAndYScale = 0x0040;
+constexpr uint16_t WeHaveTwoByTwo = 0x0080;
+constexpr uint16_t WeHaveInstructions = 0x0100;
+constexpr uint16_t UseMyMetrics = 0x0200;
+constexpr uint16_t OverlapCompound = 0x0400;
+constexpr uint16_t ScaledComponentOffset = 0x0800;
+constexpr uint16_t UnscaledComponentOffset = 0x1000;
+// Bits 0x0400 and above are kept as read and written back.
+constexpr uint16_t KeptHighBits = 0xFC00;
+}  // namespace CompFlag
+
+struct TGlyphComponent {
+    uint16_t glyphIndex = 0;  // glyph id from 0
+    int16_t dx = 0, dy = 0;   // with argsAreXYValues
+    uint16_t point1 = 0, point2 = 0;  // point numbers otherwise (unsigned)
+    double xscale = 1.0, yscale = 1.0, scale01 = 0.0, scale10 = 0.0;
+    bool argsAreXYValues = true;
+    bool roundXYToGrid = true;
+    bool reserved0010 = false;
+    bool twoByTwo = false;
+    bool useMyMetrics = false;
+    uint16_t highFlags = 0;  // flag bits 0x0400 and above, kept
+    bool operator==(const TGlyphComponent&) const = default;
+
+    // Places a point of the component glyph.
+    void Place(double x, double y, double& ox, double& oy) const;
+};
+
+struct TGlyphCompositeData {
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    std::vector<TGlyphComponent> components;
+    std::vector<uint8_t> instructions;
+    bool operator==(const TGlyphCompositeData&) const = default;
+};
+
+struct TGlyphEntry {
+    int16_t kind = GlyphEmpty;
+    std::unique_ptr<TGlyphSimpleData> simple;
+    std::unique_ptr<TGlyphCompositeData> composite;
+    bool selected = false;
+
+    TGlyphEntry() = default;
+    TGlyphEntry(const TGlyphEntry& o);
+    TGlyphEntry& operator=(const TGlyphEntry& o);
+    TGlyphEntry(TGlyphEntry&&) = default;
+    TGlyphEntry& operator=(TGlyphEntry&&) = default;
+};
+
+// Integer glyph box.
+struct TGlyphBox {
+    int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool operator==(const TGlyphBox&) const = default;
+};
+
+class TFTglyf {
+public:
+    // Composite nesting is bounded in every traversal (drawing, boxes, maxp).
+    static constexpr int kMaxComponentDepth = 16;
+
+    // Reads glyf with loca. Validates every glyph; false with a message in
+    // `error` when any glyph is malformed (the caller keeps both tables raw).
+    bool Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error);
+    // Writes glyf and loca (long offsets). Raises TFontWriteError naming the
+    // glyph when a value cannot be encoded.
+    void Write(Bytes& glyf, Bytes& loca) const;
+    static void EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphId);
+    static void EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t glyphId);
+    // Decoders; false on malformed data.
+    static bool DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& error);
+    static bool DecodeComposite(ByteSpan data, TGlyphCompositeData& out, std::string& error);
+
+    uint16_t Count() const { return static_cast<uint16_t>(glyphs_.size()); }
+    bool Valid(int glyph) const { return glyph >= 1 && glyph <= int(glyphs_.size()); }
+
+    // --- glyph numbers from 1 ---
+    int16_t Kind(int glyph) const;
+    TGlyphSimpleData* Simple(int glyph);
+    const TGlyphSimpleData* Simple(int glyph) const;
+    TGlyphCompositeData* Composite(int glyph);
+    const TGlyphCompositeData* Composite(int glyph) const;
+    TGlyphEntry& Entry(int glyph) { return glyphs_.at(size_t(glyph - 1)); }
+    const TGlyphEntry& Entry(int glyph) const { return glyphs_.at(size_t(glyph - 1)); }
+    // Rounded box; zeros for an empty glyph.
+    TGlyphBox GlyphBox(int glyph) const;
+
+    void MakeSimple(int glyph);
+    void SetKind(int glyph, int16_t kind);
+    void MakeEmpty(int glyph);
+    void InsertGlyph(int position, int16_t kind);
+    void InsertEntry(int position, TGlyphEntry entry);
+    void DeleteGlyph(int glyph);
+    void AppendEntry(TGlyphEntry entry) { glyphs_.push_back(std::move(entry)); }
+    bool RemoveInstructions(int glyph);
+
+    // Selection.
+    std::vector<int> Selection() const;
+    int SelectedCount() const;
+    void SetSelection(const std::vector<int>& glyphs);
+    bool IsSelected(int glyph) const;
+    // False when the glyph number does not exist (the caller reports it).
+    bool SetSelected(int glyph, bool value);
+
+    // Components (component numbers from 1).
+    int ComponentCount(int glyph) const;
+    int AddComponent(int glyph, uint16_t glyphIndex);
+    bool DeleteComponent(int glyph, int k);
+    bool IsUsedAsComponent(int glyph) const;
+    void ShiftComponentReferences(uint16_t from, int delta);
+
+    // Box of every glyph from its points (composites placed through their
+    // components), in whole units. Glyphs whose placement uses point matching
+    // keep their stored box.
+    void RecomputeGlyphBounds();
+    // Computes the box of one glyph from its outline; false for an empty
+    // glyph, a cycle, or a glyph that uses point matching.
+    bool ComputeBox(int glyph, TGlyphBox& box) const;
+
+    // Composite expansion statistics, bounded and cycle-safe.
+    struct CompositeStats {
+        uint32_t points = 0, contours = 0, elements = 0, depth = 0;
+    };
+    CompositeStats ExpandComposite(int glyph) const;
+
+private:
+    bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath,
+                       bool& any, double& x0, double& y0, double& x1, double& y1) const;
+    std::vector<TGlyphEntry> glyphs_;
+};
+
+}  // namespace ovl
