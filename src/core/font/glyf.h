@@ -179,6 +179,8 @@ public:
         uint32_t points = 0, contours = 0, elements = 0, depth = 0;
     };
     CompositeStats ExpandComposite(int glyph) const;
+    // The statistics of every glyph (zeros for glyphs that are not composite).
+    std::vector<CompositeStats> AllCompositeStats() const;
 
 private:
     bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath,

@@ -1,0 +1,518 @@
+#include "font/font.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ovl {
+
+namespace {
+
+constexpr Tag kHead = MakeTag("head"), kHhea = MakeTag("hhea"), kMaxp = MakeTag("maxp"), kHmtx = MakeTag("hmtx"),
+              kGlyf = MakeTag("glyf"), kLoca = MakeTag("loca"), kOS2 = MakeTag("OS/2");
+
+struct DirRecord {
+    Tag tag;
+    uint32_t checkSum;
+    uint32_t offset;
+    uint32_t length;
+    bool consumed = false;
+};
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) { error = ErrnoText(errno); return false; }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) { error = "cannot determine the file size"; return false; }
+    in.seekg(0, std::ios::beg);
+    out.resize(size_t(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) { error = "read error"; return false; }
+    return true;
+}
+
+uint32_t CheckSum(ByteSpan data) {
+    uint32_t sum = 0;
+    size_t i = 0;
+    for (; i + 4 <= data.size(); i += 4)
+        sum += (uint32_t(data[i]) << 24) | (uint32_t(data[i + 1]) << 16) | (uint32_t(data[i + 2]) << 8) | data[i + 3];
+    if (i < data.size()) {
+        uint32_t last = 0;
+        for (size_t k = 0; k < 4; ++k) last = (last << 8) | (i + k < data.size() ? data[i + k] : 0);
+        sum += last;
+    }
+    return sum;
+}
+
+}  // namespace
+
+TFTfont::TFTfont() = default;
+TFTfont::~TFTfont() = default;
+
+void TFTfont::Message(TMessageKind kind, const std::string& text) {
+    TMessage m{kind, text};
+    Messages.push_back(m);
+    if (OnMessage) OnMessage(m);
+}
+
+const TFTunknown* TFTfont::FindRaw(const std::string& tag) const {
+    Tag t = StringToTag(tag);
+    for (const auto& r : RawTables)
+        if (r.tag == t) return &r;
+    return nullptr;
+}
+
+uint16_t TFTfont::TableCount() const {
+    size_t n = RawTables.size();
+    n += HasHead() + HasHhea() + HasMaxp() + HasHmtx() + (HasGlyf() ? 2 : 0);
+    return static_cast<uint16_t>(n);
+}
+
+void TFTfont::AddTableRecord(const std::string&) {}
+
+void TFTfont::RemoveTableRecord(const std::string& tag) {
+    Tag t = StringToTag(tag);
+    RawTables.erase(std::remove_if(RawTables.begin(), RawTables.end(), [t](const TFTunknown& r) { return r.tag == t; }),
+                    RawTables.end());
+}
+
+bool TFTfont::LoadFromFile(const std::string& path) {
+    Bytes image;
+    std::string error;
+    if (!ReadWholeFile(path, image, error)) {
+        Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + path + "\n\r" + error);
+        return false;
+    }
+    FileSize = int64_t(image.size());
+    return LoadFromMemory(image, path);
+}
+
+bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) {
+    auto corrupted = [&](const std::string& why) {
+        Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + name + "\n\r" + why);
+        return false;
+    };
+    if (image.size() < 12) return corrupted("the file is shorter than the 12-byte offset table");
+    Reader r(image);
+    uint32_t version = r.U32();
+    if (version == MakeTag("ttcf"))
+        return corrupted("this is a font collection (ttcf); Ovalin edits single TrueType fonts");
+    if (version == MakeTag("OTTO"))
+        return corrupted("this font has PostScript outlines (OTTO); Ovalin edits TrueType outlines");
+    uint16_t numTables = r.U16();
+    if (uint64_t(12) + 16ull * numTables > image.size())
+        return corrupted("the table directory claims " + std::to_string(numTables) + " tables beyond the file end");
+    r.Seek(12);
+    for (uint16_t i = 0; i < numTables; ++i) {
+        Tag tag = r.U32();
+        r.U32();
+        uint64_t offset = r.U32(), length = r.U32();
+        if (offset > image.size() || offset + length > image.size())
+            return corrupted("table '" + TagToString(tag) + "' lies beyond the file end");
+    }
+    SfntVersion = version;
+    bool ok = false;
+    try {
+        ok = ParseTables(image);
+    } catch (const std::bad_alloc&) {
+        return corrupted("not enough memory to read the font");
+    }
+    if (!ok) return corrupted("the tables could not be read");
+    return true;
+}
+
+bool TFTfont::ParseTables(ByteSpan image) {
+    Reader r(image);
+    r.Seek(4);
+    uint16_t numTables = r.U16();
+    r.Seek(12);
+    std::vector<DirRecord> records;
+    records.reserve(numTables);
+    TableInfo.clear();
+    for (uint16_t i = 0; i < numTables; ++i) {
+        DirRecord d{r.U32(), r.U32(), r.U32(), r.U32()};
+        std::string tag = TagToString(d.tag);
+        TableInfo.push_back({tag, TableDescription(tag), d.length, IsParsedTable(tag), false});
+        bool duplicate = std::any_of(records.begin(), records.end(), [&](const DirRecord& o) { return o.tag == d.tag; });
+        if (duplicate) {
+            // Two records with one tag make an invalid file: keep the first.
+            Problems.push_back("'" + tag + "': a second directory record with this tag was dropped");
+            continue;
+        }
+        if (d.length == 0) continue;  // empty tables disappear
+        records.push_back(d);
+    }
+    auto find = [&](Tag t) -> DirRecord* {
+        for (auto& d : records)
+            if (d.tag == t) return &d;
+        return nullptr;
+    };
+    auto span = [&](const DirRecord& d) { return image.subspan(d.offset, d.length); };
+    auto failed = [&](const std::string& error) { Problems.push_back(error + "; the table is kept unparsed"); };
+
+    if (DirRecord* d = find(kHead)) {
+        auto t = std::make_unique<TFThead>();
+        std::string e;
+        if (t->Read(span(*d), e)) { Head = std::move(t); d->consumed = true; }
+        else failed(e);
+    }
+    if (DirRecord* d = find(kHhea)) {
+        auto t = std::make_unique<TFThhea>();
+        std::string e;
+        if (t->Read(span(*d), e)) { Hhea = std::move(t); d->consumed = true; }
+        else failed(e);
+    }
+    if (DirRecord* d = find(kMaxp)) {
+        auto t = std::make_unique<TFTmaxp>();
+        std::string e;
+        if (t->Read(span(*d), e)) { Maxp = std::move(t); d->consumed = true; }
+        else failed(e);
+    }
+    DirRecord* glyfRec = find(kGlyf);
+    DirRecord* locaRec = find(kLoca);
+    if (glyfRec && locaRec) {
+        if (Head && Maxp) {
+            auto t = std::make_unique<TFTglyf>();
+            std::string e;
+            if (t->Read(span(*glyfRec), span(*locaRec), Head->indexToLocFormat, Maxp->numGlyphs, e)) {
+                Glyf = std::move(t);
+                glyfRec->consumed = locaRec->consumed = true;
+            } else {
+                failed(e + " (glyf and loca)");
+            }
+        } else {
+            Problems.push_back("glyf and loca are kept unparsed: head or maxp could not be read");
+        }
+    }
+    if (DirRecord* d = find(kHmtx)) {
+        if (Hhea && Maxp) {
+            auto t = std::make_unique<TFThmtx>();
+            std::string e;
+            if (t->Read(span(*d), Hhea->numberOfHMetrics, Maxp->numGlyphs, e)) { Hmtx = std::move(t); d->consumed = true; }
+            else failed(e);
+        } else {
+            Problems.push_back("hmtx is kept unparsed: hhea or maxp could not be read");
+        }
+    }
+
+    // Many real fonts store glyph boxes that disagree with their points.
+    // Placement by other programs follows xMin - leftSideBearing, so when the
+    // box is corrected here the bearing moves with it and every glyph stays
+    // where it was.
+    if (Glyf) {
+        size_t corrected = 0;
+        for (int g = 1; g <= Glyf->Count(); ++g) {
+            TGlyphBox computed;
+            if (!Glyf->ComputeBox(g, computed)) continue;
+            const TGlyphSimpleData* s = Glyf->Simple(g);
+            if (s && s->points.empty()) continue;
+            const TGlyphCompositeData* c = Glyf->Composite(g);
+            double* box = s ? &const_cast<TGlyphSimpleData*>(s)->xMin : &const_cast<TGlyphCompositeData*>(c)->xMin;
+            double* boxes[4] = {box, box + 1, box + 2, box + 3};
+            TGlyphBox stored{int32_t(*boxes[0]), int32_t(*boxes[1]), int32_t(*boxes[2]), int32_t(*boxes[3])};
+            if (stored == computed) continue;
+            if (Hmtx && size_t(g) <= Hmtx->Count()) {
+                THmtxEntry e = Hmtx->Get(g);
+                int64_t lsb = int64_t(e.leftSideBearing) + (computed.xMin - stored.xMin);
+                if (lsb < -32768 || lsb > 32767) continue;
+                Hmtx->Set(g, e.advanceWidth, int16_t(lsb));
+            }
+            *boxes[0] = computed.xMin; *boxes[1] = computed.yMin; *boxes[2] = computed.xMax; *boxes[3] = computed.yMax;
+            ++corrected;
+        }
+        if (corrected)
+            Problems.push_back(std::to_string(corrected) + " glyph boxes disagreed with their points and were corrected");
+    }
+
+    for (const auto& d : records) {
+        if (d.consumed) continue;
+        TFTunknown t;
+        t.tag = d.tag;
+        auto s = span(d);
+        t.data.assign(s.begin(), s.end());
+        RawTables.push_back(std::move(t));
+    }
+
+    if (!find(kOS2)) {
+        Message(TMessageKind::Warning,
+                "Ovalin does not support this old TrueType font format.\n\rBut you are allowed to perform certain operations.");
+    }
+    return true;
+}
+
+void TFTfont::RecalculateMetrics() {
+    if (!Glyf) return;
+    Glyf->RecomputeGlyphBounds();
+    const int n = Glyf->Count();
+    const auto stats = Glyf->AllCompositeStats();
+
+    if (Head) {
+        double x0 = 123456, y0 = 123456, x1 = -123456, y1 = -123456;
+        bool any = false;
+        for (int g = 1; g <= n; ++g) {
+            const auto* s = Glyf->Simple(g);
+            if (s && s->points.empty()) continue;
+            if (!s && !Glyf->Composite(g)) continue;
+            TGlyphBox b = Glyf->GlyphBox(g);
+            x0 = std::min<double>(x0, b.xMin); y0 = std::min<double>(y0, b.yMin);
+            x1 = std::max<double>(x1, b.xMax); y1 = std::max<double>(y1, b.yMax);
+            any = true;
+        }
+        if (!any) x0 = y0 = x1 = y1 = 0;
+        for (double v : {x0, y0, x1, y1})
+            if (v < -32768 || v > 32767) throw TFontWriteError("head: font bounding box outside 16 bits");
+        Head->xMin = int16_t(x0); Head->yMin = int16_t(y0); Head->xMax = int16_t(x1); Head->yMax = int16_t(y1);
+    }
+
+    if (Maxp) {
+        uint32_t maxPoints = 0, maxContours = 0, cPoints = 0, cContours = 0, elements = 0, depth = 0;
+        size_t longestInstructions = 0;
+        for (int g = 1; g <= n; ++g) {
+            if (const auto* s = Glyf->Simple(g)) {
+                maxPoints = std::max<uint32_t>(maxPoints, uint32_t(s->points.size()));
+                maxContours = std::max<uint32_t>(maxContours, uint32_t(s->endPoints.size()));
+                longestInstructions = std::max(longestInstructions, s->instructions.size());
+            } else if (const auto* c = Glyf->Composite(g)) {
+                const auto& st = stats[size_t(g - 1)];
+                cPoints = std::max(cPoints, st.points);
+                cContours = std::max(cContours, st.contours);
+                elements = std::max(elements, st.elements);
+                depth = std::max(depth, st.depth);
+                longestInstructions = std::max(longestInstructions, c->instructions.size());
+            }
+        }
+        auto u16 = [](uint64_t v) { return uint16_t(std::min<uint64_t>(v, 65535)); };
+        Maxp->maxPoints = u16(maxPoints);
+        Maxp->maxContours = u16(maxContours);
+        Maxp->maxCompositePoints = u16(cPoints);
+        Maxp->maxCompositeContours = u16(cContours);
+        Maxp->maxComponentElements = u16(elements);
+        Maxp->maxComponentDepth = u16(depth);
+        // Readers refuse glyphs whose instructions exceed this.
+        Maxp->maxSizeOfInstructions = std::max(Maxp->maxSizeOfInstructions, u16(longestInstructions));
+    }
+
+    if (Hhea && Hmtx) {
+        int64_t awMax = 0, minL = 32000, minR = 32000, extent = -32000;
+        for (const auto& e : Hmtx->entries) awMax = std::max<int64_t>(awMax, e.advanceWidth);
+        for (int g = 1; g <= n && size_t(g) <= Hmtx->Count(); ++g) {
+            bool hasContours = false;
+            if (const auto* s = Glyf->Simple(g)) hasContours = !s->endPoints.empty();
+            else if (Glyf->Composite(g)) hasContours = stats[size_t(g - 1)].contours > 0;
+            if (!hasContours) continue;
+            THmtxEntry e = Hmtx->Get(g);
+            TGlyphBox b = Glyf->GlyphBox(g);
+            int64_t w = int64_t(b.xMax) - b.xMin;
+            minL = std::min<int64_t>(minL, e.leftSideBearing);
+            minR = std::min<int64_t>(minR, int64_t(e.advanceWidth) - e.leftSideBearing - w);
+            extent = std::max<int64_t>(extent, int64_t(e.leftSideBearing) + w);
+        }
+        for (int64_t v : {minL, minR, extent})
+            if (v < -32768 || v > 32767) throw TFontWriteError("hhea: recomputed side bearing or extent outside 16 bits");
+        Hhea->advanceWidthMax = uint16_t(awMax);
+        Hhea->minLeftSideBearing = int16_t(minL);
+        Hhea->minRightSideBearing = int16_t(minR);
+        Hhea->xMaxExtent = int16_t(extent);
+    }
+}
+
+Bytes TFTfont::BuildFileImage() {
+    struct Out {
+        Tag tag;
+        Bytes data;
+    };
+    std::vector<Out> tables;
+    Bytes glyfData, locaData, hmtxData;
+    if (Glyf) {
+        if (Maxp && Glyf->Count() != Maxp->numGlyphs)
+            throw TFontWriteError("glyf: glyph count differs from maxp's numGlyphs");
+        Glyf->Write(glyfData, locaData);
+        if (Head) Head->indexToLocFormat = 1;
+    }
+    if (Hmtx) {
+        if (Maxp && Hmtx->Count() != Maxp->numGlyphs)
+            throw TFontWriteError("hmtx: entry count differs from maxp's numGlyphs");
+        if (Hmtx->Count() == 0) throw TFontWriteError("hmtx: no glyph to write");
+        uint16_t numberOfHMetrics = 0;
+        hmtxData = Hmtx->Write(numberOfHMetrics);
+        if (Hhea) Hhea->numberOfHMetrics = numberOfHMetrics;
+    }
+    // The data follow the program's fixed order; the directory is sorted.
+    if (Glyf) tables.push_back({kGlyf, std::move(glyfData)});
+    if (Head) {
+        Bytes h = Head->Write();
+        std::fill(h.begin() + 8, h.begin() + 12, 0);  // checkSumAdjustment, set below
+        tables.push_back({kHead, std::move(h)});
+    }
+    if (Hhea) tables.push_back({kHhea, Hhea->Write()});
+    if (Hmtx) tables.push_back({kHmtx, std::move(hmtxData)});
+    if (Glyf) tables.push_back({kLoca, std::move(locaData)});
+    if (Maxp) tables.push_back({kMaxp, Maxp->Write()});
+    for (const auto& raw : RawTables) tables.push_back({raw.tag, raw.data});
+    // Parsed tables that precede glyf in the fixed order come first.
+    auto rank = [](Tag t) {
+        static const Tag order[] = {kOS2, MakeTag("cmap"), MakeTag("gasp"), kGlyf, kHead, kHhea, kHmtx, kLoca,
+                                    MakeTag("kern"), kMaxp, MakeTag("name"), MakeTag("post")};
+        for (size_t i = 0; i < std::size(order); ++i)
+            if (order[i] == t) return int(i);
+        return 100;
+    };
+    std::stable_sort(tables.begin(), tables.end(), [&](const Out& a, const Out& b) { return rank(a.tag) < rank(b.tag); });
+
+    for (const auto& t : tables)
+        if (t.data.empty()) throw TFontWriteError("'" + TagToString(t.tag) + "': the table would be empty");
+    if (tables.size() > 0xFFFF) throw TFontWriteError("too many tables");
+
+    const uint16_t numTables = uint16_t(tables.size());
+    Writer w;
+    size_t total = 12 + 16 * size_t(numTables);
+    for (const auto& t : tables) total += (t.data.size() + 3) & ~size_t(3);
+    if (total > 0xFFFFFFFFull) throw TFontWriteError("the font would be larger than 4 GB");
+    w.Reserve(total);
+    SearchHeader sh = BinarySearchHeader(numTables, 16);
+    w.U32(SfntVersion);
+    w.U16(numTables);
+    w.U16(sh.searchRange);
+    w.U16(sh.entrySelector);
+    w.U16(sh.rangeShift);
+    std::vector<size_t> order(tables.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tables[a].tag < tables[b].tag; });
+    std::vector<uint32_t> offsets(tables.size());
+    uint32_t pos = uint32_t(12 + 16 * size_t(numTables));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        offsets[i] = pos;
+        pos += uint32_t((tables[i].data.size() + 3) & ~size_t(3));
+    }
+    size_t headOffset = 0;
+    bool haveHead = false;
+    for (size_t k : order) {
+        const Out& t = tables[k];
+        Bytes padded = t.data;
+        w.U32(t.tag);
+        w.U32(CheckSum(t.data));
+        w.U32(offsets[k]);
+        w.U32(uint32_t(t.data.size()));
+        if (t.tag == kHead) { headOffset = offsets[k]; haveHead = true; }
+    }
+    for (const auto& t : tables) {
+        w.Append(t.data);
+        w.PadTo4();
+    }
+    Bytes image = w.Take();
+    if (haveHead) {
+        uint32_t adjustment = 0xB1B0AFBAu - CheckSum(image);
+        for (int i = 0; i < 4; ++i) image[headOffset + 8 + size_t(i)] = uint8_t(adjustment >> (24 - 8 * i));
+        Head->checkSumAdjustment = adjustment;
+    }
+    return image;
+}
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool CopyFileNoReplace(const std::string& from, const std::string& to) {
+    Bytes data;
+    std::string error;
+    if (!ReadWholeFile(from, data, error)) return false;
+    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = data.empty() || ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+    ::close(fd);
+    if (!ok) ::unlink(to.c_str());
+    return ok;
+}
+
+// Writes the whole image to a temporary file beside `path`, then renames it
+// over the old file: a failure at any point leaves the old file as it was.
+bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error) {
+    std::string tmpl = FolderOf(path) + "/." + BaseName(path) + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) { error = ErrnoText(errno); return false; }
+    struct stat st {};
+    mode_t mode;
+    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    size_t done = 0;
+    while (done < image.size()) {
+        ssize_t k = ::write(fd, image.data() + done, image.size() - done);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            error = ErrnoText(errno);
+            ::close(fd);
+            ::unlink(name.data());
+            return false;
+        }
+        done += size_t(k);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        error = ErrnoText(errno);
+        ::unlink(name.data());
+        return false;
+    }
+    if (::rename(name.data(), path.c_str()) != 0) {
+        error = ErrnoText(errno);
+        ::unlink(name.data());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TFTfont::SaveToFile(const std::string& path, const TSaveOptions& options) {
+    if (options.createBackup) {
+        std::string base = path;
+        auto dot = base.find_last_of('.');
+        auto slash = base.find_last_of('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+        std::string backup = base + ".~tf";
+        if (::access(FolderOf(path).c_str(), W_OK) != 0 && !options.backupFolder.empty())
+            backup = options.backupFolder + "/" + BaseName(backup);
+        struct stat st {};
+        if (::stat(backup.c_str(), &st) != 0) CopyFileNoReplace(path, backup);  // outcome ignored
+    }
+    std::string error;
+    Bytes image;
+    try {
+        RecalculateMetrics();
+        image = BuildFileImage();
+    } catch (const TFontWriteError& e) {
+        error = e.what();
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory";
+    }
+    if (error.empty() && WriteFileAtomically(path, image, error)) {
+        FileSize = int64_t(image.size());
+        return true;
+    }
+    Message(TMessageKind::Information, "Could not save file: " + path + "\n\r" + error);
+    return false;
+}
+
+}  // namespace ovl

@@ -1,0 +1,114 @@
+// TFTfont: the in-memory model of one TrueType font. Reads a font file or an
+// image in memory into table objects, keeps every table it does not parse
+// byte for byte, recomputes derived values and writes a complete file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font/binary.h"
+#include "font/datatypes.h"
+#include "font/glyf.h"
+#include "font/tables_core.h"
+
+namespace ovl {
+
+enum class TMessageKind { Information, Warning, Error };
+
+struct TMessage {
+    TMessageKind kind = TMessageKind::Information;
+    std::string text;
+};
+
+// A table kept unparsed: its tag and a copy of its bytes.
+struct TFTunknown {
+    Tag tag = 0;
+    Bytes data;
+};
+
+// One record of the directory as it was read (for the properties dialog).
+struct TTableInfo {
+    std::string tag;
+    std::string description;
+    uint32_t length = 0;
+    bool parsed = false;  // one of the twelve tags the document parses
+    bool removed = false;  // the user removed this raw table
+};
+
+class TFTfont {
+public:
+    TFTfont();
+    ~TFTfont();
+    TFTfont(const TFTfont&) = delete;
+    TFTfont& operator=(const TFTfont&) = delete;
+
+    // Messages the document would show the user (the corrupted-file message,
+    // the old-format warning, save failures). The user interface shows them
+    // in a box; the tool prints them. Without a sink they are only collected.
+    std::function<void(const TMessage&)> OnMessage;
+    std::vector<TMessage> Messages;  // every message sent, in order
+
+    // Problems met while reading (a table kept raw, a repaired value).
+    std::vector<std::string> Problems;
+
+    // True when the file was read and passed the directory checks; the user
+    // has been told otherwise.
+    bool LoadFromFile(const std::string& path);
+    // Reads a font image; false when it cannot be read (message sent).
+    bool LoadFromMemory(ByteSpan image, const std::string& nameForMessages = "<memory>");
+
+    struct TSaveOptions {
+        bool createBackup = false;       // "Create Backup": keep name.~tf
+        std::string backupFolder;        // used when the font's folder is not writable
+    };
+    // Recalculates and writes the whole file atomically; false after telling
+    // the user why. The old file is untouched on any failure.
+    bool SaveToFile(const std::string& path, const TSaveOptions& options);
+    bool SaveToFile(const std::string& path) { return SaveToFile(path, TSaveOptions{}); }
+
+    // Recomputes glyph boxes, the font box, maxp statistics, hhea extremes
+    // and (with OS/2) the character range. Raises TFontWriteError when a
+    // recomputed value does not fit its field.
+    void RecalculateMetrics();
+    // The complete file. Raises TFontWriteError naming the table or glyph
+    // when something cannot be encoded.
+    Bytes BuildFileImage();
+
+    uint16_t NumGlyphs() const { return Maxp ? Maxp->numGlyphs : 0; }
+    // Number of tables the next save writes.
+    uint16_t TableCount() const;
+    // Kept for the dialogs that add or drop kern and gasp; the count is
+    // derived from the tables held, so these only remove raw tables.
+    void AddTableRecord(const std::string& tag);
+    void RemoveTableRecord(const std::string& tag);
+
+    uint32_t SfntVersion = 0x00010000;
+    int64_t FileSize = 0;
+    std::vector<TFTunknown> RawTables;
+    std::vector<TTableInfo> TableInfo;  // the directory as read
+    bool Modified = false;
+
+    std::unique_ptr<TFThead> Head;
+    std::unique_ptr<TFThhea> Hhea;
+    std::unique_ptr<TFTmaxp> Maxp;
+    std::unique_ptr<TFThmtx> Hmtx;
+    std::unique_ptr<TFTglyf> Glyf;
+
+    bool HasHead() const { return Head != nullptr; }
+    bool HasHhea() const { return Hhea != nullptr; }
+    bool HasMaxp() const { return Maxp != nullptr; }
+    bool HasHmtx() const { return Hmtx != nullptr; }
+    bool HasGlyf() const { return Glyf != nullptr; }
+
+    const TFTunknown* FindRaw(const std::string& tag) const;
+
+    void Message(TMessageKind kind, const std::string& text);
+
+private:
+    bool ParseTables(ByteSpan image);
+};
+
+}  // namespace ovl

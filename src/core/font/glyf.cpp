@@ -1,0 +1,690 @@
+#include "font/glyf.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "font/datatypes.h"
+
+namespace ovl {
+
+namespace {
+
+// Simple glyph flag bits.
+constexpr uint8_t kOnCurve = 0x01;
+constexpr uint8_t kXShort = 0x02;
+constexpr uint8_t kYShort = 0x04;
+constexpr uint8_t kRepeat = 0x08;
+constexpr uint8_t kXSameOrPositive = 0x10;
+constexpr uint8_t kYSameOrPositive = 0x20;
+
+std::string GlyphName(uint16_t glyphId) { return "glyf: glyph " + std::to_string(glyphId); }
+
+int64_t RoundedCoordinate(double v, uint16_t glyphId, const char* what) {
+    auto r = RoundToInt64(v);
+    if (!r || *r < -32768 || *r > 32767)
+        throw TFontWriteError(GlyphName(glyphId) + ": " + what + " outside 16 bits");
+    return *r;
+}
+
+}  // namespace
+
+bool TGlyphSimpleData::IsConsistent() const {
+    if (endPoints.empty()) return points.empty();
+    int32_t prev = -1;
+    for (uint16_t e : endPoints) {
+        if (int32_t(e) <= prev) return false;
+        prev = e;
+    }
+    return size_t(prev) + 1 == points.size();
+}
+
+void TGlyphSimpleData::WriteRecords(LEWriter& w) const {
+    w.S16(NumberOfContours());
+    w.Zeros(2);
+    w.S32(NumberOfPoints());
+    w.U16(InstructionLength());
+    w.Zeros(2);
+    w.F64(xMin); w.F64(yMin); w.F64(xMax); w.F64(yMax);
+    for (const auto& p : points) {
+        w.U8(p.onCurve ? 1 : 0);
+        w.Zeros(3);
+        w.F64(p.x);
+        w.F64(p.y);
+    }
+    for (uint16_t e : endPoints) w.U16(e);
+    w.Append(instructions);
+}
+
+bool TGlyphSimpleData::ReadRecords(LEReader& r) {
+    if (!r.Need(kHeaderSize)) return false;
+    int16_t nc = r.S16();
+    r.Skip(2);
+    int32_t np = r.S32();
+    uint16_t il = r.U16();
+    r.Skip(2);
+    TGlyphSimpleData d;
+    d.xMin = r.F64(); d.yMin = r.F64(); d.xMax = r.F64(); d.yMax = r.F64();
+    if (nc < 0 || np < 0 || np > 65535) return false;
+    if (!r.NeedRecords(uint64_t(np), kPointSize)) return false;
+    d.points.resize(size_t(np));
+    for (auto& p : d.points) {
+        uint8_t on = r.U8();
+        if (on > 1) return false;
+        p.onCurve = on == 1;
+        r.Skip(3);
+        p.x = r.F64();
+        p.y = r.F64();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6 || std::fabs(p.y) > 1e6) return false;
+    }
+    if (!r.NeedRecords(uint64_t(nc), 2)) return false;
+    d.endPoints.resize(size_t(nc));
+    for (auto& e : d.endPoints) e = r.U16();
+    auto ins = r.Take(il);
+    if (!r.Ok()) return false;
+    d.instructions.assign(ins.begin(), ins.end());
+    if (!d.IsConsistent()) return false;
+    for (double v : {d.xMin, d.yMin, d.xMax, d.yMax})
+        if (!std::isfinite(v)) return false;
+    *this = std::move(d);
+    return true;
+}
+
+void TGlyphComponent::Place(double x, double y, double& ox, double& oy) const {
+    double px, py;
+    if (twoByTwo) {
+        px = xscale * x + scale10 * y;
+        py = scale01 * x + yscale * y;
+    } else {
+        px = xscale * x;
+        py = yscale * y;
+    }
+    double ddx = argsAreXYValues ? dx : 0, ddy = argsAreXYValues ? dy : 0;
+    if ((highFlags & CompFlag::ScaledComponentOffset) && !(highFlags & CompFlag::UnscaledComponentOffset)) {
+        double tx = twoByTwo ? xscale * ddx + scale10 * ddy : xscale * ddx;
+        double ty = twoByTwo ? scale01 * ddx + yscale * ddy : yscale * ddy;
+        ddx = tx;
+        ddy = ty;
+    }
+    ox = px + ddx;
+    oy = py + ddy;
+}
+
+TGlyphEntry::TGlyphEntry(const TGlyphEntry& o)
+    : kind(o.kind),
+      simple(o.simple ? std::make_unique<TGlyphSimpleData>(*o.simple) : nullptr),
+      composite(o.composite ? std::make_unique<TGlyphCompositeData>(*o.composite) : nullptr),
+      selected(o.selected) {}
+
+TGlyphEntry& TGlyphEntry::operator=(const TGlyphEntry& o) {
+    if (this != &o) {
+        TGlyphEntry copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& error) {
+    Reader r(data);
+    int16_t nc = r.S16();
+    TGlyphSimpleData d;
+    d.xMin = r.S16(); d.yMin = r.S16(); d.xMax = r.S16(); d.yMax = r.S16();
+    if (!r.Ok()) { error = "glyph header cut short"; return false; }
+    if (nc < 0) { error = "numberOfContours " + std::to_string(nc); return false; }
+    if (!r.NeedRecords(uint64_t(nc), 2)) { error = "end points beyond the glyph data"; return false; }
+    d.endPoints.resize(size_t(nc));
+    int32_t prev = -1;
+    for (auto& e : d.endPoints) {
+        e = r.U16();
+        if (int32_t(e) <= prev) { error = "contour end points do not ascend"; return false; }
+        prev = e;
+    }
+    const size_t numPoints = size_t(prev + 1);
+    uint16_t il = r.U16();
+    auto ins = r.Take(il);
+    if (!r.Ok()) { error = "instructions beyond the glyph data"; return false; }
+    d.instructions.assign(ins.begin(), ins.end());
+
+    // Every point needs at least one flag byte: a cheap bound before allocating.
+    if (numPoints > r.Left()) { error = "more points than the glyph data can hold"; return false; }
+    std::vector<uint8_t> flags(numPoints);
+    for (size_t i = 0; i < numPoints;) {
+        uint8_t f = r.U8();
+        flags[i++] = f;
+        if (f & kRepeat) {
+            uint8_t count = r.U8();
+            if (count > numPoints - i) { error = "flag repeat count beyond the point count"; return false; }
+            std::fill_n(flags.begin() + ptrdiff_t(i), count, f);
+            i += count;
+        }
+        if (!r.Ok()) { error = "flags beyond the glyph data"; return false; }
+    }
+    d.points.resize(numPoints);
+    int32_t v = 0;
+    for (size_t i = 0; i < numPoints; ++i) {
+        uint8_t f = flags[i];
+        if (f & kXShort) {
+            int32_t b = r.U8();
+            v += (f & kXSameOrPositive) ? b : -b;
+        } else if (!(f & kXSameOrPositive)) {
+            v += r.S16();
+        }
+        d.points[i].x = v;
+        d.points[i].onCurve = (f & kOnCurve) != 0;
+    }
+    v = 0;
+    for (size_t i = 0; i < numPoints; ++i) {
+        uint8_t f = flags[i];
+        if (f & kYShort) {
+            int32_t b = r.U8();
+            v += (f & kYSameOrPositive) ? b : -b;
+        } else if (!(f & kYSameOrPositive)) {
+            v += r.S16();
+        }
+        d.points[i].y = v;
+    }
+    if (!r.Ok()) { error = "coordinates beyond the glyph data"; return false; }
+    out = std::move(d);
+    return true;
+}
+
+bool TFTglyf::DecodeComposite(ByteSpan data, TGlyphCompositeData& out, std::string& error) {
+    Reader r(data);
+    r.S16();
+    TGlyphCompositeData c;
+    c.xMin = r.S16(); c.yMin = r.S16(); c.xMax = r.S16(); c.yMax = r.S16();
+    uint16_t flags = 0;
+    bool instructions = false;
+    do {
+        flags = r.U16();
+        TGlyphComponent k;
+        k.glyphIndex = r.U16();
+        k.argsAreXYValues = flags & CompFlag::ArgsAreXYValues;
+        if (flags & CompFlag::Arg1And2AreWords) {
+            uint16_t a = r.U16(), b = r.U16();
+            if (k.argsAreXYValues) { k.dx = int16_t(a); k.dy = int16_t(b); }
+            else { k.point1 = a; k.point2 = b; }
+        } else {
+            uint8_t a = r.U8(), b = r.U8();
+            if (k.argsAreXYValues) { k.dx = int8_t(a); k.dy = int8_t(b); }
+            else { k.point1 = a; k.point2 = b; }
+        }
+        if (flags & CompFlag::WeHaveAScale) {
+            k.xscale = k.yscale = F2Dot14ToDouble(r.S16());
+        } else if (flags & CompFlag::WeHaveXAndYScale) {
+            k.xscale = F2Dot14ToDouble(r.S16());
+            k.yscale = F2Dot14ToDouble(r.S16());
+        } else if (flags & CompFlag::WeHaveTwoByTwo) {
+            k.xscale = F2Dot14ToDouble(r.S16());
+            k.scale01 = F2Dot14ToDouble(r.S16());
+            k.scale10 = F2Dot14ToDouble(r.S16());
+            k.yscale = F2Dot14ToDouble(r.S16());
+            k.twoByTwo = true;
+        }
+        k.roundXYToGrid = flags & CompFlag::RoundXYToGrid;
+        k.reserved0010 = flags & CompFlag::Reserved0010;
+        k.useMyMetrics = flags & CompFlag::UseMyMetrics;
+        k.highFlags = flags & CompFlag::KeptHighBits;
+        // Some fonts set the instructions bit on a component other than the
+        // last; the rasterisers read instructions when any component has it.
+        instructions = instructions || (flags & CompFlag::WeHaveInstructions);
+        if (!r.Ok()) { error = "component beyond the glyph data"; return false; }
+        c.components.push_back(k);
+    } while (flags & CompFlag::MoreComponents);
+    if (instructions) {
+        uint16_t il = r.U16();
+        auto ins = r.Take(il);
+        if (!r.Ok()) { error = "composite instructions beyond the glyph data"; return false; }
+        c.instructions.assign(ins.begin(), ins.end());
+    }
+    out = std::move(c);
+    return true;
+}
+
+bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error) {
+    glyphs_.clear();
+    if (numGlyphs == 0) { error = "glyf: maxp gives 0 glyphs"; return false; }
+    if (indexToLocFormat != 0 && indexToLocFormat != 1) {
+        error = "loca: indexToLocFormat " + std::to_string(indexToLocFormat) + " is neither 0 nor 1";
+        return false;
+    }
+    const size_t entrySize = indexToLocFormat == 0 ? 2 : 4;
+    if ((size_t(numGlyphs) + 1) > loca.size() / entrySize) {
+        error = "loca: table too short for " + std::to_string(numGlyphs + 1) + " offsets";
+        return false;
+    }
+    Reader lr(loca);
+    auto offset = [&](size_t i) -> uint64_t {
+        lr.Seek(i * entrySize);
+        return entrySize == 2 ? uint64_t(lr.U16()) * 2 : lr.U32();
+    };
+    std::vector<TGlyphEntry> glyphs(numGlyphs);
+    uint64_t start = offset(0);
+    for (size_t i = 0; i < numGlyphs; ++i) {
+        uint64_t end = offset(i + 1);
+        TGlyphEntry& g = glyphs[i];
+        if (end == start) {
+            g.kind = GlyphEmpty;
+        } else {
+            if (end < start || end > glyf.size()) {
+                error = GlyphName(uint16_t(i)) + ": loca range " + std::to_string(start) + ".." +
+                        std::to_string(end) + " outside the glyf table";
+                return false;
+            }
+            ByteSpan data = glyf.subspan(size_t(start), size_t(end - start));
+            Reader h(data);
+            int16_t nc = h.S16();
+            std::string why;
+            if (!h.Ok()) why = "data shorter than its header";
+            else if (nc == -1) {
+                g.kind = GlyphComposite;
+                g.composite = std::make_unique<TGlyphCompositeData>();
+                DecodeComposite(data, *g.composite, why);
+            } else {
+                g.kind = GlyphSimple;
+                g.simple = std::make_unique<TGlyphSimpleData>();
+                DecodeSimple(data, *g.simple, why);
+            }
+            if (!why.empty()) { error = GlyphName(uint16_t(i)) + ": " + why; return false; }
+        }
+        start = end;
+    }
+    glyphs_ = std::move(glyphs);
+    return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphId) {
+    if (!s.IsConsistent()) throw TFontWriteError(GlyphName(glyphId) + ": contour end points inconsistent");
+    if (s.endPoints.size() > 32767) throw TFontWriteError(GlyphName(glyphId) + ": more than 32,767 contours");
+    if (s.points.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
+    if (s.instructions.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": instructions longer than 65,535 bytes");
+    w.S16(s.NumberOfContours());
+    w.S16(int16_t(RoundedCoordinate(s.xMin, glyphId, "box")));
+    w.S16(int16_t(RoundedCoordinate(s.yMin, glyphId, "box")));
+    w.S16(int16_t(RoundedCoordinate(s.xMax, glyphId, "box")));
+    w.S16(int16_t(RoundedCoordinate(s.yMax, glyphId, "box")));
+    for (uint16_t e : s.endPoints) w.U16(e);
+    w.U16(s.InstructionLength());
+    w.Append(s.instructions);
+
+    const size_t n = s.points.size();
+    std::vector<uint8_t> flags(n);
+    Writer xs, ys;
+    int64_t px = 0, py = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t x = RoundedCoordinate(s.points[i].x, glyphId, "coordinate");
+        int64_t y = RoundedCoordinate(s.points[i].y, glyphId, "coordinate");
+        int64_t dx = x - px, dy = y - py;
+        px = x;
+        py = y;
+        uint8_t f = s.points[i].onCurve ? kOnCurve : 0;
+        if (dx == 0) f |= kXSameOrPositive;
+        else if (dx >= -255 && dx <= 255) {
+            f |= kXShort;
+            if (dx > 0) f |= kXSameOrPositive;
+            xs.U8(uint8_t(dx < 0 ? -dx : dx));
+        } else xs.CheckedS16(dx, GlyphName(glyphId) + ": x step");
+        if (dy == 0) f |= kYSameOrPositive;
+        else if (dy >= -255 && dy <= 255) {
+            f |= kYShort;
+            if (dy > 0) f |= kYSameOrPositive;
+            ys.U8(uint8_t(dy < 0 ? -dy : dy));
+        } else ys.CheckedS16(dy, GlyphName(glyphId) + ": y step");
+        flags[i] = f;
+    }
+    for (size_t i = 0; i < n;) {
+        size_t run = 1;
+        while (i + run < n && run < 256 && flags[i + run] == flags[i]) ++run;
+        if (run == 1) w.U8(flags[i]);
+        else {
+            w.U8(flags[i] | kRepeat);
+            w.U8(uint8_t(run - 1));
+        }
+        i += run;
+    }
+    w.Append(xs.Data());
+    w.Append(ys.Data());
+}
+
+void TFTglyf::EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t glyphId) {
+    if (c.instructions.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": instructions longer than 65,535 bytes");
+    w.S16(-1);
+    w.S16(int16_t(RoundedCoordinate(c.xMin, glyphId, "box")));
+    w.S16(int16_t(RoundedCoordinate(c.yMin, glyphId, "box")));
+    w.S16(int16_t(RoundedCoordinate(c.xMax, glyphId, "box")));
+    w.S16(int16_t(RoundedCoordinate(c.yMax, glyphId, "box")));
+    for (size_t i = 0; i < c.components.size(); ++i) {
+        const TGlyphComponent& k = c.components[i];
+        const bool last = i + 1 == c.components.size();
+        uint16_t flags = k.highFlags & CompFlag::KeptHighBits;
+        bool words;
+        if (k.argsAreXYValues) words = k.dx < -128 || k.dx > 127 || k.dy < -128 || k.dy > 127;
+        else words = k.point1 > 255 || k.point2 > 255;  // point numbers are unsigned
+        if (words) flags |= CompFlag::Arg1And2AreWords;
+        if (k.argsAreXYValues) flags |= CompFlag::ArgsAreXYValues;
+        if (k.roundXYToGrid) flags |= CompFlag::RoundXYToGrid;
+        if (k.reserved0010) flags |= CompFlag::Reserved0010;
+        if (k.useMyMetrics) flags |= CompFlag::UseMyMetrics;
+        int scaleValues = 0;
+        if (k.twoByTwo) { flags |= CompFlag::WeHaveTwoByTwo; scaleValues = 4; }
+        else if (k.xscale != 1.0 || k.yscale != 1.0) {
+            if (k.xscale == k.yscale) { flags |= CompFlag::WeHaveAScale; scaleValues = 1; }
+            else { flags |= CompFlag::WeHaveXAndYScale; scaleValues = 2; }
+        }
+        if (!last) flags |= CompFlag::MoreComponents;
+        if (last && !c.instructions.empty()) flags |= CompFlag::WeHaveInstructions;
+        w.U16(flags);
+        w.U16(k.glyphIndex);
+        if (k.argsAreXYValues) {
+            if (words) { w.S16(k.dx); w.S16(k.dy); }
+            else { w.S8(int8_t(k.dx)); w.S8(int8_t(k.dy)); }
+        } else {
+            if (words) { w.U16(k.point1); w.U16(k.point2); }
+            else { w.U8(uint8_t(k.point1)); w.U8(uint8_t(k.point2)); }
+        }
+        if (scaleValues == 1) w.S16(DoubleToF2Dot14(k.xscale));
+        else if (scaleValues == 2) { w.S16(DoubleToF2Dot14(k.xscale)); w.S16(DoubleToF2Dot14(k.yscale)); }
+        else if (scaleValues == 4) {
+            w.S16(DoubleToF2Dot14(k.xscale));
+            w.S16(DoubleToF2Dot14(k.scale01));
+            w.S16(DoubleToF2Dot14(k.scale10));
+            w.S16(DoubleToF2Dot14(k.yscale));
+        }
+    }
+    if (!c.instructions.empty()) {
+        w.U16(uint16_t(c.instructions.size()));
+        w.Append(c.instructions);
+    }
+}
+
+void TFTglyf::Write(Bytes& glyf, Bytes& loca) const {
+    Writer g, l;
+    l.Reserve(4 * (glyphs_.size() + 1));
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        l.CheckedU32(g.Size(), "loca: offset");
+        const TGlyphEntry& e = glyphs_[i];
+        if (e.kind == GlyphSimple && e.simple &&
+            !(e.simple->points.empty() && e.simple->instructions.empty())) {
+            EncodeSimple(*e.simple, g, uint16_t(i));
+        } else if (e.kind == GlyphComposite && e.composite && !e.composite->components.empty()) {
+            EncodeComposite(*e.composite, g, uint16_t(i));
+        }
+        // Empty glyphs, outlines without points and composites without
+        // components have no data.
+        g.PadTo2();
+    }
+    l.CheckedU32(g.Size(), "loca: offset");
+    glyf = g.Take();
+    loca = l.Take();
+}
+
+// ---------------------------------------------------------------- operations
+
+int16_t TFTglyf::Kind(int glyph) const { return Valid(glyph) ? glyphs_[size_t(glyph - 1)].kind : int16_t(GlyphEmpty); }
+
+TGlyphSimpleData* TFTglyf::Simple(int glyph) {
+    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphSimple ? glyphs_[size_t(glyph - 1)].simple.get() : nullptr;
+}
+const TGlyphSimpleData* TFTglyf::Simple(int glyph) const {
+    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphSimple ? glyphs_[size_t(glyph - 1)].simple.get() : nullptr;
+}
+TGlyphCompositeData* TFTglyf::Composite(int glyph) {
+    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphComposite ? glyphs_[size_t(glyph - 1)].composite.get() : nullptr;
+}
+const TGlyphCompositeData* TFTglyf::Composite(int glyph) const {
+    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphComposite ? glyphs_[size_t(glyph - 1)].composite.get() : nullptr;
+}
+
+static int32_t RoundBox(double v) {
+    auto r = RoundToInt64(v);
+    if (!r) return 0;
+    return int32_t(std::clamp<int64_t>(*r, INT32_MIN, INT32_MAX));
+}
+
+TGlyphBox TFTglyf::GlyphBox(int glyph) const {
+    if (auto s = Simple(glyph)) return {RoundBox(s->xMin), RoundBox(s->yMin), RoundBox(s->xMax), RoundBox(s->yMax)};
+    if (auto c = Composite(glyph)) return {RoundBox(c->xMin), RoundBox(c->yMin), RoundBox(c->xMax), RoundBox(c->yMax)};
+    return {};
+}
+
+void TFTglyf::MakeSimple(int glyph) {
+    if (!Valid(glyph)) return;
+    TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    e.composite.reset();
+    e.simple = std::make_unique<TGlyphSimpleData>();
+    e.kind = GlyphSimple;
+    e.selected = true;
+}
+
+void TFTglyf::SetKind(int glyph, int16_t kind) {
+    if (!Valid(glyph)) return;
+    if (kind == GlyphComposite) {
+        TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+        e.simple.reset();
+        e.composite = std::make_unique<TGlyphCompositeData>();
+        e.kind = GlyphComposite;
+        e.selected = true;
+    } else if (kind == GlyphSimple) {
+        MakeSimple(glyph);
+    } else {
+        MakeEmpty(glyph);
+    }
+}
+
+void TFTglyf::MakeEmpty(int glyph) {
+    if (!Valid(glyph)) return;
+    TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    e.simple.reset();
+    e.composite.reset();
+    e.kind = GlyphEmpty;
+    e.selected = false;
+}
+
+void TFTglyf::InsertGlyph(int position, int16_t kind) {
+    TGlyphEntry e;
+    e.kind = kind;
+    if (kind == GlyphComposite) e.composite = std::make_unique<TGlyphCompositeData>();
+    else if (kind == GlyphSimple) e.simple = std::make_unique<TGlyphSimpleData>();
+    e.selected = true;
+    InsertEntry(position, std::move(e));
+}
+
+void TFTglyf::InsertEntry(int position, TGlyphEntry entry) {
+    position = std::clamp(position, 1, int(glyphs_.size()) + 1);
+    glyphs_.insert(glyphs_.begin() + (position - 1), std::move(entry));
+}
+
+void TFTglyf::DeleteGlyph(int glyph) {
+    if (!Valid(glyph)) return;
+    glyphs_.erase(glyphs_.begin() + (glyph - 1));
+}
+
+bool TFTglyf::RemoveInstructions(int glyph) {
+    if (auto s = Simple(glyph)) {
+        bool had = !s->instructions.empty();
+        s->instructions.clear();
+        return had;
+    }
+    if (auto c = Composite(glyph)) {
+        bool had = !c->instructions.empty();
+        c->instructions.clear();
+        return had;
+    }
+    return false;
+}
+
+std::vector<int> TFTglyf::Selection() const {
+    std::vector<int> out;
+    for (size_t i = 0; i < glyphs_.size(); ++i)
+        if (glyphs_[i].selected) out.push_back(int(i + 1));
+    return out;
+}
+
+int TFTglyf::SelectedCount() const {
+    return int(std::count_if(glyphs_.begin(), glyphs_.end(), [](const TGlyphEntry& e) { return e.selected; }));
+}
+
+void TFTglyf::SetSelection(const std::vector<int>& glyphs) {
+    for (auto& e : glyphs_) e.selected = false;
+    for (int g : glyphs)
+        if (Valid(g)) glyphs_[size_t(g - 1)].selected = true;
+}
+
+bool TFTglyf::IsSelected(int glyph) const { return Valid(glyph) && glyphs_[size_t(glyph - 1)].selected; }
+
+bool TFTglyf::SetSelected(int glyph, bool value) {
+    if (!Valid(glyph)) return false;
+    glyphs_[size_t(glyph - 1)].selected = value;
+    return true;
+}
+
+int TFTglyf::ComponentCount(int glyph) const {
+    auto c = Composite(glyph);
+    return c ? int(c->components.size()) : 0;
+}
+
+int TFTglyf::AddComponent(int glyph, uint16_t glyphIndex) {
+    auto c = Composite(glyph);
+    if (!c) return 0;
+    TGlyphComponent k;
+    k.glyphIndex = glyphIndex;
+    k.scale01 = k.scale10 = 1.0;  // as the editor has always added them; unused without twoByTwo
+    c->components.push_back(k);
+    return int(c->components.size());
+}
+
+bool TFTglyf::DeleteComponent(int glyph, int k) {
+    auto c = Composite(glyph);
+    if (!c || k < 1 || size_t(k) > c->components.size()) return false;
+    c->components.erase(c->components.begin() + (k - 1));
+    return true;
+}
+
+bool TFTglyf::IsUsedAsComponent(int glyph) const {
+    for (const auto& e : glyphs_)
+        if (e.kind == GlyphComposite && e.composite)
+            for (const auto& k : e.composite->components)
+                if (int(k.glyphIndex) + 1 == glyph) return true;
+    return false;
+}
+
+void TFTglyf::ShiftComponentReferences(uint16_t from, int delta) {
+    for (auto& e : glyphs_)
+        if (e.kind == GlyphComposite && e.composite)
+            for (auto& k : e.composite->components)
+                if (k.glyphIndex >= from) k.glyphIndex = uint16_t(int(k.glyphIndex) + delta);
+}
+
+// ---------------------------------------------------------------- boxes
+
+// m = {a, b, c, d, e, f}: x' = a x + c y + e, y' = b x + d y + f.
+bool TFTglyf::ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath, bool& any,
+                            double& x0, double& y0, double& x1, double& y1) const {
+    if (!Valid(glyph)) return true;  // a component beyond the count adds nothing
+    const TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind == GlyphSimple && e.simple) {
+        for (const auto& p : e.simple->points) {
+            double x = m[0] * p.x + m[2] * p.y + m[4];
+            double y = m[1] * p.x + m[3] * p.y + m[5];
+            x = RoundHalfEven(x);
+            y = RoundHalfEven(y);
+            if (!any) { x0 = x1 = x; y0 = y1 = y; any = true; }
+            else { x0 = std::min(x0, x); x1 = std::max(x1, x); y0 = std::min(y0, y); y1 = std::max(y1, y); }
+        }
+        return true;
+    }
+    if (e.kind != GlyphComposite || !e.composite) return true;
+    if (depth >= kMaxComponentDepth || onPath[size_t(glyph - 1)]) return false;
+    onPath[size_t(glyph - 1)] = 1;
+    bool ok = true;
+    for (const auto& k : e.composite->components) {
+        if (!k.argsAreXYValues) { ok = false; break; }  // point matching: placement not computed
+        // Component transform: x' = xs x + s10 y + dx, y' = s01 x + ys y + dy.
+        double ca = k.xscale, cb = k.twoByTwo ? k.scale01 : 0, cc = k.twoByTwo ? k.scale10 : 0, cd = k.yscale;
+        double ox = 0, oy = 0;
+        k.Place(0, 0, ox, oy);
+        double n[6] = {m[0] * ca + m[2] * cb, m[1] * ca + m[3] * cb, m[0] * cc + m[2] * cd,
+                       m[1] * cc + m[3] * cd, m[0] * ox + m[2] * oy + m[4], m[1] * ox + m[3] * oy + m[5]};
+        if (!ComputeBoxRec(int(k.glyphIndex) + 1, n, depth + 1, onPath, any, x0, y0, x1, y1)) { ok = false; break; }
+    }
+    onPath[size_t(glyph - 1)] = 0;
+    return ok;
+}
+
+bool TFTglyf::ComputeBox(int glyph, TGlyphBox& box) const {
+    if (!Valid(glyph) || glyphs_[size_t(glyph - 1)].kind == GlyphEmpty) return false;
+    std::vector<uint8_t> onPath(glyphs_.size(), 0);
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!ComputeBoxRec(glyph, m, 0, onPath, any, x0, y0, x1, y1)) return false;
+    if (!any) { box = {}; return true; }
+    auto clampI = [](double v) { return int32_t(std::clamp(v, -2147483648.0, 2147483647.0)); };
+    box = {clampI(x0), clampI(y0), clampI(x1), clampI(y1)};
+    return true;
+}
+
+void TFTglyf::RecomputeGlyphBounds() {
+    std::vector<uint8_t> onPath(glyphs_.size(), 0);
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        TGlyphEntry& e = glyphs_[i];
+        if (e.kind == GlyphEmpty) continue;
+        double m[6] = {1, 0, 0, 1, 0, 0};
+        bool any = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (!ComputeBoxRec(int(i + 1), m, 0, onPath, any, x0, y0, x1, y1)) {
+            std::fill(onPath.begin(), onPath.end(), 0);
+            continue;  // keeps the stored box
+        }
+        if (!any) x0 = y0 = x1 = y1 = 0;
+        if (e.simple) { e.simple->xMin = x0; e.simple->yMin = y0; e.simple->xMax = x1; e.simple->yMax = y1; }
+        if (e.composite) { e.composite->xMin = x0; e.composite->yMin = y0; e.composite->xMax = x1; e.composite->yMax = y1; }
+    }
+}
+
+// points, contours and visits of every composite, memoised so that shared
+// sub-composites are expanded once; a glyph met again on its own path (a
+// cycle) or beyond the depth limit adds nothing.
+std::vector<TFTglyf::CompositeStats> TFTglyf::AllCompositeStats() const {
+    std::vector<CompositeStats> memo(glyphs_.size());
+    std::vector<uint8_t> state(glyphs_.size(), 0);  // 0 new, 1 on path, 2 done
+    auto rec = [&](auto&& self, size_t i, int depth) -> CompositeStats {
+        if (state[i] == 2) return memo[i];
+        if (state[i] == 1 || depth >= kMaxComponentDepth) return {};
+        state[i] = 1;
+        CompositeStats st;
+        const auto& c = *glyphs_[i].composite;
+        st.elements = uint32_t(c.components.size());
+        st.depth = 1;
+        for (const auto& k : c.components) {
+            size_t child = k.glyphIndex;
+            if (child >= glyphs_.size()) continue;
+            const TGlyphEntry& e = glyphs_[child];
+            if (e.kind == GlyphSimple && e.simple) {
+                st.points += uint32_t(e.simple->points.size());
+                st.contours += uint32_t(e.simple->endPoints.size());
+            } else if (e.kind == GlyphComposite && e.composite) {
+                CompositeStats sub = self(self, child, depth + 1);
+                st.points += sub.points;
+                st.contours += sub.contours;
+                st.depth += sub.depth;
+            }
+        }
+        state[i] = 2;
+        memo[i] = st;
+        return st;
+    };
+    for (size_t i = 0; i < glyphs_.size(); ++i)
+        if (glyphs_[i].kind == GlyphComposite && glyphs_[i].composite) rec(rec, i, 0);
+    return memo;
+}
+
+TFTglyf::CompositeStats TFTglyf::ExpandComposite(int glyph) const {
+    if (!Composite(glyph)) return {};
+    return AllCompositeStats()[size_t(glyph - 1)];
+}
+
+}  // namespace ovl
