@@ -1,0 +1,88 @@
+// kern: the Windows layout of the kerning table (16-bit version 0 header)
+// with format 0 subtables of kerning pairs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font/binary.h"
+
+namespace ovl {
+
+struct TovlKerningPair {
+    uint16_t left = 0;   // glyph id
+    uint16_t right = 0;  // glyph id
+    int16_t value = 0;   // font units
+    bool operator==(const TovlKerningPair&) const = default;
+};
+
+class TKerningSubTable {
+public:
+    static constexpr uint16_t kHorizontal = 0x0001;
+    static constexpr uint16_t kMinimum = 0x0002;
+    static constexpr uint16_t kCrossStream = 0x0004;
+    static constexpr uint16_t kOverride = 0x0008;
+
+    uint16_t version = 0;
+    bool horizontal = true;
+    bool minimum = false;
+    bool crossStream = false;
+    bool override_ = false;
+
+    // Inserts at the place given by the unsigned (left, right) order, after
+    // any pair with the same glyphs; returns that position (from 0).
+    size_t AddPair(const TovlKerningPair& pair);
+    // Position from 0; false when there is no such pair.
+    bool DeletePair(size_t position);
+    size_t PairCount() const { return pairs_.size(); }
+    const TovlKerningPair* GetPair(size_t position) const;
+    // Position of the first pair with exactly these glyphs, -1 when absent.
+    long FindPair(uint16_t left, uint16_t right) const;
+    const std::vector<TovlKerningPair>& Pairs() const { return pairs_; }
+
+    uint16_t Coverage() const;
+    void SetCoverage(uint16_t coverage);
+
+    void ShiftGlyphIds(uint16_t fromGlyphId, int delta);
+    // Drops the pairs that use the glyph and lowers the ids above it.
+    bool RemoveGlyphId(uint16_t glyphId);
+
+private:
+    friend class TFTkern;
+    std::vector<TovlKerningPair> pairs_;  // ascending by unsigned (left, right)
+};
+
+class TFTkern {
+public:
+    uint16_t version = 0;
+
+    // Returns the new subtable's position (from 0).
+    size_t AddSubtable(const TKerningSubTable& subtable);
+    bool DeleteSubtable(size_t position);
+    size_t SubtableCount() const { return subtables_.size(); }
+    TKerningSubTable* GetSubtable(size_t position);
+    const TKerningSubTable* GetSubtable(size_t position) const;
+
+    // Glyph numbers are glyph id + 1.
+    bool GlyphDeleted(uint16_t glyphNumber);
+    void GlyphInserted(uint16_t glyphNumber);
+    // Ids at or above fromGlyphId move by delta.
+    void ShiftGlyphIds(uint16_t fromGlyphId, int delta);
+    // Drops every pair that uses glyphId, then lowers the ids above it;
+    // true when a pair was dropped.
+    bool RemoveGlyphId(uint16_t glyphId);
+
+    // A table without subtables is left out of the file by the document.
+    bool IsEmpty() const { return subtables_.empty(); }
+
+    bool Read(ByteSpan data, std::vector<std::string>& warnings);
+    // Raises TFontWriteError when a subtable has more pairs than its 16-bit
+    // length can describe.
+    Bytes Write() const;
+
+private:
+    std::vector<TKerningSubTable> subtables_;
+};
+
+}  // namespace ovl

@@ -1,0 +1,142 @@
+#include "font/tables/kern.h"
+
+#include <gtest/gtest.h>
+
+#include "sfnt_fixture.h"
+
+namespace ovl {
+namespace {
+
+using test::W;
+
+W KernHeader(uint16_t nTables) { return std::move(W{}.u16s({0, nTables})); }
+
+W& Format0(W& w, std::initializer_list<TovlKerningPair> pairs, uint16_t coverage = 1) {
+    w.u16s({0, uint16_t(14 + 6 * pairs.size()), coverage, uint16_t(pairs.size()), 0, 0, 0});
+    for (const auto& p : pairs) w.u16(p.left).u16(p.right).s16(p.value);
+    return w;
+}
+
+TEST(Kern, PairsAreOrderedByUnsignedGlyphPair) {
+    TKerningSubTable s;
+    s.AddPair({36, 40, -80});
+    s.AddPair({36, 39, -60});
+    s.AddPair({0x8000, 1, 5});  // would sort first under a signed compare
+    s.AddPair({1, 2, 7});
+    ASSERT_EQ(s.PairCount(), 4u);
+    EXPECT_EQ(*s.GetPair(0), (TovlKerningPair{1, 2, 7}));
+    EXPECT_EQ(*s.GetPair(1), (TovlKerningPair{36, 39, -60}));
+    EXPECT_EQ(*s.GetPair(3), (TovlKerningPair{0x8000, 1, 5}));
+    EXPECT_EQ(s.FindPair(36, 40), 2);
+    EXPECT_EQ(s.FindPair(36, 41), -1);
+}
+
+TEST(Kern, HundredPairsGiveTheBinarySearchHeader) {
+    TFTkern k;
+    TKerningSubTable s;
+    for (uint16_t i = 0; i < 100; ++i) s.AddPair({i, 1, -1});
+    k.AddSubtable(s);
+    Bytes out = k.Write();
+    EXPECT_EQ(test::BE16(out, 6), 614);   // length
+    EXPECT_EQ(test::BE16(out, 8), 1);     // coverage: horizontal, format 0
+    EXPECT_EQ(test::BE16(out, 10), 100);  // nPairs
+    EXPECT_EQ(test::BE16(out, 12), 384);
+    EXPECT_EQ(test::BE16(out, 14), 6);
+    EXPECT_EQ(test::BE16(out, 16), 216);
+    TFTkern back;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(back.Read(out, warnings));
+    EXPECT_EQ(back.GetSubtable(0)->Pairs(), s.Pairs());
+}
+
+TEST(Kern, DeletingAGlyphDropsItsPairsAndRenumbers) {
+    TFTkern k;
+    TKerningSubTable s;
+    s.AddPair({39, 50, 1});
+    s.AddPair({41, 50, 2});
+    s.AddPair({3, 4, 3});
+    k.AddSubtable(s);
+    EXPECT_TRUE(k.GlyphDeleted(40));  // glyph id 39
+    EXPECT_EQ(k.GetSubtable(0)->Pairs(), (std::vector<TovlKerningPair>{{3, 4, 3}, {40, 49, 2}}));
+    k.GlyphInserted(5);  // glyph id 4 and above move up
+    EXPECT_EQ(k.GetSubtable(0)->Pairs(), (std::vector<TovlKerningPair>{{3, 5, 3}, {41, 50, 2}}));
+    EXPECT_FALSE(k.GlyphDeleted(100));
+}
+
+TEST(Kern, SubtableTooLongForItsLengthFailsTheSave) {
+    TFTkern k;
+    TKerningSubTable s;
+    for (uint32_t i = 0; i < 10921; ++i) s.AddPair({uint16_t(i), 0, 1});
+    k.AddSubtable(s);
+    EXPECT_THROW(k.Write(), TFontWriteError);
+    k.GetSubtable(0)->DeletePair(0);
+    EXPECT_NO_THROW(k.Write());
+}
+
+TEST(Kern, FormatTwoOnlyTableIsReadEmpty) {
+    W w = KernHeader(1);
+    w.u16s({0, 10, 0x0201, 0, 0});
+    TFTkern k;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(k.Read(w.bytes(), warnings));
+    EXPECT_TRUE(k.IsEmpty());
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST(Kern, CoverageBitsAndPairsRoundTrip) {
+    W w = KernHeader(2);
+    Format0(w, {{1, 2, -3}, {1, 5, 4}}, 0x0001);
+    Format0(w, {{7, 8, 9}}, 0x0005);
+    TFTkern k;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(k.Read(w.bytes(), warnings));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(k.GetSubtable(1)->crossStream);
+    Bytes out = k.Write();
+    // The fixture leaves the search fields 0; compare past them.
+    TFTkern back;
+    ASSERT_TRUE(back.Read(out, warnings));
+    EXPECT_EQ(back.GetSubtable(0)->Pairs(), k.GetSubtable(0)->Pairs());
+    EXPECT_EQ(back.GetSubtable(1)->Coverage(), 0x0005);
+}
+
+struct BadKern {
+    const char* name;
+    Bytes data;
+    const char* warning;
+};
+
+class KernMalformed : public testing::TestWithParam<BadKern> {};
+
+TEST_P(KernMalformed, IsRefusedWithAWarning) {
+    TFTkern k;
+    std::vector<std::string> warnings;
+    EXPECT_FALSE(k.Read(GetParam().data, warnings));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find(GetParam().warning), std::string::npos) << warnings.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KernMalformed,
+    testing::Values(
+        BadKern{"Empty", {}, "too short"},
+        BadKern{"NPairsBeyondTable", W{}.u16s({0, 1, 0, 20, 1, 100, 0, 0, 0}).u16s({1, 2, 3}).bytes(), "nPairs 100"},
+        BadKern{"SubtableHeaderMissing", W{}.u16s({0, 3}).bytes(), "subtable 1 header"},
+        BadKern{"OtherFormatLengthBeyond", W{}.u16s({0, 1, 0, 400, 0x0201}).bytes(), "length 400"},
+        BadKern{"AppleVersion1", W{}.u32(0x00010000).u32(0).bytes(), "version 1.0"}),
+    [](const testing::TestParamInfo<BadKern>& i) { return i.param.name; });
+
+TEST(Kern, RealFontsRoundTripByteForByte) {
+    for (const auto& path : test::RoundTripFonts()) {
+        auto table = test::TableBytes(test::ReadFile(path), "kern");
+        if (!table) continue;
+        TFTkern k;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(k.Read(*table, warnings)) << path;
+        EXPECT_TRUE(warnings.empty()) << path << ": " << warnings.front();
+        EXPECT_EQ(k.Write(), *table) << path;
+    }
+}
+
+}  // namespace
+}  // namespace ovl
