@@ -1,0 +1,97 @@
+#include "platform/formposition.h"
+
+#include "platform/settings.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ovl {
+
+namespace {
+constexpr int kCoordLimit = 1000000;
+constexpr int kMinWidth = 200;
+constexpr int kMinHeight = 150;
+
+qint64 Area(const QRect& r) { return r.isValid() ? qint64(r.width()) * r.height() : 0; }
+}  // namespace
+
+TFormPlacement TFormPlacement::Parse(const QString& record) {
+    TFormPlacement p;
+    int* fields[] = {&p.Visible, &p.Maximised, &p.Left, &p.Top, &p.Width, &p.Height};
+    const QStringList parts = record.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < parts.size() && i < qsizetype(std::size(fields)); ++i) {
+        bool ok = false;
+        const qlonglong v = parts.at(i).trimmed().toLongLong(&ok);
+        if (!ok)
+            break;
+        *fields[i] = int(std::clamp<qlonglong>(v, -kCoordLimit, kCoordLimit));
+        p.Count = int(i) + 1;
+    }
+    return p;
+}
+
+QString TFormPlacement::Format(bool visible, bool maximised, const QRect& g) {
+    const QString head = visible ? QStringLiteral("1") : QStringLiteral("0");
+    if (maximised)
+        return head + QStringLiteral(",1");
+    return QStringLiteral("%1,0,%2,%3,%4,%5").arg(head).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+}
+
+QRect FitOntoScreens(const QRect& wanted, const QList<QRect>& screens) {
+    if (screens.isEmpty())
+        return wanted;
+    QRect target = screens.first();
+    qint64 best = 0;
+    for (const QRect& s : screens) {
+        const qint64 overlap = Area(s.intersected(wanted));
+        if (overlap > best) {
+            best = overlap;
+            target = s;
+        }
+    }
+    const int w = std::clamp(wanted.width(), std::min(kMinWidth, target.width()), target.width());
+    const int h = std::clamp(wanted.height(), std::min(kMinHeight, target.height()), target.height());
+    const int x = std::clamp(wanted.x(), target.left(), target.left() + target.width() - w);
+    const int y = std::clamp(wanted.y(), target.top(), target.top() + target.height() - h);
+    return QRect(x, y, w, h);
+}
+
+bool SaveFormPosition(const QWidget* window, QSettings& s, const QString& subkey, const QString& name,
+                      bool allowMaximised) {
+    const bool maximised = allowMaximised && window->isMaximized();
+    const QRect g(window->pos(), window->size());
+    return WriteSettingString(s, subkey, name, TFormPlacement::Format(window->isVisible(), maximised, g));
+}
+
+bool RestoreFormPosition(QWidget* window, QSettings& s, const QString& subkey, const QString& name,
+                         bool allowMaximised) {
+    QString record;
+    const bool found = ReadSettingString(s, subkey, name, record);
+    const TFormPlacement p = found ? TFormPlacement::Parse(record) : TFormPlacement();
+
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+
+    const QRect current(window->pos(), window->size());
+    QRect g(p.Count > 2 ? p.Left : current.x(), p.Count > 3 ? p.Top : current.y(),
+            p.Count > 4 ? p.Width : current.width(), p.Count > 5 ? p.Height : current.height());
+    g = FitOntoScreens(g, screens);
+    window->move(g.topLeft());
+    window->resize(g.size());
+
+    // A record saying "hidden" is not obeyed: a hidden main window would
+    // leave the user no way back into the program.
+    if (p.Count > 1 && p.Maximised != 0 && allowMaximised)
+        window->showMaximized();
+    else
+        window->show();
+    QCoreApplication::processEvents();
+    return found;
+}
+
+}  // namespace ovl
