@@ -1,0 +1,879 @@
+#include "trace/tracer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace ovl {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Boundary following. Corners are tried in this order when a cell is scanned.
+enum Corner : std::uint8_t { CTL = 0, CTR = 1, CBR = 2, CBL = 3 };
+enum Dir : std::uint8_t { DLeft = 0, DRight = 1, DDown = 2, DUp = 3, DDiag = 4 };
+enum Edge : std::uint8_t { ENone = 0, EBelow = 1, ERight = 2 };
+
+constexpr std::int32_t kCornerBit[4] = {TBitmapToContours::kTL, TBitmapToContours::kTR,
+                                        TBitmapToContours::kBR, TBitmapToContours::kBL};
+constexpr std::int32_t kDiagBit[4] = {TBitmapToContours::kDiagTL, TBitmapToContours::kDiagTR,
+                                      TBitmapToContours::kDiagBR, TBitmapToContours::kDiagBL};
+// Direction a diagonal arrival counts as once its diagonal bit is spent.
+constexpr Dir kDiagArrival[4] = {DRight, DDown, DLeft, DUp};
+// Lattice offset of each corner from the cell's own (x, y).
+constexpr int kCornerDx[4] = {-1, 0, 0, -1};
+constexpr int kCornerDy[4] = {-1, -1, 0, 0};
+
+struct Candidate {
+    std::int8_t dx, dy;
+    std::int32_t bit;  // corner bit, or diagonal bit when diag
+    Edge edge;         // extra test on the current cell
+    bool diag;
+    Corner corner;
+    Dir dir;
+};
+
+constexpr std::int32_t TL = TBitmapToContours::kTL, TR = TBitmapToContours::kTR,
+                       BR = TBitmapToContours::kBR, BL = TBitmapToContours::kBL;
+constexpr std::int32_t XTL = TBitmapToContours::kDiagTL, XTR = TBitmapToContours::kDiagTR,
+                       XBR = TBitmapToContours::kDiagBR, XBL = TBitmapToContours::kDiagBL;
+
+// [corner][arrival] -> candidates in order of preference.
+constexpr Candidate kMoves[4][4][4] = {
+    // TL
+    {
+        /*left*/ {{0, -1, BL, ENone, false, CBL, DUp}, {-1, -1, XBR, ENone, true, CBR, DDiag},
+                  {-1, 0, TR, ENone, false, CTR, DLeft}, {0, 0, BL, ENone, false, CBL, DDown}},
+        /*right*/ {{0, 0, BL, ENone, false, CBL, DDown}, {0, 0, TR, ENone, false, CTR, DRight},
+                   {0, -1, BL, ENone, false, CBL, DUp}, {-1, -1, XBR, ENone, true, CBR, DDiag}},
+        /*down*/ {{-1, -1, XBR, ENone, true, CBR, DDiag}, {-1, 0, TR, ENone, false, CTR, DLeft},
+                  {0, 0, BL, ENone, false, CBL, DDown}, {0, 0, TR, ENone, false, CTR, DRight}},
+        /*up*/ {{0, 0, TR, ENone, false, CTR, DRight}, {0, -1, BL, ENone, false, CBL, DUp},
+                {-1, -1, XBR, ENone, true, CBR, DDiag}, {-1, 0, TR, ENone, false, CTR, DLeft}},
+    },
+    // TR
+    {
+        /*left*/ {{1, -1, XBL, ENone, true, CBL, DDiag}, {0, -1, BR, ENone, false, CBR, DUp},
+                  {0, 0, TL, ENone, false, CTL, DLeft}, {0, 0, BR, ERight, false, CBR, DDown}},
+        /*right*/ {{0, 0, BR, ENone, false, CBR, DDown}, {1, 0, TL, ENone, false, CTL, DRight},
+                   {1, -1, XBL, ENone, true, CBL, DDiag}, {0, -1, BR, ENone, false, CBR, DUp}},
+        /*down*/ {{0, 0, TL, ENone, false, CTL, DLeft}, {0, 0, BR, ENone, false, CBR, DDown},
+                  {1, 0, TL, ENone, false, CTL, DRight}, {1, -1, XBL, ENone, true, CBL, DDiag}},
+        /*up*/ {{1, 0, TL, ENone, false, CTL, DRight}, {1, -1, XBL, ENone, true, CBL, DDiag},
+                {0, -1, BR, ENone, false, CBR, DUp}, {0, 0, TL, ENone, false, CTL, DLeft}},
+    },
+    // BR
+    {
+        /*left*/ {{0, 0, TR, ERight, false, CTR, DUp}, {0, 0, BL, ENone, false, CBL, DLeft},
+                  {0, 1, TR, ENone, false, CTR, DDown}, {1, 1, XTL, ENone, true, CTL, DDiag}},
+        /*right*/ {{0, 1, TR, ENone, false, CTR, DDown}, {1, 1, XTL, ENone, true, CTL, DDiag},
+                   {1, 0, BL, ENone, false, CBL, DRight}, {0, 0, TR, ENone, false, CTR, DUp}},
+        /*down*/ {{0, 0, BL, ENone, false, CBL, DLeft}, {0, 1, TR, ENone, false, CTR, DDown},
+                  {1, 1, XTL, ENone, true, CTL, DDiag}, {1, 0, BL, ENone, false, CBL, DRight}},
+        /*up*/ {{1, 1, XTL, ENone, true, CTL, DDiag}, {1, 0, BL, ENone, false, CBL, DRight},
+                {0, 0, TR, ERight, false, CTR, DUp}, {0, 0, BL, ENone, false, CBL, DLeft}},
+    },
+    // BL
+    {
+        /*left*/ {{0, 0, TL, ENone, false, CTL, DUp}, {-1, 0, BR, ENone, false, CBR, DLeft},
+                  {-1, 1, XTR, ENone, true, CTR, DDiag}, {0, 1, TL, ENone, false, CTL, DDown}},
+        /*right*/ {{-1, 1, XTR, ENone, true, CTR, DDiag}, {0, 1, TL, ENone, false, CTL, DDown},
+                   {0, 0, BR, ENone, false, CBR, DRight}, {0, 0, TL, ENone, false, CTL, DUp}},
+        /*down*/ {{-1, 0, BR, ENone, false, CBR, DLeft}, {-1, 1, XTR, ENone, true, CTR, DDiag},
+                  {0, 1, TL, ENone, false, CTL, DDown}, {0, 0, BR, ENone, false, CBR, DRight}},
+        /*up*/ {{0, 0, BR, EBelow, false, CBR, DRight}, {0, 0, TL, ENone, false, CTL, DUp},
+                {-1, 0, BR, ENone, false, CBR, DLeft}, {-1, 1, XTR, ENone, true, CTR, DDiag}},
+    },
+};
+
+std::string Format(const char* fmt, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+// Deletes points walking from the last to the first, each test seeing its
+// neighbours as they are after the deletions so far: the point before is
+// still the original one, the point after is the nearest survivor (wrapping
+// to the first point). One pass and one copy instead of one erase per point.
+template <class Pred>
+void CompactBackward(std::vector<TScreenTrueTypePoint>& v, Pred remove) {
+    const std::size_t n = v.size();
+    if (n == 0)
+        return;
+    std::vector<TScreenTrueTypePoint> kept;  // highest index first
+    kept.reserve(n);
+    for (std::size_t k = n; k-- > 0;) {
+        const TScreenTrueTypePoint& q = v[k];
+        const TScreenTrueTypePoint& p = k >= 1 ? v[k - 1] : (kept.empty() ? v[0] : kept.front());
+        const TScreenTrueTypePoint& r = kept.empty() ? v[0] : kept.back();
+        if (!remove(p, q, r))
+            kept.push_back(q);
+    }
+    std::reverse(kept.begin(), kept.end());
+    v = std::move(kept);
+}
+
+std::int32_t RoundToInt32(double v) {
+    // Halves go to the even neighbour under the default rounding mode.
+    const double r = std::nearbyint(v);
+    if (!(r >= static_cast<double>(std::numeric_limits<std::int32_t>::min())))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(r <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+TTraceImage::TTraceImage(std::int32_t width, std::int32_t height, std::uint8_t fill)
+    : Width(width), Height(height),
+      Pixels(width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0,
+             fill) {}
+
+std::uint8_t GreyLevelOf(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const double sum = double(r) * r + double(g) * g + double(b) * b;
+    const double grey = std::ceil(std::sqrt(sum / 3.0));
+    return static_cast<std::uint8_t>(std::min(grey, 255.0));
+}
+
+TTraceSettings TTraceSettings::PasteDefaults() {
+    TTraceSettings s;
+    s.IncludeDiagonals = true;
+    s.RemoveKnees = true;
+    s.MinimumPoints = 6;
+    s.ErodeDilate = 0;
+    s.Threshold = 63;
+    s.MaxQuadraticError = 2.0;
+    s.MaxErrorDistance = 2.0;
+    s.MaxAttempts = 50;
+    s.MaxAngleDifference = 5.0;
+    s.BoundByContours = true;
+    s.Anchor = 6;
+    s.Origin = {0, 0};
+    s.Multiplier = 4;
+    s.NegativeImage = false;
+    return s;
+}
+
+TTraceSettings TTraceSettings::DialogDefaults() {
+    TTraceSettings s = PasteDefaults();
+    s.Threshold = 192;
+    s.MaxQuadraticError = 1.0;
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
+TDynamicArray::TDynamicArray(std::int32_t width, std::int32_t height)
+    : Width_(std::max(width, 0)), Height_(std::max(height, 0)),
+      Data_(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 0) {}
+
+std::int32_t& TDynamicArray::Cell(std::int32_t x, std::int32_t y) {
+    if (!Inside(x, y))
+        throw std::out_of_range("Wrong Row, Column pair!");
+    return Data_[Index(x, y)];
+}
+
+std::int32_t TDynamicArray::Cell(std::int32_t x, std::int32_t y) const {
+    if (!Inside(x, y))
+        throw std::out_of_range("Wrong Row, Column pair!");
+    return Data_[Index(x, y)];
+}
+
+// ---------------------------------------------------------------------------
+
+TBitmapToContours::TBitmapToContours(const TTraceImage& image, const TTraceSettings& settings)
+    : Settings(settings), Image_(image) {}
+
+void TBitmapToContours::Report(const std::string& text, int position) {
+    if (OnProgress && !StopRequested())
+        OnProgress(text, position);
+}
+
+std::string TBitmapToContours::Validate() const {
+    const std::int32_t w = Image_.Width, h = Image_.Height;
+    if (w < 0 || h < 0)
+        return Format("The image has an invalid size (%d x %d pixels).", w, h);
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (pixels > kMaxTracePixels)
+        return Format("The image is too large to trace: %d x %d pixels (at most %zu pixels).", w, h,
+                      kMaxTracePixels);
+    if (Image_.Pixels.size() != pixels)
+        return Format("The image data does not match its size of %d x %d pixels.", w, h);
+    if (Settings.Anchor > 8)
+        return Format("The anchor must be 0 to 8, not %d.", int(Settings.Anchor));
+    return {};
+}
+
+TTraceOutcome TBitmapToContours::Run() {
+    TTraceOutcome out;
+    Contours.Clear();
+    auto fail = [&](std::string message) {
+        Grid.reset();
+        WorkContours.Clear();
+        Contours.Clear();
+        out.Status = TTraceStatus::Failed;
+        out.Message = std::move(message);
+        return std::move(out);
+    };
+    if (std::string e = Validate(); !e.empty())
+        return fail(std::move(e));
+    if (Image_.Width > 0 && Image_.Height > 0) {
+        try {
+            RunPipeline();
+        } catch (const std::bad_alloc&) {
+            return fail("There is not enough memory to trace this image.");
+        } catch (const std::exception& e) {
+            return fail(std::string("Tracing the image failed: ") + e.what());
+        }
+        Grid.reset();
+        WorkContours.Clear();
+    }
+    if (StopRequested()) {
+        Contours.Clear();
+        out.Status = TTraceStatus::Cancelled;
+        return out;
+    }
+    if (std::string e = CheckGlyphLimits(); !e.empty())
+        return fail(std::move(e));
+    out.Status = TTraceStatus::Done;
+    out.Contours = std::move(Contours);
+    Contours.Clear();
+    return out;
+}
+
+void TBitmapToContours::RunPipeline() {
+    Report("Start Generating", 0);
+    if (StopRequested()) return;
+    CreateGrid();
+    AnalyzeImage();
+    Report("Analyze Image", 1);
+    if (StopRequested()) return;
+    AddBorders();
+    Report("Add Borders", 2);
+    if (StopRequested()) return;
+    ErodeOrDilate();
+    Report("Erode or Dilate", 3);
+    if (StopRequested()) return;
+    RetrieveContours();
+    Report("Retrieving Contours", 4);
+    if (StopRequested()) return;
+    AssignContours();
+    Grid.reset();  // the polygons are all that is needed from here on
+    Report("Assign Contours", 5);
+    if (StopRequested()) return;
+    if (Settings.RemoveKnees)
+        RemoveUnnecessaryPoints();
+    Report("Remove Unnecessary Points", 6);
+    if (StopRequested()) return;
+    RemoveSmallContours();
+    Report("Remove Small Contours", 7);
+    if (StopRequested()) return;
+    ContourBounds = WorkContours.GetBounds();
+    if (!WorkContours.Empty())
+        FindContourPoints();
+    Report("Found The Contour Points", 95);
+    if (StopRequested()) return;
+    RemoveUselessOnCurvePoints();
+    Report("Remove Useless Points Between On Curve Points", 96);
+    if (StopRequested()) return;
+    RemoveUselessOffCurvePoints();
+    Report("Remove Useless Points Between Off Curve Points", 97);
+    if (StopRequested()) return;
+    RemoveDoublePoints();
+    Report("Remove Double Points", 98);
+    if (StopRequested()) return;
+    RemoveInvalidContours();
+    Report("Remove Invalid Contours", 99);
+    CalculateGlyphCoordinates();
+    Report("Calculate Glyph Coordinates", 100);
+}
+
+void TBitmapToContours::CreateGrid() {
+    Grid = std::make_unique<TDynamicArray>(Image_.Width, Image_.Height);
+}
+
+// ---------------------------------------------------------------------------
+// Pixel stages
+
+void TBitmapToContours::AnalyzeImage() {
+    WorkContours.Clear();
+    TDynamicArray& g = *Grid;
+    const int threshold = Settings.Threshold;
+    for (std::int32_t y = 0; y < g.Height(); ++y) {
+        if (StopRequested()) return;
+        const std::uint8_t* src = &Image_.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.Width())];
+        std::int32_t* row = g.Row(y);
+        for (std::int32_t x = 0; x < g.Width(); ++x) {
+            const bool dark = src[x] <= threshold;
+            row[x] = (Settings.NegativeImage ? !dark : dark) ? 1 : 0;
+        }
+    }
+}
+
+void TBitmapToContours::AddBorders() {
+    TDynamicArray& g = *Grid;
+    const std::int32_t w = g.Width(), h = g.Height();
+    if (w == 0 || h == 0) return;
+    for (std::int32_t x = 0; x < w; ++x) {
+        g(x, 0) = 0;
+        g(x, h - 1) = 0;
+    }
+    for (std::int32_t y = 0; y < h; ++y) {
+        g(0, y) = 0;
+        g(w - 1, y) = 0;
+    }
+}
+
+void TBitmapToContours::ErodeOrDilate() {
+    TDynamicArray& g = *Grid;
+    const std::int32_t w = g.Width(), h = g.Height();
+    const bool grow = Settings.ErodeDilate > 0;
+    // |INT_MIN| does not fit; one pass fewer changes nothing as passes stop once the grid is stable.
+    std::int64_t passes = Settings.ErodeDilate;
+    if (passes < 0) passes = -passes;
+    for (std::int64_t pass = 0; pass < passes; ++pass) {
+        if (StopRequested()) return;
+        // Marking: only bit 1 is read, so marks of this pass do not spread further.
+        for (std::int32_t y = 0; y < h; ++y) {
+            if (StopRequested()) return;
+            for (std::int32_t x = 0; x < w; ++x) {
+                const bool source = grow ? (g(x, y) & 1) != 0 : (g(x, y) & 1) == 0;
+                if (!source) continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if (dx == 0 && dy == 0) continue;
+                        const std::int32_t nx = x + dx, ny = y + dy;
+                        if (g.Inside(nx, ny)) g(nx, ny) |= 2;
+                    }
+            }
+        }
+        bool changed = false;
+        for (std::int32_t y = 0; y < h; ++y) {
+            std::int32_t* row = g.Row(y);
+            for (std::int32_t x = 0; x < w; ++x) {
+                const std::int32_t v = row[x];
+                const std::int32_t settled = grow ? (v > 1 ? 1 : v) : (v >= 2 ? 0 : 1);
+                changed |= settled != (v & 1);
+                row[x] = settled;
+            }
+        }
+        if (!changed) break;  // further passes would find the same grid
+    }
+    // Growing may set cells on the frame; outlines can only close where the
+    // frame is clear, so it is cleared again.
+    if (passes != 0) AddBorders();
+}
+
+void TBitmapToContours::RetrieveContours() {
+    TDynamicArray& g = *Grid;
+    const std::int32_t w = g.Width(), h = g.Height();
+    // A position outside the grid is never empty.
+    auto empty = [&](std::int32_t x, std::int32_t y) { return g.Inside(x, y) && g(x, y) == 0; };
+    const bool diagonals = Settings.IncludeDiagonals;
+    for (std::int32_t y = 0; y < h; ++y) {
+        if (StopRequested()) return;
+        for (std::int32_t x = 0; x < w; ++x) {
+            if (g(x, y) == 0) continue;
+            const bool ul = empty(x - 1, y - 1), u = empty(x, y - 1), ur = empty(x + 1, y - 1);
+            const bool l = empty(x - 1, y), r = empty(x + 1, y);
+            const bool dl = empty(x - 1, y + 1), d = empty(x, y + 1), dr = empty(x + 1, y + 1);
+            std::int32_t code = kSet;
+            if (l || ul || u) code += kTL;
+            if (u || ur || r) code += kTR;
+            if (r || dr || d) code += kBR;
+            if (d || dl || l) code += kBL;
+            if (diagonals) {
+                if (l && u && !ul) code += kDiagTL;
+                if (u && r && !ur) code += kDiagTR;
+                if (r && d && !dr) code += kDiagBR;
+                if (d && l && !dl) code += kDiagBL;
+            }
+            g(x, y) = code;
+        }
+    }
+}
+
+void TBitmapToContours::FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir,
+                                       TScreenTrueTypePointList& list) {
+    TDynamicArray& g = *Grid;
+    const std::int32_t w = g.Width(), h = g.Height();
+    const bool diagonals = Settings.IncludeDiagonals;
+    std::size_t steps = 0;
+    for (;;) {
+        if ((++steps & 0xFFFF) == 0 && StopRequested()) return;
+        list.Add(x + kCornerDx[corner], y + kCornerDy[corner]);
+        std::int32_t& cell = g(x, y);
+        if (dir == DDiag) {
+            cell &= ~kDiagBit[corner];
+            dir = kDiagArrival[corner];
+        } else {
+            cell &= ~kCornerBit[corner];
+        }
+        const Candidate* chosen = nullptr;
+        for (const Candidate& c : kMoves[corner][dir]) {
+            if (c.diag && !diagonals) continue;
+            const std::int32_t nx = x + c.dx, ny = y + c.dy;
+            if (!g.Inside(nx, ny) || (g(nx, ny) & c.bit) == 0) continue;
+            if (c.edge == EBelow && !(y == h - 1 || (g(x, y) & 1) != (g(x, y + 1) & 1))) continue;
+            if (c.edge == ERight && !(x == w - 1 || (g(x, y) & 1) != (g(x + 1, y) & 1))) continue;
+            chosen = &c;
+            break;
+        }
+        if (!chosen) return;
+        x += chosen->dx;
+        y += chosen->dy;
+        corner = chosen->corner;
+        dir = chosen->dir;
+    }
+}
+
+void TBitmapToContours::AssignContours() {
+    TDynamicArray& g = *Grid;
+    const std::int32_t w = g.Width(), h = g.Height();
+    static constexpr int kStartDir[4] = {DRight, DRight, DUp, DRight};
+    for (std::int32_t y = 0; y < h; ++y) {
+        if (StopRequested()) return;
+        for (std::int32_t x = 0; x < w; ++x) {
+            if (g(x, y) <= 1) continue;
+            for (int corner = CTL; corner <= CBL; ++corner) {
+                if ((g(x, y) & kCornerBit[corner]) == 0) continue;
+                TScreenTrueTypePointList list;
+                FollowBoundary(x, y, corner, kStartDir[corner], list);
+                if (StopRequested()) return;
+                auto& pts = list.Points();
+                if (!pts.empty() && pts.front().X == pts.back().X && pts.front().Y == pts.back().Y)
+                    pts.pop_back();
+                if (list.Count() >= Settings.MinimumPoints)
+                    WorkContours.Add(std::move(list));
+            }
+        }
+    }
+}
+
+void TBitmapToContours::RemoveUnnecessaryPoints() {
+    // Clockwise single-unit turns, in image coordinates.
+    auto knee = [](const TScreenTrueTypePoint& p, const TScreenTrueTypePoint& q, const TScreenTrueTypePoint& r) {
+        const std::int64_t ax = std::int64_t(q.X) - p.X, ay = std::int64_t(q.Y) - p.Y;
+        const std::int64_t bx = std::int64_t(r.X) - q.X, by = std::int64_t(r.Y) - q.Y;
+        return (ax == 1 && ay == 0 && bx == 0 && by == 1) || (ax == -1 && ay == 0 && bx == 0 && by == -1) ||
+               (ax == 0 && ay == -1 && bx == 1 && by == 0) || (ax == 0 && ay == 1 && bx == -1 && by == 0);
+    };
+    for (auto& list : WorkContours) {
+        if (StopRequested()) return;
+        CompactBackward(list.Points(), knee);
+    }
+}
+
+void TBitmapToContours::RemoveSmallContours() {
+    std::erase_if(WorkContours.Lists(),
+                  [&](const TScreenTrueTypePointList& l) { return l.Count() < Settings.MinimumPoints; });
+}
+
+// ---------------------------------------------------------------------------
+// Curve fitting
+
+TBitmapToContours::TCurvePoint TBitmapToContours::ClosestPointOnCurve(TCurvePoint p0, TCurvePoint c,
+                                                                      TCurvePoint p2, TCurvePoint q,
+                                                                      double& t) {
+    auto at = [&](double s) {
+        const double a = (1 - s) * (1 - s), b = 2 * s * (1 - s), d = s * s;
+        return TCurvePoint{a * p0.X + b * c.X + d * p2.X, a * p0.Y + b * c.Y + d * p2.Y};
+    };
+    const TCurvePoint mid = at(0.5);
+    const double m = std::nearbyint(4 * std::hypot(mid.X - c.X, mid.Y - c.Y));
+    int n;
+    if (!(m < 999.0))
+        n = 1000;
+    else
+        n = (m == 0 ? 1 : static_cast<int>(m)) + 1;
+    const double step = 1.0 / n;
+    const double limit = 1 + step;
+    // Starting from infinity, the first sample always counts, so the result
+    // is defined however far the point lies from the piece.
+    double best = std::numeric_limits<double>::infinity();
+    double found = t;
+    bool stopped = false;
+    while (t < limit) {
+        const TCurvePoint b = at(t);
+        const double d2 = (q.X - b.X) * (q.X - b.X) + (q.Y - b.Y) * (q.Y - b.Y);
+        if (d2 >= best) {
+            stopped = true;
+            break;
+        }
+        best = d2;
+        found = t;
+        t += step;
+    }
+    if (stopped) {
+        t = found;
+        return at(found);
+    }
+    // Still getting closer at the end: the point lies beyond the piece and
+    // counts as on it.
+    t = 0;
+    return q;
+}
+
+double TBitmapToContours::Bearing(const TScreenTrueTypePoint& a, const TScreenTrueTypePoint& b) {
+    const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    if (dx == 0 && dy == 0) return 0;
+    if (dy == 0) return dx > 0 ? kPi / 2 : 3 * kPi / 2;
+    double r = std::atan(dx / dy);
+    if (dy < 0) r += kPi;
+    return r;
+}
+
+void TBitmapToContours::FindContourPoints() {
+    Report("Finding The Contour Points", 8);
+    Progress_ = 8;
+    TotalPoints_ = WorkContours.TotalPoints();
+    DonePoints_ = 0;
+    const int polygons = WorkContours.Count();
+    for (int j = 0; j < polygons; ++j) {
+        if (StopRequested()) return;
+        auto& pts = WorkContours[j].Points();
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            pts[i].Kind = i == 0 ? TScreenTrueTypePoint::OnCurve : TScreenTrueTypePoint::Ordinary;
+        Contours.Add({});
+        // Point 0 is the only break point: one piece from it around to itself.
+        if (!pts.empty())
+            FitSegment(j, 0, WorkContours[j].Count());
+        Report(Format("Converted %d Contours Out Off %d", j + 1, polygons), Progress_);
+    }
+    Report("Found All The Contour Points", 94);
+}
+
+void TBitmapToContours::FitSegment(int j, int b, int c) {
+    // Pieces are split at their worst point until they fit; an explicit stack
+    // keeps the order of the pieces without a call per split.
+    std::vector<std::pair<int, int>> pending{{b, c}};
+    while (!pending.empty()) {
+        if (StopRequested()) return;
+        const auto [lo, hi] = pending.back();
+        pending.pop_back();
+        bool accepted = false;
+        int worst = -1;
+        const auto& poly = WorkContours[j];
+        const int n = poly.Count();
+        auto& out = Contours.Lists().back();
+        if (hi - lo < 4) {
+            const auto& p = poly[lo == n ? 0 : lo];
+            const auto& q = poly[hi == n ? 0 : hi];
+            out.Add(p.X, p.Y, TScreenTrueTypePoint::OnCurve);
+            out.Add(q.X, q.Y, TScreenTrueTypePoint::OnCurve);
+            continue;
+        }
+        FitPiece(j, lo, hi, accepted);
+        if (accepted) continue;
+        worst = WorstIndex_;
+        int s = worst;
+        if (s <= lo || s >= hi) s = (lo + hi) / 2;
+        pending.emplace_back(s, hi);
+        pending.emplace_back(lo, s);
+    }
+}
+
+void TBitmapToContours::FitPiece(int j, int b, int c, bool& accepted) {
+    const auto& poly = WorkContours[j].Points();
+    const std::size_t n = poly.size();
+    auto point = [&](int k) {
+        const auto& p = poly[static_cast<std::size_t>(k) == n ? 0 : static_cast<std::size_t>(k)];
+        return TCurvePoint{double(p.X), double(p.Y)};
+    };
+    const TCurvePoint p0 = point(b), p2 = point(c);
+    TCurvePoint ctl{(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
+    const double span = c - b;
+    int iterations = 0;
+    double spread = 0, worst2 = -1;
+    int worstIndex = -1;
+    for (;;) {
+        double sdx = 0, sdy = 0, se2 = 0, t = 0;
+        worstIndex = -1;
+        worst2 = -1;
+        for (int k = b; k <= c; ++k) {
+            const TCurvePoint q = point(k);
+            const TCurvePoint on = ClosestPointOnCurve(p0, ctl, p2, q, t);
+            const double dx = q.X - on.X, dy = q.Y - on.Y;
+            sdx += dx;
+            sdy += dy;
+            const double e2 = dx * dx + dy * dy;
+            if (e2 > worst2) {
+                worst2 = e2;
+                worstIndex = k;
+            }
+            se2 += e2;
+        }
+        ctl.X += sdx / span;
+        ctl.Y += sdy / span;
+        ++iterations;
+        spread = std::sqrt(se2) / span;
+        const bool converged = std::fabs(sdx) < 0.002 && std::fabs(sdy) < 0.002;
+        if ((converged && spread < Settings.MaxQuadraticError) ||
+            Settings.MaxErrorDistance >= std::sqrt(worst2) || iterations >= Settings.MaxAttempts)
+            break;
+        if (StopRequested()) break;
+    }
+    WorstIndex_ = worstIndex;
+    accepted = spread <= Settings.MaxQuadraticError && std::sqrt(worst2) <= Settings.MaxErrorDistance;
+    if (!accepted) return;
+    auto& out = Contours.Lists().back();
+    out.Add(RoundToInt32(p0.X), RoundToInt32(p0.Y), TScreenTrueTypePoint::OnCurve);
+    out.Add(RoundToInt32(ctl.X), RoundToInt32(ctl.Y), TScreenTrueTypePoint::OffCurve);
+    out.Add(RoundToInt32(p2.X), RoundToInt32(p2.Y), TScreenTrueTypePoint::OnCurve);
+    DonePoints_ += static_cast<std::size_t>(c - b);
+    if (TotalPoints_ > 0) {
+        const int position = static_cast<int>(85 * DonePoints_ / TotalPoints_ + 8);
+        if (position > Progress_) {
+            Progress_ = position;
+            Report(Format("Found %2.0f%s Of The Contour Points", 100.0 * double(DonePoints_) / double(TotalPoints_),
+                          "%"),
+                   Progress_);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clean-ups
+
+void TBitmapToContours::RemoveUselessOnCurvePoints() {
+    const double limit = Settings.MaxAngleDifference;
+    auto degrees = [](const TScreenTrueTypePoint& a, const TScreenTrueTypePoint& b) {
+        double d = Bearing(a, b) * 180.0 / kPi;
+        if (d < 0) d += 360;
+        return d;
+    };
+    for (auto& list : Contours) {
+        if (StopRequested()) return;
+        auto& pts = list.Points();
+        const int n = static_cast<int>(pts.size());
+        if (n < 5) continue;
+        // A ring of links: a deletion moves on to the next point and
+        // examines it against the same predecessor, as the walk by index does.
+        std::vector<int> prev(static_cast<std::size_t>(n)), next(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            prev[static_cast<std::size_t>(i)] = (i + n - 1) % n;
+            next[static_cast<std::size_t>(i)] = (i + 1) % n;
+        }
+        std::vector<char> alive(static_cast<std::size_t>(n), 1);
+        int head = 0, count = n, k = n - 1, cur = n - 1;
+        while (k >= 0 && count >= 5) {
+            const int p = prev[static_cast<std::size_t>(cur)], r = next[static_cast<std::size_t>(cur)];
+            const auto& P = pts[static_cast<std::size_t>(p)];
+            const auto& Q = pts[static_cast<std::size_t>(cur)];
+            const auto& R = pts[static_cast<std::size_t>(r)];
+            if (P.Kind == TScreenTrueTypePoint::OnCurve && R.Kind == TScreenTrueTypePoint::OnCurve) {
+                const double a1 = degrees(P, Q), a2 = degrees(P, R), a3 = degrees(Q, R);
+                if (std::fabs(a2 - a1) < limit && std::fabs(a2 - a3) < limit) {
+                    next[static_cast<std::size_t>(p)] = r;
+                    prev[static_cast<std::size_t>(r)] = p;
+                    alive[static_cast<std::size_t>(cur)] = 0;
+                    if (cur == head) head = r;
+                    --count;
+                    cur = r;
+                    if (k > count) k = count;
+                    continue;
+                }
+            }
+            cur = p;
+            --k;
+        }
+        if (count == n) continue;
+        std::vector<TScreenTrueTypePoint> kept;
+        kept.reserve(static_cast<std::size_t>(count));
+        for (int i = 0, at = head; i < count; ++i, at = next[static_cast<std::size_t>(at)])
+            kept.push_back(pts[static_cast<std::size_t>(at)]);
+        pts = std::move(kept);
+    }
+}
+
+void TBitmapToContours::RemoveUselessOffCurvePoints() {
+    auto between = [](const TScreenTrueTypePoint& p, const TScreenTrueTypePoint& q, const TScreenTrueTypePoint& r) {
+        const double mx = (double(p.X) + double(r.X)) / 2 - q.X;
+        const double my = (double(p.Y) + double(r.Y)) / 2 - q.Y;
+        return mx * mx < 0.3 && my * my < 0.3;
+    };
+    for (auto& list : Contours) {
+        if (StopRequested()) return;
+        if (list.Count() >= 5)
+            CompactBackward(list.Points(), between);
+    }
+}
+
+void TBitmapToContours::RemoveDoublePoints() {
+    for (auto& list : Contours) {
+        if (StopRequested()) return;
+        auto& v = list.Points();
+        const std::size_t n = v.size();
+        if (n == 0) continue;
+        // Walk from the last point down; cur is the point at the walk's
+        // index, kept holds the survivors above it, highest index first.
+        std::vector<TScreenTrueTypePoint> kept;
+        kept.reserve(n);
+        TScreenTrueTypePoint cur = v[n - 1];
+        bool curAlive = true;
+        bool lastDeleted = false;  // kept.front() removed at the wrap
+        for (std::size_t k = n; k-- > 0;) {
+            if (k >= 1) {
+                const TScreenTrueTypePoint& p = v[k - 1];
+                if (p.X == cur.X && p.Y == cur.Y) {
+                    if (p.Kind == TScreenTrueTypePoint::OffCurve) {
+                        if (cur.Kind == TScreenTrueTypePoint::OffCurve) cur.Kind = TScreenTrueTypePoint::OnCurve;
+                        continue;  // p goes, cur moves down to its index
+                    }
+                    cur = p;  // cur goes, p is now at the walk's index
+                    continue;
+                }
+                kept.push_back(cur);
+                cur = p;
+                continue;
+            }
+            // k == 0: the point before is the last one of the contour.
+            if (kept.empty()) {
+                curAlive = false;  // a lone point is its own predecessor
+                break;
+            }
+            const TScreenTrueTypePoint& p = kept.front();
+            if (p.X == cur.X && p.Y == cur.Y) {
+                if (p.Kind == TScreenTrueTypePoint::OffCurve) {
+                    if (cur.Kind == TScreenTrueTypePoint::OffCurve) cur.Kind = TScreenTrueTypePoint::OnCurve;
+                    lastDeleted = true;
+                } else {
+                    curAlive = false;
+                }
+            }
+        }
+        std::vector<TScreenTrueTypePoint> result;
+        result.reserve(kept.size() + 1);
+        if (curAlive) result.push_back(cur);
+        const std::size_t stop = lastDeleted ? 1 : 0;
+        for (std::size_t i = kept.size(); i-- > stop;)
+            result.push_back(kept[i]);
+        v = std::move(result);
+    }
+}
+
+void TBitmapToContours::RemoveInvalidContours() {
+    std::erase_if(Contours.Lists(), [](const TScreenTrueTypePointList& l) { return l.Count() <= 2; });
+}
+
+void TBitmapToContours::CalculateGlyphCoordinates() {
+    const std::int64_t w = Image_.Width, h = Image_.Height;
+    std::int64_t left, top, right, bottom;
+    if (Settings.BoundByContours) {
+        left = ContourBounds.Left;
+        right = ContourBounds.Right;
+        top = h - ContourBounds.Top;
+        bottom = h - ContourBounds.Bottom;
+    } else {
+        left = 0;
+        top = 0;
+        right = w - 1;
+        bottom = h - 1;
+    }
+    const int a = Settings.Anchor;
+    const std::int64_t href = (a % 3 == 0) ? left : (a % 3 == 1) ? (left + right) / 2 : right;
+    const std::int64_t vref = (a / 3 == 0) ? bottom : (a / 3 == 1) ? (top + bottom) / 2 : top;
+    const std::int64_t m = Settings.Multiplier;
+    Overflow_ = false;
+    auto fit = [&](std::int64_t v) {
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+            Overflow_ = true;
+            return std::int32_t{0};
+        }
+        return static_cast<std::int32_t>(v);
+    };
+    for (auto& list : Contours)
+        for (auto& p : list.Points()) {
+            const std::int64_t y = h - p.Y;
+            p.X = fit((std::int64_t(p.X) - href) * m + Settings.Origin.X);
+            p.Y = fit((y - vref) * m + Settings.Origin.Y);
+        }
+}
+
+std::string TBitmapToContours::CheckGlyphLimits() const {
+    if (Overflow_)
+        return "The traced contours lie too far from the origin to be placed; use a smaller multiplier.";
+    if (!Settings.CheckGlyphLimits) return {};
+    if (static_cast<std::size_t>(Contours.Count()) > kMaxGlyphContours)
+        return Format("The image gives %d contours; a glyph holds at most %zu. Nothing was added.",
+                      Contours.Count(), kMaxGlyphContours);
+    if (Contours.TotalPoints() > kMaxGlyphPoints)
+        return Format("The image gives %zu points; a glyph holds at most %zu. Nothing was added.",
+                      Contours.TotalPoints(), kMaxGlyphPoints);
+    constexpr std::int64_t lo = std::numeric_limits<std::int16_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int16_t>::max();
+    std::int64_t px = 0, py = 0;  // stored steps start from (0, 0)
+    for (const auto& list : Contours)
+        for (const auto& p : list.Points()) {
+            if (p.X < lo || p.X > hi || p.Y < lo || p.Y > hi)
+                return Format("The traced point (%d, %d) lies outside the coordinates a glyph can hold "
+                              "(-32768 to 32767); use a smaller multiplier. Nothing was added.",
+                              p.X, p.Y);
+            const std::int64_t dx = p.X - px, dy = p.Y - py;
+            if (dx < lo || dx > hi || dy < lo || dy > hi)
+                return Format("The step to the traced point (%d, %d) is larger than a glyph can hold "
+                              "(32767 units); use a smaller multiplier. Nothing was added.",
+                              p.X, p.Y);
+            px = p.X;
+            py = p.Y;
+        }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+
+TTraceOutcome TraceBitmap(const TTraceImage& image, const TTraceSettings& settings,
+                          const TTraceProgress& progress, const std::atomic<bool>* stop) {
+    try {
+        TBitmapToContours tracer(image, settings);
+        tracer.SetProgress(progress);
+        tracer.SetStopFlag(stop);
+        return tracer.Run();
+    } catch (const std::bad_alloc&) {
+        TTraceOutcome out;
+        out.Status = TTraceStatus::Failed;
+        out.Message = "There is not enough memory to trace this image.";
+        return out;
+    } catch (const std::exception& e) {
+        // A progress handler that throws ends the run like any other failure.
+        TTraceOutcome out;
+        out.Status = TTraceStatus::Failed;
+        out.Message = std::string("Tracing the image failed: ") + e.what();
+        return out;
+    }
+}
+
+TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settings, std::string* error) {
+    try {
+        TBitmapToContours tracer(image, settings);
+        if (std::string e = tracer.Validate(); !e.empty()) {
+            if (error) *error = e;
+            return {};
+        }
+        TTraceImage out(image.Width, image.Height, 255);
+        if (image.Width == 0 || image.Height == 0) return out;
+        tracer.CreateGrid();
+        tracer.AnalyzeImage();
+        tracer.AddBorders();
+        tracer.ErodeOrDilate();
+        const TDynamicArray& g = *tracer.GridPtr();
+        for (std::int32_t y = 0; y < image.Height; ++y)
+            for (std::int32_t x = 0; x < image.Width; ++x)
+                out.At(x, y) = g(x, y) == 1 ? 0 : 255;
+        return out;
+    } catch (const std::exception& e) {
+        if (error) *error = std::string("The preview could not be made: ") + e.what();
+        return {};
+    }
+}
+
+}  // namespace ovl

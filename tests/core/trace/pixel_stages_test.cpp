@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "trace/tracer.h"
+#include "trace_test_util.h"
+
+namespace ovl {
+namespace {
+
+using test::ImageFromArt;
+using test::PlainSettings;
+using test::TracePolygons;
+using test::TwiceArea;
+
+struct PolygonCase {
+    const char* name;
+    std::vector<std::string> art;
+    bool diagonals;
+    std::vector<int> counts;  // point count of each polygon, in order
+};
+
+class PolygonCounts : public ::testing::TestWithParam<PolygonCase> {};
+
+TEST_P(PolygonCounts, MatchTheShape) {
+    const auto& c = GetParam();
+    auto s = PlainSettings();
+    s.IncludeDiagonals = c.diagonals;
+    const auto polys = TracePolygons(ImageFromArt(c.art), s);
+    std::vector<int> counts;
+    for (const auto& p : polys) counts.push_back(p.Count());
+    EXPECT_EQ(counts, c.counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PolygonCounts,
+    ::testing::Values(
+        PolygonCase{"SinglePixel", {"...", ".#.", "..."}, true, {4}},
+        PolygonCase{"Block4x3", {"......", ".####.", ".####.", ".####.", "......"}, true, {14}},
+        PolygonCase{"Ring", {".....", ".###.", ".#.#.", ".###.", "....."}, true, {12, 4}},
+        PolygonCase{"DiagonalJoined", {".....", ".#...", "..#..", "...#.", "....."}, true, {12}},
+        PolygonCase{"DiagonalApart", {".....", ".#...", "..#..", "...#.", "....."}, false, {4, 4, 4}},
+        PolygonCase{"Checkerboard", {".....", ".#.#.", "..#..", ".#.#.", "....."}, true, {20}},
+        PolygonCase{"AntiDiagonal", {".....", "...#.", "..#..", ".#...", "....."}, true, {12}},
+        PolygonCase{"TouchingFrameIsCut", {"####", "####", "####"}, true, {6}},
+        PolygonCase{"Tiny1x1", {"#"}, true, {}},
+        PolygonCase{"Tiny2x2", {"##", "##"}, true, {}},
+        PolygonCase{"Empty", {"....", "....", "...."}, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PixelStages, SinglePixelGivesItsFourCorners) {
+    const auto polys = TracePolygons(ImageFromArt({"....", "..#.", "...."}), PlainSettings());
+    ASSERT_EQ(polys.Count(), 1);
+    // pixel (2, 1): corners (1, 0), (1, 1), (2, 1), (2, 0)
+    const std::vector<TScreenTrueTypePoint> want{{1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}};
+    EXPECT_EQ(polys[0].Points(), want);
+}
+
+TEST(PixelStages, BlockStartsTopLeftAndGoesDownFirst) {
+    const auto polys = TracePolygons(ImageFromArt({"......", ".####.", ".####.", ".####.", "......"}), PlainSettings());
+    ASSERT_EQ(polys.Count(), 1);
+    EXPECT_EQ(polys[0][0].X, 0);
+    EXPECT_EQ(polys[0][0].Y, 0);
+    EXPECT_EQ(polys[0][1].X, 0);
+    EXPECT_EQ(polys[0][1].Y, 1);
+}
+
+TEST(PixelStages, RingOuterAndInnerRunOppositeWays) {
+    const auto polys = TracePolygons(ImageFromArt({".....", ".###.", ".#.#.", ".###.", "....."}), PlainSettings());
+    ASSERT_EQ(polys.Count(), 2);
+    // y grows downwards: a negative shoelace sum is counter-clockwise on screen.
+    EXPECT_LT(TwiceArea(polys[0]), 0);
+    EXPECT_GT(TwiceArea(polys[1]), 0);
+}
+
+TEST(PixelStages, MinimumPointsKeepsEqualCountDropsOneFewer) {
+    const auto img = ImageFromArt({"......", ".####.", ".####.", ".####.", "......"});  // 14 points
+    for (int minimum : {13, 14, 15}) {
+        auto s = PlainSettings();
+        s.MinimumPoints = minimum;
+        EXPECT_EQ(TracePolygons(img, s).Count(), minimum <= 14 ? 1 : 0) << minimum;
+    }
+    // Stage 7 on its own applies the same limit.
+    TBitmapToContours t(img, PlainSettings());
+    TScreenTrueTypePointList l;
+    for (int i = 0; i < 5; ++i) l.Add(i, 0);
+    t.WorkContours.Add(l);
+    t.Settings.MinimumPoints = 5;
+    t.RemoveSmallContours();
+    EXPECT_EQ(t.WorkContours.Count(), 1);
+    t.Settings.MinimumPoints = 6;
+    t.RemoveSmallContours();
+    EXPECT_EQ(t.WorkContours.Count(), 0);
+}
+
+struct ThresholdCase {
+    std::uint8_t grey;
+    std::uint8_t threshold;
+    bool negative;
+    bool set;
+};
+
+class Threshold : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(Threshold, DecidesSetPixels) {
+    const auto c = GetParam();
+    TTraceImage img(3, 3, c.negative ? 0 : 255);
+    img.At(1, 1) = c.grey;
+    auto s = PlainSettings();
+    s.Threshold = c.threshold;
+    s.NegativeImage = c.negative;
+    TBitmapToContours t(img, s);
+    t.CreateGrid();
+    t.AnalyzeImage();
+    EXPECT_EQ(t.GridPtr()->Cell(1, 1), c.set ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Threshold,
+                         ::testing::Values(ThresholdCase{128, 128, false, true}, ThresholdCase{129, 128, false, false},
+                                           ThresholdCase{0, 0, false, true}, ThresholdCase{128, 128, true, false},
+                                           ThresholdCase{129, 128, true, true}, ThresholdCase{255, 255, true, false}));
+
+TEST(PixelStages, GreyOfRgbComparesLikeTheExactValue) {
+    // sqrt((100² + 100² + 101²) / 3) = 100.33: above 100, so not set at threshold 100.
+    EXPECT_EQ(GreyLevelOf(100, 100, 101), 101);
+    EXPECT_EQ(GreyLevelOf(128, 128, 128), 128);
+    EXPECT_EQ(GreyLevelOf(255, 255, 255), 255);
+    EXPECT_EQ(GreyLevelOf(0, 0, 0), 0);
+}
+
+TEST(PixelStages, ShrinkingFillsSinglePixelHoleAndPeelsARing) {
+    const auto img = ImageFromArt({".......", ".#####.", ".#####.", ".##.##.", ".#####.", ".#####.", "......."});
+    auto s = PlainSettings();
+    s.ErodeDilate = -1;
+    TBitmapToContours t(img, s);
+    t.CreateGrid();
+    t.AnalyzeImage();
+    t.AddBorders();
+    t.ErodeOrDilate();
+    const auto& g = *t.GridPtr();
+    EXPECT_EQ(g.Cell(3, 3), 1);  // the hole had eight set neighbours
+    EXPECT_EQ(g.Cell(1, 1), 0);  // outer ring peeled
+    EXPECT_EQ(g.Cell(2, 2), 0);  // next to the former hole
+}
+
+TEST(PixelStages, GrowingNeverClearsAndLeavesTheFrameClear) {
+    const auto img = ImageFromArt({".......", ".......", "..#....", ".......", "......#", "......."});
+    auto s = PlainSettings();
+    s.ErodeDilate = 3;
+    TBitmapToContours t(img, s);
+    t.CreateGrid();
+    t.AnalyzeImage();
+    t.AddBorders();
+    t.ErodeOrDilate();
+    const auto& g = *t.GridPtr();
+    for (std::int32_t y = 0; y < g.Height(); ++y)
+        for (std::int32_t x = 0; x < g.Width(); ++x) {
+            const bool frame = x == 0 || y == 0 || x == g.Width() - 1 || y == g.Height() - 1;
+            EXPECT_EQ(g.Cell(x, y), frame ? 0 : 1) << x << "," << y;
+        }
+}
+
+TEST(PixelStages, GridAccessOutsideRaisesTheMessage) {
+    TDynamicArray g(3, 2);
+    EXPECT_NO_THROW(g.Cell(2, 1));
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {3, 0}, {0, -1}, {0, 2}}) {
+        try {
+            g.Cell(x, y);
+            ADD_FAILURE() << x << "," << y;
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "Wrong Row, Column pair!");
+        }
+    }
+}
+
+TEST(PixelStages, KneeRemovalDropsClockwiseUnitTurns) {
+    // A 2x2 block: 8 lattice points; its four outer corners are
+    // counter-clockwise turns, the mid-side points straight, so nothing goes.
+    auto s = PlainSettings();
+    s.RemoveKnees = true;
+    auto block = TracePolygons(ImageFromArt({"....", ".##.", ".##.", "...."}), s);
+    ASSERT_EQ(block.Count(), 1);
+    EXPECT_EQ(block[0].Count(), 8);
+    // An L shape has one inner (clockwise on screen) corner, which goes.
+    auto l = TracePolygons(ImageFromArt({"....", ".#..", ".##.", "...."}), s);
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_EQ(l[0].Count(), 7);
+    s.RemoveKnees = false;
+    EXPECT_EQ(TracePolygons(ImageFromArt({"....", ".#..", ".##.", "...."}), s)[0].Count(), 8);
+}
+
+TEST(PixelStages, RandomBlobsGiveClosedUnitStepPolygons) {
+    std::mt19937 rng(20240607);
+    for (int round = 0; round < 20; ++round) {
+        const int w = 8 + static_cast<int>(rng() % 40), h = 8 + static_cast<int>(rng() % 40);
+        TTraceImage img(w, h, 255);
+        std::bernoulli_distribution dark(0.2 + 0.05 * (round % 10));
+        for (auto& px : img.Pixels) px = dark(rng) ? 0 : 255;
+        for (bool diagonals : {true, false}) {
+            auto s = PlainSettings();
+            s.IncludeDiagonals = diagonals;
+            s.ErodeDilate = static_cast<int>(rng() % 5) - 2;
+            const auto polys = TracePolygons(img, s);
+            for (const auto& p : polys) {
+                ASSERT_GE(p.Count(), 4);
+                for (int i = 0; i < p.Count(); ++i) {
+                    const int dx = std::abs(p[i + 1].X - p[i].X), dy = std::abs(p[i + 1].Y - p[i].Y);
+                    ASSERT_EQ(dx + dy, 1) << "round " << round << " point " << i;
+                    ASSERT_TRUE(p[i].X >= 0 && p[i].X < w - 1 && p[i].Y >= 0 && p[i].Y < h - 1);
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelStages, PreviewShowsTheBinarisedGrownGrid) {
+    const auto img = ImageFromArt({".....", ".....", "..#..", ".....", "....."});
+    auto s = PlainSettings();
+    s.ErodeDilate = 1;
+    const auto pre = PreviewBitmap(img, s);
+    ASSERT_EQ(pre.Width, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(pre.At(x, y), (x >= 1 && x <= 3 && y >= 1 && y <= 3) ? 0 : 255);
+    std::string error;
+    TTraceImage bad;
+    bad.Width = 10;
+    bad.Height = 10;  // no pixel data
+    EXPECT_EQ(PreviewBitmap(bad, s, &error).Width, 0);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace ovl
