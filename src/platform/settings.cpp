@@ -43,7 +43,7 @@ int ReadIntegerOrCreate(QSettings& s, const QString& subkey, const QString& name
     if (ReadSettingInteger(s, subkey, name, v))
         return v;
     if (!SettingExists(s, subkey, name))
-        WriteSettingInteger(s, subkey, name, def);
+        s.setValue(KeyPath(subkey, name), def);  // Load syncs once at its end
     return def;
 }
 
@@ -211,6 +211,7 @@ void TOVLSettings::Load(QSettings& s) {
     LastUpdate = 0;
     ReadSettingInteger(s, QLatin1String(kSubkeyLiveUpdate), QStringLiteral("LatestVersion"), LatestVersion);
     ReadSettingInteger(s, QLatin1String(kSubkeyLiveUpdate), QStringLiteral("LastUpdate"), LastUpdate);
+    s.sync();
 }
 
 void TOVLSettings::SaveOptions(QSettings& s) const {
