@@ -21,9 +21,17 @@ using undotest::Throwing;
 using State = std::vector<int64_t>;
 
 struct RepeatEntry {
+    bool assign;  // Assign(index, value) rather than Add(index, delta)
     uint16_t index;
-    int32_t delta;
+    int32_t value;
     size_t pad;
+
+    void ApplyTo(State& doc) const {
+        if (assign)
+            doc[index] = value;
+        else
+            doc[index] += value;
+    }
 };
 
 class Model {
@@ -212,7 +220,7 @@ public:
             ApplyLimits();
             return false;
         }
-        for (const RepeatEntry& e : repeat) doc[e.index] += e.delta;
+        for (const RepeatEntry& e : repeat) e.ApplyTo(doc);
         Truncate(position);
         ++position;
         Truncate(position);
@@ -320,18 +328,23 @@ void RunRandom(uint32_t seed, int steps, Coverage& seen) {
             m.Begin(caption.substr(0, 25));
         } else if (op == Op::Change) {
             if (m.updating) {
-                const auto index = static_cast<uint16_t>(pick(8));
-                const auto delta = static_cast<int32_t>(pick(2001)) - 1000;
-                const size_t pad = pick(4) == 0 ? pick(200) : 0;
-                const std::vector<uint8_t> padding(pad, 0xAB);
-                m.doc[index] += delta;
-                m.Record(6 + pad);
+                // Few cells, so that the records of one level often meet.
+                const RepeatEntry change{pick(2) == 0, static_cast<uint16_t>(pick(4)),
+                                         static_cast<int32_t>(pick(2001)) - 1000, pick(4) == 0 ? pick(200) : 0};
+                const std::vector<uint8_t> padding(change.pad, 0xAB);
+                change.ApplyTo(m.doc);
+                m.Record(6 + change.pad);
                 if (pick(3) == 0) {
-                    doc.ApplyRepeatable(index, delta, padding);
-                    m.repeat.push_back({index, delta, pad});
-                    m.repeatMemory += static_cast<int64_t>(6 + pad) + 16;
+                    if (change.assign)
+                        doc.AssignRepeatable(change.index, change.value, padding);
+                    else
+                        doc.ApplyRepeatable(change.index, change.value, padding);
+                    m.repeat.push_back(change);
+                    m.repeatMemory += static_cast<int64_t>(6 + change.pad) + 16;
+                } else if (change.assign) {
+                    doc.Assign(change.index, change.value, padding);
                 } else {
-                    doc.Apply(index, delta, padding);
+                    doc.Apply(change.index, change.value, padding);
                 }
             }
         } else if (op == Op::Previous) {

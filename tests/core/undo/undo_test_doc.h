@@ -1,6 +1,8 @@
 // A tiny edited document for the history tests: a row of integers changed by
-// one self-reversing operation, Add(index, delta), whose undo record is
-// Add(index, -delta) with the same padding block (so its size is unchanged).
+// two operations that store their own reverse with the same padding block (so
+// a record's size never changes): Add(index, delta), reversed by
+// Add(index, -delta), and Assign(index, value), reversed by Assign(index, old),
+// which makes the order in which records run visible.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +45,32 @@ struct TestDoc {
         values.at(index) += delta;
         log.push_back("+" + std::to_string(index) + ":" + std::to_string(delta));
         undo.AddUndo(AddProc(), EncodeAdd(index, -delta), pad);
+    }
+
+    TUndoProc AssignProc() {
+        return [this](TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
+            auto [index, value] = DecodeAdd(d1);
+            Assign(index, value, std::vector<uint8_t>(d2.begin(), d2.end()));
+        };
+    }
+
+    void Assign(uint16_t index, int32_t value, const std::vector<uint8_t>& pad = {}) {
+        const auto old = static_cast<int32_t>(values.at(index));
+        values.at(index) = value;
+        log.push_back("=" + std::to_string(index) + ":" + std::to_string(value));
+        undo.AddUndo(AssignProc(), EncodeAdd(index, old), pad);
+    }
+
+    TUndoProc RepeatableAssignProc() {
+        return [this](TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
+            auto [index, value] = DecodeAdd(d1);
+            AssignRepeatable(index, value, std::vector<uint8_t>(d2.begin(), d2.end()));
+        };
+    }
+
+    void AssignRepeatable(uint16_t index, int32_t value, const std::vector<uint8_t>& pad = {}) {
+        undo.AddRepeat(RepeatableAssignProc(), EncodeAdd(index, value), pad);
+        Assign(index, value, pad);
     }
 
     // A repeatable Add, as commands that Repeat can run again do it.
