@@ -1,0 +1,111 @@
+#include "render/glyph_drawing.h"
+
+#include <cmath>
+#include <vector>
+
+namespace ovl {
+
+namespace {
+
+// Expansion keeps the glyphs of the current path marked, so a component that
+// leads back to one of them is a cycle, not just a glyph used twice.
+bool AddGlyphRec(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
+                 const TOutlineTransform& transform, int depth, std::vector<uint8_t>& onPath) {
+    if (!glyf.Valid(glyph)) return false;
+    const TGlyphEntry& entry = glyf.Entry(glyph);
+    if (entry.kind == GlyphSimple) {
+        if (!entry.simple) return false;
+        return raster.AddOutline(*entry.simple, transform);
+    }
+    if (entry.kind != GlyphComposite) return true;  // empty: nothing to add
+    if (!entry.composite) return false;
+    if (depth >= TFTglyf::kMaxComponentDepth || onPath[size_t(glyph)]) return false;
+    onPath[size_t(glyph)] = 1;
+    bool ok = true;
+    for (const TGlyphComponent& c : entry.composite->components) {
+        const TOutlineTransform placed = TOutlineTransform::FromComponent(c).Then(transform);
+        if (!AddGlyphRec(glyf, int(c.glyphIndex) + 1, raster, placed, depth + 1, onPath)) {
+            ok = false;
+            break;
+        }
+    }
+    onPath[size_t(glyph)] = 0;
+    return ok;
+}
+
+// Shared by both drawing entry points: a configured rasteriser, the glyph
+// appended and its polygons built. False on any failure.
+bool BuildGlyph(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster) {
+    if (!AddGlyphOutline(glyf, glyph, raster)) return false;
+    return raster.BuildPolygons();
+}
+
+bool SetScales(TPixelCoordinates& raster, uint16_t unitsPerEm, double size,
+               const TScreenResolution& dpi) {
+    if (unitsPerEm == 0) return false;
+    raster.ScaleX = size * dpi.dpiX / (double(unitsPerEm) * 72.0);
+    raster.ScaleY = size * dpi.dpiY / (double(unitsPerEm) * 72.0);
+    return std::isfinite(raster.ScaleX) && std::isfinite(raster.ScaleY);
+}
+
+}  // namespace
+
+bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
+                     const TOutlineTransform& transform) {
+    if (!glyf.Valid(glyph)) return false;
+    std::vector<uint8_t> onPath(size_t(glyf.Count()) + 1, 0);
+    // Appending is all or nothing: a failure half-way through a composite
+    // must not leave its first components behind.
+    TPixelCoordinates trial = raster;
+    if (!AddGlyphRec(glyf, glyph, trial, transform, 0, onPath)) return false;
+    raster = std::move(trial);
+    return true;
+}
+
+bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
+                       int32_t clipTop, int32_t originY, int32_t originX,
+                       const TScreenResolution& dpi, TPixelBuffer& bitmap) {
+    TPixelCoordinates raster;
+    if (!SetScales(raster, unitsPerEm, size, dpi)) return false;
+    raster.ClipRect = {-1, clipTop, bitmap.Width(), bitmap.Height()};
+    raster.VerticalExtent = bitmap.Height();
+    raster.OriginX = originX;
+    raster.OriginY = originY;
+    if (!BuildGlyph(glyf, glyph, raster)) return false;
+    const TPolygonSet polygons = raster.Polygons();
+    if (polygons.Count() > 0) FillAndStrokePolygons(bitmap, polygons, bitmap.Pen, bitmap.Pen);
+    return true;
+}
+
+bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop,
+                       int32_t originY, int32_t originX, const TScreenResolution& dpi,
+                       TPixelBuffer& bitmap) {
+    if (!font.Glyf || !font.Head) return false;
+    return DrawGlyphToBitmap(*font.Glyf, font.Head->unitsPerEm, glyph, size, clipTop, originY,
+                             originX, dpi, bitmap);
+}
+
+bool DrawGlyphOnCanvas(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, TGlyphCanvas& canvas,
+                       double size, int32_t originY, int32_t originX, const TPixelRect& clipRect) {
+    TPixelCoordinates raster;
+    if (!SetScales(raster, unitsPerEm, size, canvas.Resolution())) return false;
+    const double extent = RoundHalfEven(2.0 * size);
+    if (!(std::fabs(extent) <= double(kPixelLimit))) return false;
+    raster.VerticalExtent = static_cast<int32_t>(extent);
+    raster.ClipRect = clipRect;
+    raster.OriginX = originX;
+    raster.OriginY = originY;
+    if (!BuildGlyph(glyf, glyph, raster)) return false;
+    const TPolygonSet polygons = raster.Polygons();
+    if (polygons.Count() > 0) canvas.FillPolygons(polygons);
+    return true;
+}
+
+bool DrawGlyphOnCanvas(const TFTfont& font, int glyph, TGlyphCanvas& canvas, double size,
+                       int32_t originY, int32_t originX, const TPixelRect& clipRect) {
+    if (!font.Glyf || !font.Head) return false;
+    return DrawGlyphOnCanvas(*font.Glyf, font.Head->unitsPerEm, glyph, canvas, size, originY,
+                             originX, clipRect);
+}
+
+}  // namespace ovl

@@ -1,0 +1,61 @@
+// Whole glyphs of a font through the rasteriser: composite expansion, drawing
+// into a pixel buffer, handing clipped polygons to a vector canvas.
+// Glyph numbers are glyph id + 1. None of these throws or shows anything: a
+// glyph that cannot be drawn makes them return false with nothing drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "font/font.h"
+#include "font/glyf.h"
+#include "render/pixel_coordinates.h"
+#include "render/scanline_fill.h"
+
+namespace ovl {
+
+// Logical pixels per inch of the target (tests pass 96).
+struct TScreenResolution {
+    double dpiX = 96.0;
+    double dpiY = 96.0;
+};
+
+// Appends the contours of a glyph placed by transform. A composite glyph
+// appends its components in stored order, each component's placement applied
+// first and then the enclosing one; an empty glyph appends nothing and
+// succeeds. False, with nothing appended, for a glyph number out of range, a
+// simple glyph that AddOutline refuses, a composite that refers to itself
+// (directly or through others) or nests deeper than kMaxComponentDepth, or
+// an expansion beyond the rasteriser's point limit.
+bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
+                     const TOutlineTransform& transform = TOutlineTransform::Identity());
+
+// Fills the glyph at size points into the bitmap with its pen colour and
+// strokes its outline with the same colour. The baseline lies on row
+// (height / 2) + originY, font x = 0 on column originX; rows above clipTop
+// stay untouched. True when drawn (or nothing to draw: an empty glyph).
+bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
+                       int32_t clipTop, int32_t originY, int32_t originX,
+                       const TScreenResolution& dpi, TPixelBuffer& bitmap);
+bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop,
+                       int32_t originY, int32_t originX, const TScreenResolution& dpi,
+                       TPixelBuffer& bitmap);
+
+// A target that fills polygons itself (a printer or PDF page through a vector
+// path with the winding fill rule). It receives the clipped polygons of one
+// glyph, to be filled black by the nonzero rule and stroked with its pen.
+class TGlyphCanvas {
+public:
+    virtual ~TGlyphCanvas() = default;
+    virtual TScreenResolution Resolution() const = 0;
+    virtual void FillPolygons(const TPolygonSet& polygons) = 0;
+};
+
+// As DrawGlyphToBitmap, clipped to clipRect, with the baseline on row
+// (round(2 * size) / 2) + originY. The canvas is called once when the glyph
+// has polygons.
+bool DrawGlyphOnCanvas(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, TGlyphCanvas& canvas,
+                       double size, int32_t originY, int32_t originX, const TPixelRect& clipRect);
+bool DrawGlyphOnCanvas(const TFTfont& font, int glyph, TGlyphCanvas& canvas, double size,
+                       int32_t originY, int32_t originX, const TPixelRect& clipRect);
+
+}  // namespace ovl

@@ -1,0 +1,152 @@
+#include "render/scanline_fill.h"
+
+#include <algorithm>
+
+namespace ovl {
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    if (a % b != 0 && a < 0) --q;
+    return q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
+
+// An edge oriented downwards: rows ya <= y < yb, x = xa + (y - ya) * ddx / dy.
+struct Edge {
+    int32_t ya, yb;
+    int64_t xa, ddx, dy;
+    int32_t dir;  // +1 when the polygon runs downwards along it
+    // First pixel column whose centre lies at or right of the crossing on row y.
+    int64_t CrossingAt(int64_t y) const { return xa + CeilDiv((y - ya) * ddx, dy); }
+};
+
+template <typename F>
+void ForEachEdge(const TPolygonSet& polygons, F&& f) {
+    size_t base = 0;
+    for (int32_t size : polygons.sizes) {
+        if (size <= 0 || size_t(size) > polygons.points.size() - base) return;
+        for (int32_t i = 0; i < size; ++i) {
+            const TPixelPoint a = polygons.points[base + size_t(i)];
+            const TPixelPoint b = polygons.points[base + size_t(i + 1 == size ? 0 : i + 1)];
+            f(a, b);
+        }
+        base += size_t(size);
+    }
+}
+
+Edge MakeEdge(TPixelPoint a, TPixelPoint b) {
+    Edge e;
+    if (a.y < b.y) {
+        e = {a.y, b.y, a.x, int64_t(b.x) - a.x, int64_t(b.y) - a.y, +1};
+    } else {
+        e = {b.y, a.y, b.x, int64_t(a.x) - b.x, int64_t(a.y) - b.y, -1};
+    }
+    return e;
+}
+
+}  // namespace
+
+bool TPixelBuffer::Reset(int32_t width, int32_t height, uint32_t background) {
+    if (width < 0 || height < 0 || int64_t(width) * height > kMaxPixels) {
+        width_ = height_ = 0;
+        pixels_.clear();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    pixels_.assign(size_t(width) * size_t(height), background);
+    return true;
+}
+
+void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush) {
+    const int32_t W = buffer.Width(), H = buffer.Height();
+    if (W == 0 || H == 0) return;
+    std::vector<Edge> edges;
+    edges.reserve(polygons.points.size());
+    ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
+        if (a.y == b.y) return;
+        Edge e = MakeEdge(a, b);
+        if (e.yb <= 0 || e.ya >= H) return;
+        edges.push_back(e);
+    });
+    if (edges.empty()) return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.ya < r.ya; });
+    int32_t rowEnd = 0;
+    for (const Edge& e : edges) rowEnd = std::max(rowEnd, std::min(e.yb, H));
+
+    std::vector<const Edge*> active;
+    struct Crossing { int64_t x; int32_t dir; };
+    std::vector<Crossing> crossings;
+    size_t next = 0;
+    for (int32_t y = std::max(edges.front().ya, 0); y < rowEnd; ++y) {
+        while (next < edges.size() && edges[next].ya <= y) active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->yb <= y; });
+        if (active.empty()) {
+            if (next < edges.size()) y = std::max(y, edges[next].ya - 1);
+            continue;
+        }
+        crossings.clear();
+        for (const Edge* e : active) crossings.push_back({e->CrossingAt(y), e->dir});
+        // Few crossings per row: insertion sort beats the general sort here.
+        for (size_t i = 1; i < crossings.size(); ++i) {
+            Crossing c = crossings[i];
+            size_t j = i;
+            for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
+            crossings[j] = c;
+        }
+        uint32_t* row = buffer.Row(y);
+        int64_t winding = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].dir;
+            if (winding == 0) continue;
+            const int64_t x0 = std::max<int64_t>(crossings[i].x, 0);
+            const int64_t x1 = std::min<int64_t>(crossings[i + 1].x, W);
+            for (int64_t x = x0; x < x1; ++x) row[x] = brush;
+        }
+    }
+}
+
+void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen) {
+    const int32_t W = buffer.Width(), H = buffer.Height();
+    if (W == 0 || H == 0) return;
+    ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
+        // Whole edge beyond one side of the buffer: nothing to light.
+        if ((a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x >= W && b.x >= W) ||
+            (a.y >= H && b.y >= H))
+            return;
+        const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+        if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy)) {
+            if (a.x > b.x) std::swap(a, b);
+            const int64_t ddx = int64_t(b.x) - a.x, ddy = int64_t(b.y) - a.y;
+            const int64_t from = std::max<int64_t>(a.x, 0), to = std::min<int64_t>(b.x, W - 1);
+            for (int64_t x = from; x <= to; ++x) {
+                // Nearest centre, ties up: floor(ya + (x - xa) * ddy / ddx + 1/2).
+                const int64_t y = ddx == 0 ? a.y : a.y + FloorDiv(2 * (x - a.x) * ddy + ddx, 2 * ddx);
+                if (y >= 0 && y < H) buffer.Set(int32_t(x), int32_t(y), pen);
+            }
+        } else {
+            if (a.y > b.y) std::swap(a, b);
+            const int64_t ddx = int64_t(b.x) - a.x, ddy = int64_t(b.y) - a.y;
+            const int64_t from = std::max<int64_t>(a.y, 0), to = std::min<int64_t>(b.y, H - 1);
+            for (int64_t y = from; y <= to; ++y) {
+                const int64_t x = a.x + FloorDiv(2 * (y - a.y) * ddx + ddy, 2 * ddy);
+                if (x >= 0 && x < W) buffer.Set(int32_t(x), int32_t(y), pen);
+            }
+        }
+    });
+}
+
+int64_t WindingNumberAt(const TPolygonSet& polygons, int32_t x, int32_t y) {
+    int64_t winding = 0;
+    ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
+        if (a.y == b.y) return;
+        const Edge e = MakeEdge(a, b);
+        if (y < e.ya || y >= e.yb) return;
+        if (e.CrossingAt(y) <= x) winding += e.dir;
+    });
+    return winding;
+}
+
+}  // namespace ovl
