@@ -355,7 +355,8 @@ Bytes TFTfont::BuildFileImage() {
     if (Hmtx) tables.push_back({kHmtx, std::move(hmtxData)});
     if (Glyf) tables.push_back({kLoca, std::move(locaData)});
     if (Maxp) tables.push_back({kMaxp, Maxp->Write()});
-    for (const auto& raw : RawTables) tables.push_back({raw.tag, raw.data});
+    for (const auto& raw : RawTables)
+        if (!(raw.tag == kHead && Head)) tables.push_back({raw.tag, raw.data});
     // Parsed tables that precede glyf in the fixed order come first.
     auto rank = [](Tag t) {
         static const Tag order[] = {kOS2, MakeTag("cmap"), MakeTag("gasp"), kGlyf, kHead, kHhea, kHmtx, kLoca,
@@ -400,7 +401,9 @@ Bytes TFTfont::BuildFileImage() {
         w.U32(CheckSum(t.data));
         w.U32(offsets[k]);
         w.U32(uint32_t(t.data.size()));
-        if (t.tag == kHead) { headOffset = offsets[k]; haveHead = true; }
+        // Only a parsed head gets the whole-file adjustment; a head kept raw
+        // (it could not be read) is written exactly as it was.
+        if (t.tag == kHead && Head) { headOffset = offsets[k]; haveHead = true; }
     }
     for (const auto& t : tables) {
         w.Append(t.data);

@@ -146,8 +146,8 @@ bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& er
     if (!r.Ok()) { error = "instructions beyond the glyph data"; return false; }
     d.instructions.assign(ins.begin(), ins.end());
 
-    // Every point needs at least one flag byte: a cheap bound before allocating.
-    if (numPoints > r.Left()) { error = "more points than the glyph data can hold"; return false; }
+    // Two flag bytes describe at most 256 points: a bound before allocating.
+    if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
     std::vector<uint8_t> flags(numPoints);
     for (size_t i = 0; i < numPoints;) {
         uint8_t f = r.U8();
