@@ -94,4 +94,14 @@ bool RestoreFormPosition(QWidget* window, QSettings& s, const QString& subkey, c
     return found;
 }
 
+void RaiseWindow(QWidget* window) {
+    if (window == nullptr)
+        return;
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace ovl

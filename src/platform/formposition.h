@@ -45,4 +45,8 @@ bool SaveFormPosition(const QWidget* window, QSettings& s, const QString& subkey
 bool RestoreFormPosition(QWidget* window, QSettings& s, const QString& subkey, const QString& name,
                          bool allowMaximised);
 
+// Restores a minimised window and brings it to the front, as a hand-over
+// from a second instance asks. The window manager may still only flash it.
+void RaiseWindow(QWidget* window);
+
 }  // namespace ovl

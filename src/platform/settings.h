@@ -48,17 +48,16 @@ bool LoadStringList(QSettings& s, const QString& subkey, const QString& prefix, 
 bool SaveToolbarLayout(QSettings& s, const QByteArray& state);
 QByteArray LoadToolbarLayout(QSettings& s);
 
-// Ranges applied when reading; a hand-edited file may hold anything.
+// Ranges applied when reading: the ranges the preferences dialog offers, so
+// a hand-edited file cannot ask for what the program would never set itself
+// (a glyph size of 0 draws nothing, a huge one overflows pixel arithmetic).
 struct TSettingLimits {
     static constexpr int kCellMin = 32;
     static constexpr int kCellMax = 256;
-    // Glyph sizes in points: 0 or less draws nothing, and a huge value
-    // overflows pixel arithmetic.
-    static constexpr int kGlyphSizeMin = 4;
-    static constexpr int kGlyphSizeMax = 256;
-    static constexpr int kUndoCountMax = 1000000;
-    // Kilobytes; keeps size * 1024 well inside 32 bits.
-    static constexpr int kUndoSizeMax = 1024 * 1024;
+    static constexpr int kGlyphSizeMin = 12;
+    static constexpr int kGlyphSizeMax = 128;
+    static constexpr int kUndoCountMax = 32767;
+    static constexpr int kUndoSizeMax = 32767;  // kilobytes
 };
 
 // Every stored setting, read once at start. Widget-free: other parts read and

@@ -110,3 +110,11 @@ TEST(FormPlacement, SavedPositionComesBack) {
     EXPECT_EQ(w.pos(), QPoint(40, 50));
     EXPECT_EQ(w.size(), QSize(320, 240));
 }
+
+TEST(FormPlacement, RaiseRestoresAMinimisedWindow) {
+    QMainWindow w;
+    w.showMinimized();
+    RaiseWindow(&w);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+}
