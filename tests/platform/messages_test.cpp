@@ -1,6 +1,11 @@
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace ovl;
@@ -46,4 +51,25 @@ TEST(FileDialogs, ScriptedDialogsRecordRequestsAndCancelWhenEmpty) {
     ASSERT_EQ(d.Requests().size(), 2);
     EXPECT_EQ(d.Requests()[1].Kind, TFileDialogKind::Save);
     EXPECT_EQ(d.Requests()[1].Start, QStringLiteral("/fonts/a.ttf"));
+}
+
+TEST(Messages, QtBoxReturnsTheClickedButtonAndShowsPlainText) {
+    QString seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        poll.stop();
+        seenText = box->text();
+        seenFormat = box->textFormat();
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    TQtMessages messages;
+    const QString text = QStringLiteral("Save changes to /fonts/<b>x</b>.ttf?");
+    EXPECT_EQ(messages.Question(text, TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel), TMsgButton::No);
+    EXPECT_EQ(seenText, text);
+    EXPECT_EQ(seenFormat, Qt::PlainText);
 }

@@ -114,7 +114,9 @@ TEST(SingleInstance, SecondProcessHandsOverTheFullAbsolutePath) {
     first.SetStartupComplete(true);
     QSignalSpy opened(&first, &TSingleInstance::OpenFileRequested);
 
-    // Only this user may connect.
+    // Only this user may connect: the socket lies in the private runtime
+    // folder and is itself closed to others.
+    EXPECT_TRUE(TSingleInstance::DefaultServerName().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/'));
     const QFile::Permissions perms = QFileInfo(first.FullServerName()).permissions();
     EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
 
