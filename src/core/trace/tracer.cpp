@@ -481,46 +481,62 @@ void TBitmapToContours::RemoveSmallContours() {
 // ---------------------------------------------------------------------------
 // Curve fitting
 
+namespace {
+
+// One quadratic piece prepared for repeated nearest-point searches: the
+// sample step depends only on the piece, so it is worked out once.
+struct Piece {
+    // Kept in the (1 - t)², 2t(1 - t), t² form: near-ties between samples
+    // decide which one is closest, and this is the form the limits were tuned with.
+    double x0, y0, cx, cy, x2, y2;
+    double step, limit;
+
+    Piece(TBitmapToContours::TCurvePoint p0, TBitmapToContours::TCurvePoint c, TBitmapToContours::TCurvePoint p2)
+        : x0(p0.X), y0(p0.Y), cx(c.X), cy(c.Y), x2(p2.X), y2(p2.Y) {
+        // Samples: four per unit of distance between the middle of the
+        // piece and its control point, at least two, at most a thousand.
+        const double m = std::nearbyint(4 * std::hypot(X(0.5) - c.X, Y(0.5) - c.Y));
+        int n;
+        if (!(m < 999.0))
+            n = 1000;
+        else
+            n = (m == 0 ? 1 : static_cast<int>(m)) + 1;
+        step = 1.0 / n;
+        limit = 1 + step;
+    }
+
+    double X(double t) const { return (1 - t) * (1 - t) * x0 + 2 * t * (1 - t) * cx + t * t * x2; }
+    double Y(double t) const { return (1 - t) * (1 - t) * y0 + 2 * t * (1 - t) * cy + t * t * y2; }
+
+    TBitmapToContours::TCurvePoint Closest(TBitmapToContours::TCurvePoint q, double& t) const {
+        // Starting from infinity, the first sample always counts, so the
+        // result is defined however far the point lies from the piece.
+        double best = std::numeric_limits<double>::infinity();
+        double found = t;
+        while (t < limit) {
+            const double dx = q.X - X(t), dy = q.Y - Y(t);
+            const double d2 = dx * dx + dy * dy;
+            if (d2 >= best) {
+                t = found;
+                return {X(found), Y(found)};
+            }
+            best = d2;
+            found = t;
+            t += step;
+        }
+        // Still getting closer at the end: the point lies beyond the piece
+        // and counts as on it.
+        t = 0;
+        return q;
+    }
+};
+
+}  // namespace
+
 TBitmapToContours::TCurvePoint TBitmapToContours::ClosestPointOnCurve(TCurvePoint p0, TCurvePoint c,
                                                                       TCurvePoint p2, TCurvePoint q,
                                                                       double& t) {
-    auto at = [&](double s) {
-        const double a = (1 - s) * (1 - s), b = 2 * s * (1 - s), d = s * s;
-        return TCurvePoint{a * p0.X + b * c.X + d * p2.X, a * p0.Y + b * c.Y + d * p2.Y};
-    };
-    const TCurvePoint mid = at(0.5);
-    const double m = std::nearbyint(4 * std::hypot(mid.X - c.X, mid.Y - c.Y));
-    int n;
-    if (!(m < 999.0))
-        n = 1000;
-    else
-        n = (m == 0 ? 1 : static_cast<int>(m)) + 1;
-    const double step = 1.0 / n;
-    const double limit = 1 + step;
-    // Starting from infinity, the first sample always counts, so the result
-    // is defined however far the point lies from the piece.
-    double best = std::numeric_limits<double>::infinity();
-    double found = t;
-    bool stopped = false;
-    while (t < limit) {
-        const TCurvePoint b = at(t);
-        const double d2 = (q.X - b.X) * (q.X - b.X) + (q.Y - b.Y) * (q.Y - b.Y);
-        if (d2 >= best) {
-            stopped = true;
-            break;
-        }
-        best = d2;
-        found = t;
-        t += step;
-    }
-    if (stopped) {
-        t = found;
-        return at(found);
-    }
-    // Still getting closer at the end: the point lies beyond the piece and
-    // counts as on it.
-    t = 0;
-    return q;
+    return Piece(p0, c, p2).Closest(q, t);
 }
 
 double TBitmapToContours::Bearing(const TScreenTrueTypePoint& a, const TScreenTrueTypePoint& b) {
@@ -599,9 +615,10 @@ void TBitmapToContours::FitPiece(int j, int b, int c, bool& accepted) {
         double sdx = 0, sdy = 0, se2 = 0, t = 0;
         worstIndex = -1;
         worst2 = -1;
+        const Piece piece(p0, ctl, p2);
         for (int k = b; k <= c; ++k) {
             const TCurvePoint q = point(k);
-            const TCurvePoint on = ClosestPointOnCurve(p0, ctl, p2, q, t);
+            const TCurvePoint on = piece.Closest(q, t);
             const double dx = q.X - on.X, dy = q.Y - on.Y;
             sdx += dx;
             sdy += dy;
