@@ -53,7 +53,7 @@ uint32_t CheckSum(ByteSpan data) {
 
 }  // namespace
 
-TFTfont::TFTfont() = default;
+TFTfont::TFTfont() { UndoManager.SetAllowGroupUndo(false); }
 TFTfont::~TFTfont() = default;
 
 void TFTfont::Message(TMessageKind kind, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "font/datatypes.h"
 #include "font/glyf.h"
 #include "font/tables_core.h"
+#include "undo/undo_redo_repeat.h"
 
 namespace ovl {
 
@@ -90,6 +91,9 @@ public:
     std::vector<TFTunknown> RawTables;
     std::vector<TTableInfo> TableInfo;  // the directory as read
     bool Modified = false;
+    // History of the glyph-set commands; group undo off. The user interface
+    // sets MaxCount and MaxSize from the settings.
+    TvrcUndoRedoRepeat UndoManager;
 
     std::unique_ptr<TFThead> Head;
     std::unique_ptr<TFThhea> Hhea;
