@@ -325,7 +325,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         long ink = 0;
-        const double ourDiff = Difference(FillOvalin(out.Contours, b.image.Width, b.image.Height), b.image, ink);
+        const auto filled = FillOvalin(out.Contours, b.image.Width, b.image.Height);
+        const double ourDiff = Difference(filled, b.image, ink);
+        {  // what Ovalin's outline covers, for looking at by eye
+            std::ofstream f(base + "-ovalin.pgm", std::ios::binary);
+            f << "P5\n" << b.image.Width << " " << b.image.Height << "\n255\n";
+            for (unsigned char v : filled) f.put(static_cast<char>(v ? 0 : 255));
+        }
 
         double theirs = 1e300;
         for (int rep = 0; rep < 3; ++rep) {

@@ -512,16 +512,19 @@ struct Piece {
         // Starting from infinity, the first sample always counts, so the
         // result is defined however far the point lies from the piece.
         double best = std::numeric_limits<double>::infinity();
-        double found = t;
+        double found = t, fx = 0, fy = 0;
         while (t < limit) {
-            const double dx = q.X - X(t), dy = q.Y - Y(t);
+            const double bx = X(t), by = Y(t);
+            const double dx = q.X - bx, dy = q.Y - by;
             const double d2 = dx * dx + dy * dy;
             if (d2 >= best) {
                 t = found;
-                return {X(found), Y(found)};
+                return {fx, fy};
             }
             best = d2;
             found = t;
+            fx = bx;
+            fy = by;
             t += step;
         }
         // Still getting closer at the end: the point lies beyond the piece
