@@ -35,8 +35,9 @@ int64_t Dist2(TPixelPoint a, TPixelPoint b) {
 }
 
 // Corner codes: 1, 3, 5, 7 the margin corners clockwise from the top left;
-// 15 and 37 the corner on the near side of a segment that passes diagonally
-// from one corner area to the opposite one.
+// 15 and 37 the corner (top left or bottom right, top right or bottom left)
+// that a segment passing diagonally from one corner area to the opposite one
+// goes round.
 // The corner points that a segment from region r1 (not inside) to region r2
 // passes, in order; 0 ends the list.
 constexpr int8_t kCorners[9][9][4] = {
@@ -357,14 +358,21 @@ TPixelPoint TPixelEngine::AddCorner(int code, TPixelPoint p1, TPixelPoint p2) co
     case 7: return {c.left - m, c.bottom + m};
     default: break;
     }
-    // Distances from the unrounded midpoint, doubled to stay in integers.
-    const TPixelPoint m2{p1.x + p2.x, p1.y + p2.y};  // fits: both within kPixelLimit
-    auto d2 = [&](int32_t x, int32_t y) { return Dist2(m2, TPixelPoint{2 * x, 2 * y}); };
+    // The segment runs between opposite corner areas without touching the
+    // rectangle, so all four clip corners lie strictly on one side of it; the
+    // path must go round the corner that the segment passes, which is the
+    // one of the pair nearest its line. (Nearness to the segment's midpoint
+    // picks the wrong corner for segments whose middle lies far to one side.)
+    const int64_t dx = int64_t(p2.x) - p1.x, dy = int64_t(p2.y) - p1.y;
+    auto lineDistance = [&](int32_t x, int32_t y) {
+        const int64_t cross = dx * (int64_t(y) - p1.y) - dy * (int64_t(x) - p1.x);
+        return cross < 0 ? -cross : cross;
+    };
     if (code == 15) {
-        if (d2(c.left, c.top) >= d2(c.right, c.bottom)) return {c.right + d, c.bottom + d};
+        if (lineDistance(c.right, c.bottom) <= lineDistance(c.left, c.top)) return {c.right + d, c.bottom + d};
         return {c.left - d, c.top - d};
     }
-    if (d2(c.right, c.top) < d2(c.left, c.bottom)) return {c.right + d, c.top - d};
+    if (lineDistance(c.right, c.top) < lineDistance(c.left, c.bottom)) return {c.right + d, c.top - d};
     return {c.left - d, c.bottom + d};
 }
 
@@ -376,19 +384,22 @@ void TPixelEngine::AddLineSegment(TPixelPoint p1, TPixelPoint p2) {
     }
     TPixelPoint is[4];
     const int n = (r1 == r2) ? 0 : ComputeIntersections(p1, p2, is);
-    if (n == 1) {
-        if (r1 == 0) EmitPoint(p1);
-        EmitPoint(is[0]);
-        return;
-    }
-    if (n == 2) {
-        if (Dist2(p1, is[0]) < Dist2(p1, is[1])) {
+    if (n == 1 || n == 2) {
+        if (n == 1) {
+            if (r1 == 0) EmitPoint(p1);
+            EmitPoint(is[0]);
+        } else if (Dist2(p1, is[0]) < Dist2(p1, is[1])) {
             EmitPoint(is[0]);
             EmitPoint(is[1]);
         } else {
             EmitPoint(is[1]);
             EmitPoint(is[0]);
         }
+        // Leaving into a corner area: the path must go round that corner.
+        // Without it the next vertex (where the outline comes back in, often
+        // on the other edge of the corner) would be joined by a chord across
+        // the rectangle and change the winding of the pixels it cuts off.
+        if (r2 == 1 || r2 == 3 || r2 == 5 || r2 == 7) EmitPoint(AddCorner(r2, p1, p2));
         return;
     }
     // No crossing (or, which exact tests rule out, more than two): the path
