@@ -73,7 +73,8 @@ bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, doub
     raster.OriginY = originY;
     if (!BuildGlyph(glyf, glyph, raster)) return false;
     const TPolygonSet polygons = raster.Polygons();
-    if (polygons.Count() > 0) FillAndStrokePolygons(bitmap, polygons, bitmap.Pen, bitmap.Pen);
+    if (polygons.Count() > 0)
+        FillAndStrokePolygons(bitmap, polygons, bitmap.Pen, bitmap.Pen, raster.ClipRect);
     return true;
 }
 

@@ -60,31 +60,45 @@ bool TPixelBuffer::Reset(int32_t width, int32_t height, uint32_t background) {
     return true;
 }
 
-void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush) {
-    const int32_t W = buffer.Width(), H = buffer.Height();
-    if (W == 0 || H == 0) return;
+namespace {
+// The writable area as half-open ranges [x0, x1) x [y0, y1).
+struct Area {
+    int64_t x0, x1, y0, y1;
+    Area(const TPixelBuffer& b, const TPixelRect& clip)
+        : x0(std::max<int64_t>(int64_t(clip.left) + 1, 0)),
+          x1(std::min<int64_t>(clip.right, b.Width())),
+          y0(std::max<int64_t>(int64_t(clip.top) + 1, 0)),
+          y1(std::min<int64_t>(clip.bottom, b.Height())) {}
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+}  // namespace
+
+void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush,
+                  const TPixelRect& clip) {
+    const Area area(buffer, clip);
+    if (area.Empty()) return;
     std::vector<Edge> edges;
     edges.reserve(polygons.points.size());
     ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
         if (a.y == b.y) return;
         Edge e = MakeEdge(a, b);
-        if (e.yb <= 0 || e.ya >= H) return;
+        if (e.yb <= area.y0 || e.ya >= area.y1) return;
         edges.push_back(e);
     });
     if (edges.empty()) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.ya < r.ya; });
-    int32_t rowEnd = 0;
-    for (const Edge& e : edges) rowEnd = std::max(rowEnd, std::min(e.yb, H));
+    int64_t rowEnd = 0;
+    for (const Edge& e : edges) rowEnd = std::max<int64_t>(rowEnd, std::min<int64_t>(e.yb, area.y1));
 
     std::vector<const Edge*> active;
     struct Crossing { int64_t x; int32_t dir; };
     std::vector<Crossing> crossings;
     size_t next = 0;
-    for (int32_t y = std::max(edges.front().ya, 0); y < rowEnd; ++y) {
+    for (int64_t y = std::max<int64_t>(edges.front().ya, area.y0); y < rowEnd; ++y) {
         while (next < edges.size() && edges[next].ya <= y) active.push_back(&edges[next++]);
         std::erase_if(active, [y](const Edge* e) { return e->yb <= y; });
         if (active.empty()) {
-            if (next < edges.size()) y = std::max(y, edges[next].ya - 1);
+            if (next < edges.size()) y = std::max<int64_t>(y, int64_t(edges[next].ya) - 1);
             continue;
         }
         crossings.clear();
@@ -96,43 +110,44 @@ void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t br
             for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
             crossings[j] = c;
         }
-        uint32_t* row = buffer.Row(y);
+        uint32_t* row = buffer.Row(int32_t(y));
         int64_t winding = 0;
         for (size_t i = 0; i + 1 < crossings.size(); ++i) {
             winding += crossings[i].dir;
             if (winding == 0) continue;
-            const int64_t x0 = std::max<int64_t>(crossings[i].x, 0);
-            const int64_t x1 = std::min<int64_t>(crossings[i + 1].x, W);
+            const int64_t x0 = std::max<int64_t>(crossings[i].x, area.x0);
+            const int64_t x1 = std::min<int64_t>(crossings[i + 1].x, area.x1);
             for (int64_t x = x0; x < x1; ++x) row[x] = brush;
         }
     }
 }
 
-void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen) {
-    const int32_t W = buffer.Width(), H = buffer.Height();
-    if (W == 0 || H == 0) return;
+void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen,
+                    const TPixelRect& clip) {
+    const Area area(buffer, clip);
+    if (area.Empty()) return;
     ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
-        // Whole edge beyond one side of the buffer: nothing to light.
-        if ((a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x >= W && b.x >= W) ||
-            (a.y >= H && b.y >= H))
+        // Whole edge beyond one side of the area: nothing to light.
+        if ((a.x < area.x0 && b.x < area.x0) || (a.y < area.y0 && b.y < area.y0) ||
+            (a.x >= area.x1 && b.x >= area.x1) || (a.y >= area.y1 && b.y >= area.y1))
             return;
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy)) {
             if (a.x > b.x) std::swap(a, b);
             const int64_t ddx = int64_t(b.x) - a.x, ddy = int64_t(b.y) - a.y;
-            const int64_t from = std::max<int64_t>(a.x, 0), to = std::min<int64_t>(b.x, W - 1);
+            const int64_t from = std::max<int64_t>(a.x, area.x0), to = std::min<int64_t>(b.x, area.x1 - 1);
             for (int64_t x = from; x <= to; ++x) {
                 // Nearest centre, ties up: floor(ya + (x - xa) * ddy / ddx + 1/2).
                 const int64_t y = ddx == 0 ? a.y : a.y + FloorDiv(2 * (x - a.x) * ddy + ddx, 2 * ddx);
-                if (y >= 0 && y < H) buffer.Set(int32_t(x), int32_t(y), pen);
+                if (y >= area.y0 && y < area.y1) buffer.Set(int32_t(x), int32_t(y), pen);
             }
         } else {
             if (a.y > b.y) std::swap(a, b);
             const int64_t ddx = int64_t(b.x) - a.x, ddy = int64_t(b.y) - a.y;
-            const int64_t from = std::max<int64_t>(a.y, 0), to = std::min<int64_t>(b.y, H - 1);
+            const int64_t from = std::max<int64_t>(a.y, area.y0), to = std::min<int64_t>(b.y, area.y1 - 1);
             for (int64_t y = from; y <= to; ++y) {
                 const int64_t x = a.x + FloorDiv(2 * (y - a.y) * ddx + ddy, 2 * ddy);
-                if (x >= 0 && x < W) buffer.Set(int32_t(x), int32_t(y), pen);
+                if (x >= area.x0 && x < area.x1) buffer.Set(int32_t(x), int32_t(y), pen);
             }
         }
     });

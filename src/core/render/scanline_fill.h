@@ -54,14 +54,27 @@ private:
 };
 
 // Fills the interior of all polygons together (nonzero winding) with brush.
-void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush);
-// Strokes every polygon's closed outline with a one-pixel pen.
-void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen);
+// Only pixels strictly inside clip are written (its edges excluded, as the
+// rasteriser counts them outside): clipped polygons are exact there and only
+// there, and beyond an edge lies the margin that their corner points fill.
+void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush,
+                  const TPixelRect& clip);
+// Strokes every polygon's closed outline with a one-pixel pen, within clip likewise.
+void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen,
+                    const TPixelRect& clip);
+// The whole buffer as clip.
+inline TPixelRect WholeBuffer(const TPixelBuffer& b) { return {-1, -1, b.Width(), b.Height()}; }
+inline void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush) {
+    FillPolygons(buffer, polygons, brush, WholeBuffer(buffer));
+}
+inline void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen) {
+    StrokePolygons(buffer, polygons, pen, WholeBuffer(buffer));
+}
 // What the drawing does: fill with brush, then stroke with pen.
 inline void FillAndStrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons,
-                                  uint32_t brush, uint32_t pen) {
-    FillPolygons(buffer, polygons, brush);
-    StrokePolygons(buffer, polygons, pen);
+                                  uint32_t brush, uint32_t pen, const TPixelRect& clip) {
+    FillPolygons(buffer, polygons, brush, clip);
+    StrokePolygons(buffer, polygons, pen, clip);
 }
 
 // Winding number of all polygons at the centre of pixel (x, y), by the fill's rule.
