@@ -86,6 +86,21 @@ bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clip
                              originX, dpi, bitmap);
 }
 
+TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, int32_t textHeight,
+                                   double glyphSize) {
+    TCellGeometry g;
+    g.width = singleWidth;
+    g.height = singleHeight + textHeight;
+    g.size = glyphSize;
+    g.clipTop = textHeight - 1;
+    // Settings are clamped to small cells, so these stay far inside 32 bits.
+    const int32_t half = static_cast<int32_t>(RoundHalfEven(glyphSize / 2.0));
+    const int32_t whole = static_cast<int32_t>(RoundHalfEven(glyphSize));
+    g.originY = (half - singleHeight / 5) / 2 + textHeight + 8;
+    g.originX = (singleWidth - whole) / 2 - 4;
+    return g;
+}
+
 bool DrawGlyphOnCanvas(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, TGlyphCanvas& canvas,
                        double size, int32_t originY, int32_t originX, const TPixelRect& clipRect) {
     TPixelCoordinates raster;

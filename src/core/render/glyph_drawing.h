@@ -40,6 +40,17 @@ bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clip
                        int32_t originY, int32_t originX, const TScreenResolution& dpi,
                        TPixelBuffer& bitmap);
 
+// Where the overview puts a glyph in its cell: a cell singleWidth wide with
+// a caption strip of textHeight rows above a glyph area singleHeight tall,
+// the glyph at glyphSize points (halves rounded to even, divisions truncated).
+struct TCellGeometry {
+    int32_t width = 0, height = 0;
+    int32_t clipTop = -1, originY = 0, originX = 0;
+    double size = 0;  // points
+};
+TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, int32_t textHeight,
+                                   double glyphSize);
+
 // A target that fills polygons itself (a printer or PDF page through a vector
 // path with the winding fill rule). It receives the clipped polygons of one
 // glyph, to be filled black by the nonzero rule and stroked with its pen.
