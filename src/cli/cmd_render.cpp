@@ -16,8 +16,6 @@ namespace ovl::cli {
 
 namespace {
 
-constexpr uint32_t kBackground = 0xFFFFFFFFu;
-constexpr uint32_t kFailed = 0xFFFF0000u;  // the overview paints a failed cell red
 constexpr int kSheetColumns = 16;
 
 bool ParseInt(const char* text, long lo, long hi, long& out) {
@@ -65,48 +63,18 @@ int CmdRender(int argc, char** argv) {
         return 1;
     }
     const long total = font.Glyf->Count();
-    const long last = count < 0 ? total : std::min(total, first + count - 1);
-    const long n = std::max(0L, last - first + 1);
-
-    // The em is --size pixels at 96 pixels per inch; the cell is twice that,
-    // with no caption strip.
-    const TScreenResolution dpi{96.0, 96.0};
-    const int32_t side = int32_t(2 * pixels);
-    const TCellGeometry cell = OverviewCellGeometry(side, side, 0, double(pixels) * 72.0 / 96.0);
-
-    QImage sheet;
-    const int columns = int(std::min<long>(kSheetColumns, std::max(1L, n)));
-    if (png) {
-        const int rows = int((n + columns - 1) / columns);
-        sheet = QImage(columns * cell.width, std::max(1, rows) * cell.height, QImage::Format_ARGB32);
-        sheet.fill(QColor::fromRgba(kBackground));
-    }
-
-    long drawn = 0, failed = 0;
-    long long filled = 0;
-    TPixelBuffer bitmap;
-    for (long g = first; g <= last; ++g) {
-        bitmap.Reset(cell.width, cell.height, kBackground);
-        bitmap.Pen = 0xFF000000u;
-        const bool ok = DrawGlyphToBitmap(font, int(g), cell.size, cell.clipTop, cell.originY,
-                                          cell.originX, dpi, bitmap);
-        if (ok) {
-            ++drawn;
-            for (uint32_t c : bitmap.Pixels()) filled += c != kBackground;
-        } else {
-            ++failed;
-            bitmap.Reset(cell.width, cell.height, kFailed);
-        }
-        if (png) {
-            const long k = g - first;
-            const int x0 = int(k % columns) * cell.width, y0 = int(k / columns) * cell.height;
-            for (int32_t y = 0; y < cell.height; ++y)
-                std::memcpy(sheet.scanLine(y0 + y) + size_t(x0) * 4, bitmap.Row(y),
-                            size_t(cell.width) * 4);
-        }
-    }
-    std::printf("glyphs drawn: %ld\nglyphs failed: %ld\nfilled pixels: %lld\n", drawn, failed, filled);
-    if (png && !sheet.save(QString::fromLocal8Bit(png), "PNG")) {
+    const long n = count < 0 ? total : count;
+    TPixelBuffer sheet;
+    const TSheetResult r = DrawGlyphSheet(font, int(first), int(std::min<long>(n, 65535)), int(pixels),
+                                          kSheetColumns, png ? &sheet : nullptr);
+    const int drawn = r.drawn, failed = r.failed;
+    const long long filled = r.filledPixels;
+    std::printf("glyphs drawn: %d\nglyphs failed: %d\nfilled pixels: %lld\n", drawn, failed, filled);
+    if (!png) return 0;
+    QImage image(sheet.Width(), sheet.Height(), QImage::Format_ARGB32);
+    for (int32_t y = 0; y < sheet.Height(); ++y)
+        std::memcpy(image.scanLine(y), sheet.Row(y), size_t(sheet.Width()) * 4);
+    if (!image.save(QString::fromLocal8Bit(png), "PNG")) {
         std::fprintf(stderr, "render: cannot write %s\n", png);
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "render/glyph_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -99,6 +100,43 @@ TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, in
     g.originY = (half - singleHeight / 5) / 2 + textHeight + 8;
     g.originX = (singleWidth - whole) / 2 - 4;
     return g;
+}
+
+TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixelsPerEm,
+                            int columns, TPixelBuffer* sheet) {
+    constexpr uint32_t kBackground = 0xFFFFFFFFu, kFailed = 0xFFFF0000u;
+    TSheetResult result;
+    const int total = font.Glyf ? font.Glyf->Count() : 0;
+    first = std::max(first, 1);
+    const int last = std::min(total, first + std::max(count, 0) - 1);
+    const int n = std::max(0, last - first + 1);
+    pixelsPerEm = std::clamp(pixelsPerEm, 1, 4096);
+    columns = std::clamp(columns, 1, std::max(1, n));
+    const int32_t side = 2 * pixelsPerEm;
+    const TCellGeometry cell = OverviewCellGeometry(side, side, 0, pixelsPerEm * 72.0 / 96.0);
+    const int rows = std::max(1, (n + columns - 1) / columns);
+    if (sheet && !sheet->Reset(columns * cell.width, rows * cell.height, kBackground)) {
+        result.failed = n;
+        return result;
+    }
+    TPixelBuffer bitmap;
+    for (int g = first; g <= last; ++g) {
+        bitmap.Reset(cell.width, cell.height, kBackground);
+        if (DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX,
+                              TScreenResolution{}, bitmap)) {
+            ++result.drawn;
+            for (uint32_t c : bitmap.Pixels()) result.filledPixels += c != kBackground;
+        } else {
+            ++result.failed;
+            bitmap.Reset(cell.width, cell.height, kFailed);
+        }
+        if (!sheet) continue;
+        const int k = g - first;
+        const int32_t x0 = (k % columns) * cell.width, y0 = (k / columns) * cell.height;
+        for (int32_t y = 0; y < cell.height; ++y)
+            std::copy_n(bitmap.Row(y), cell.width, sheet->Row(y0 + y) + x0);
+    }
+    return result;
 }
 
 bool DrawGlyphOnCanvas(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, TGlyphCanvas& canvas,

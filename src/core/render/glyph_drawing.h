@@ -51,6 +51,18 @@ struct TCellGeometry {
 TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, int32_t textHeight,
                                    double glyphSize);
 
+// A sheet of overview cells (no caption strip): glyphs first .. first+count-1
+// at pixelsPerEm pixels per em (96 pixels per inch), cells twice that size,
+// `columns` cells a row, black on white, a failed glyph's cell red as in the
+// overview; with no sheet the glyphs are only drawn and counted. Used by
+// ovalin-tool render and its golden image.
+struct TSheetResult {
+    int drawn = 0, failed = 0;
+    int64_t filledPixels = 0;
+};
+TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixelsPerEm,
+                            int columns, TPixelBuffer* sheet);
+
 // A target that fills polygons itself (a printer or PDF page through a vector
 // path with the winding fill rule). It receives the clipped polygons of one
 // glyph, to be filled black by the nonzero rule and stroked with its pen.
