@@ -1,0 +1,37 @@
+// One overview cell as an image: the glyph filled by the program's own
+// rasteriser, the silver caption strip with the name, the kind marker and the
+// grid lines at the right and bottom edges. Widget-free so that tests can
+// check the pixels of a cell directly.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+namespace ovl {
+
+class TFTfont;
+
+struct TCellStyle {
+    int SingleWidth = 52;
+    int SingleHeight = 52;
+    int GlyphSize = 26;  // points
+    bool UseColor = true;
+    double Dpi = 96.0;
+    QFont CaptionFont;
+
+    // Height of the caption strip: the text height of a sample string + 1.
+    int CaptionHeight() const;
+    int CellHeight() const { return SingleHeight + CaptionHeight(); }
+};
+
+// The marker colour of a kind (0 empty .. 3 composite).
+QColor KindColor(int kind);
+
+// Renders glyph `glyph` (number from 1). `failed` tells whether the outline
+// could not be filled (the cell is then red).
+QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
+                  const TCellStyle& style, bool* failed = nullptr);
+
+}  // namespace ovl

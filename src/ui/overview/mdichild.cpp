@@ -1,0 +1,358 @@
+#include "overview/mdichild.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include "app/mainform.h"
+#include "font/font.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
+
+namespace ovl {
+
+namespace {
+// Rendered cells kept for scrolling back; about 15 MB with the default cell size.
+constexpr int kMaxCachedCells = 1024;
+}  // namespace
+
+TMDIChild::TMDIChild(TOVLMainForm* mainForm, int tag, QWidget* parent)
+    : QAbstractScrollArea(parent), MainForm(mainForm), WindowTag(tag) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_DeleteOnClose, false);  // the sub-window owns and deletes us
+    BuildPopupMenu();
+    LayoutGrid();
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::AttachDocument(std::unique_ptr<TFTfont> document) {
+    Doc = std::move(document);
+    HasDoc = Doc != nullptr;
+    Cells.clear();
+    if (HasDoc)
+        Captions.Build(*Doc);
+}
+
+void TMDIChild::SetFileName(const QString& fileName, bool untitled) {
+    Name = fileName;
+    IsUntitled = untitled;
+    setWindowTitle(fileName);
+}
+
+int TMDIChild::TopRow() const { return verticalScrollBar()->value(); }
+
+void TMDIChild::LayoutGrid() {
+    const TOVLSettings& s = Settings();
+    CellStyle.SingleWidth = s.SingleWidth;
+    CellStyle.SingleHeight = s.SingleHeight;
+    CellStyle.GlyphSize = s.GlyphSize;
+    CellStyle.UseColor = s.UseColor;
+    CellStyle.CaptionFont = font();
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        CellStyle.Dpi = screen->logicalDotsPerInchY();
+    if (!HasDoc)
+        return;
+    const QSize size = viewport()->size();
+    Grid = TOverviewGeometry::Compute(Doc->HasGlyf() ? Doc->Glyf->Count() : 0, size.width(), size.height(),
+                                      CellStyle.SingleWidth, CellStyle.CellHeight());
+    QScrollBar* bar = verticalScrollBar();
+    const QSignalBlocker block(bar);
+    bar->setRange(0, Grid.ScrollMaximum);
+    bar->setPageStep(Grid.PageStep);
+    bar->setSingleStep(1);
+    bar->setEnabled(Grid.ScrollEnabled);
+}
+
+void TMDIChild::Redraw() {
+    if (Lock > 0)
+        return;
+    LayoutGrid();
+    if (HasDoc) {
+        Captions.Build(*Doc);
+        Cells.clear();
+        viewport()->update();
+    }
+    UpdateSelectionCommands();
+}
+
+void TMDIChild::LockRedraw() { ++Lock; }
+
+void TMDIChild::UnlockRedraw() {
+    if (--Lock <= 0) {
+        Lock = 0;
+        Redraw();
+    }
+}
+
+void TMDIChild::UpdateSelectionCommands() {
+    if (HasDoc && MainForm != nullptr)
+        MainForm->SetSelectionCommandsEnabled(Doc->HasGlyf() && Doc->Glyf->SelectedCount() > 0);
+}
+
+QRect TMDIChild::CellRect(int index) const {
+    const int column = index % Grid.Columns;
+    const int row = index / Grid.Columns;
+    return QRect(column * CellStyle.SingleWidth, (row - TopRow()) * CellStyle.CellHeight(), CellStyle.SingleWidth,
+                 CellStyle.CellHeight());
+}
+
+void TMDIChild::ToggleSelection(int index) {
+    if (!HasDoc || !Doc->HasGlyf() || !Doc->Glyf->Valid(index + 1))
+        return;
+    Doc->Glyf->SetSelected(index + 1, !Doc->Glyf->IsSelected(index + 1));
+    viewport()->update(CellRect(index));
+    UpdateSelectionCommands();
+}
+
+void TMDIChild::SetAllSelection(bool value) {
+    if (!HasDoc || !Doc->HasGlyf())
+        return;
+    const auto [first, last] = Grid.VisibleGlyphs(TopRow(), Doc->Glyf->Count());
+    for (int g = 1; g <= Doc->Glyf->Count(); ++g) {
+        if (Doc->Glyf->IsSelected(g) == value)
+            continue;
+        Doc->Glyf->SetSelected(g, value);
+        if (g - 1 >= first && g - 1 < last)
+            viewport()->update(CellRect(g - 1));
+    }
+    UpdateSelectionCommands();
+}
+
+void TMDIChild::GlyphAt(int x, int y) {
+    if (!HasDoc)
+        return;
+    const int count = Doc->HasGlyf() ? Doc->Glyf->Count() : 0;
+    Current = Grid.GlyphAt(x, y, TopRow(), count, CellStyle.SingleWidth, CellStyle.CellHeight());
+    const QString hint = Current < 0 ? QString()
+                                     : GlyphHint(Captions.Kind(Current), Captions.Name(Current), Captions.Mapped(Current));
+    if (hint != HintText) {
+        HintText = hint;
+        emit HintChanged(HintText);
+    }
+}
+
+const QImage& TMDIChild::CellImage(int index) {
+    auto it = Cells.find(index);
+    if (it != Cells.end())
+        return *it;
+    if (Cells.size() >= kMaxCachedCells)
+        Cells.clear();
+    ++Rendered;
+    QImage cell = RenderCell(*Doc, index + 1, Captions.Name(index), Captions.Kind(index), Captions.Mapped(index),
+                             CellStyle);
+    return *Cells.insert(index, std::move(cell));
+}
+
+void TMDIChild::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    p.fillRect(event->rect(), Qt::white);
+    if (!HasDoc || !Doc->HasGlyf())
+        return;
+    const auto [first, last] = Grid.VisibleGlyphs(TopRow(), Doc->Glyf->Count());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int i = first; i < last; ++i) {
+        const QRect r = CellRect(i);
+        if (!r.intersects(event->rect()))
+            continue;
+        const QImage& cell = CellImage(i);
+        if (Doc->Glyf->IsSelected(i + 1)) {
+            QImage inverted = cell;
+            inverted.invertPixels();
+            p.drawImage(r.topLeft(), inverted);
+        } else {
+            p.drawImage(r.topLeft(), cell);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TMDIChild::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    LayoutGrid();
+    viewport()->update();
+}
+
+void TMDIChild::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TMDIChild::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    GlyphAt(pos.x(), pos.y());
+    setFocus(Qt::MouseFocusReason);
+    if (!HasDoc)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        if (!(event->modifiers() & Qt::ControlModifier))
+            SetAllSelection(false);
+        if (Current >= 0)
+            ToggleSelection(Current);
+        UpdateSelectionCommands();
+    } else if (event->button() == Qt::RightButton) {
+        // A right click on a selected glyph keeps the selection the menu acts on.
+        if (Current >= 0 && !Doc->Glyf->IsSelected(Current + 1))
+            SelectOnly(Current);
+        UpdatePopupMenu();
+        Popup->popup(event->globalPosition().toPoint());
+    }
+}
+
+void TMDIChild::mouseMoveEvent(QMouseEvent* event) {
+    // The move that merely reports where the pointer rests when the window
+    // appears must not change the current glyph.
+    if (!FirstMouseMoveSeen) {
+        FirstMouseMoveSeen = true;
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    GlyphAt(pos.x(), pos.y());
+}
+
+void TMDIChild::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    GlyphAt(pos.x(), pos.y());
+    if (Current >= 0)
+        emit EditGlyphRequested(Current + 1);
+}
+
+void TMDIChild::contextMenuEvent(QContextMenuEvent* event) {
+    // The mouse opens the menu on the button press; this is the menu key.
+    if (event->reason() == QContextMenuEvent::Mouse || !HasDoc)
+        return;
+    UpdatePopupMenu();
+    const QRect r = Current >= 0 ? CellRect(Current) : QRect();
+    Popup->popup(viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint(0, 0)));
+}
+
+void TMDIChild::SelectOnly(int index) {
+    SetAllSelection(false);
+    ToggleSelection(index);
+}
+
+void TMDIChild::EnsureVisible(int index) {
+    const int row = index / Grid.Columns;
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (Grid.VisibleRows > 0 && row >= bar->value() + Grid.VisibleRows)
+        bar->setValue(row - Grid.VisibleRows + 1);
+}
+
+void TMDIChild::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Z && MainForm) {
+        MainForm->EditUndo();
+        return;
+    }
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Y && MainForm) {
+        MainForm->EditRedo();
+        return;
+    }
+    if (mods == Qt::NoModifier && HasDoc && Doc->HasGlyf() && Doc->Glyf->Count() > 0) {
+        const int count = Doc->Glyf->Count();
+        int target = -1;
+        const int from = Current >= 0 ? Current : 0;
+        switch (event->key()) {
+        case Qt::Key_Left: target = from - 1; break;
+        case Qt::Key_Right: target = Current >= 0 ? from + 1 : 0; break;
+        case Qt::Key_Up: target = from - Grid.Columns; break;
+        case Qt::Key_Down: target = Current >= 0 ? from + Grid.Columns : 0; break;
+        case Qt::Key_Home: target = 0; break;
+        case Qt::Key_End: target = count - 1; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (Current >= 0)
+                emit EditGlyphRequested(Current + 1);
+            return;
+        default: break;
+        }
+        if (target != -1 || event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) {
+            if (target >= 0 && target < count) {
+                Current = target;
+                EnsureVisible(target);
+                SelectOnly(target);
+                HintText = GlyphHint(Captions.Kind(target), Captions.Name(target), Captions.Mapped(target));
+                emit HintChanged(HintText);
+            }
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TMDIChild::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        GlyphAt(help->pos().x(), help->pos().y());
+        if (HintText.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), HintText, viewport(), CellRect(Current));
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TMDIChild::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    UpdateSelectionCommands();
+}
+
+void TMDIChild::BuildPopupMenu() {
+    Popup = new QMenu(this);
+    ActEdit = Popup->addAction(tr("&Edit"), this, [this] {
+        if (Current >= 0)
+            emit EditGlyphRequested(Current + 1);
+    });
+    Popup->addSeparator();
+    ActSelectAll = Popup->addAction(tr("Select &All"), this, [this] { SetAllSelection(true); });
+    ActSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(ActSelectAll);
+    ActClearSelection = Popup->addAction(tr("Clear &Selection"), this, [this] { SetAllSelection(false); });
+}
+
+void TMDIChild::UpdatePopupMenu() {
+    const int selected = HasDoc && Doc->HasGlyf() ? Doc->Glyf->SelectedCount() : 0;
+    // Nothing opens a glyph editor yet, so "&Edit" stays off until one exists.
+    ActEdit->setEnabled(selected == 1 && MainForm != nullptr && MainForm->CanEditGlyphs());
+    ActSelectAll->setEnabled(HasDoc);
+    ActClearSelection->setEnabled(selected > 0);
+}
+
+void TMDIChild::closeEvent(QCloseEvent* event) {
+    if (HasDoc && Doc->Modified) {
+        const TMsgButton answer = Messages().Question(QStringLiteral("Save changes to %1?").arg(Name),
+                                                      TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel);
+        if (answer == TMsgButton::Cancel || (answer == TMsgButton::Yes && !(MainForm && MainForm->SaveOverview(this)))) {
+            event->ignore();
+            return;
+        }
+    }
+    if (MainForm)
+        MainForm->CloseGlyphEditors(this);
+    QCoreApplication::processEvents();
+    HasDoc = false;
+    // A font that never had a file of its own has nothing to reopen.
+    if (MainForm && !IsUntitled)
+        MainForm->AddFileToMostRecentClosedFiles(Name);
+    Doc.reset();
+    event->accept();
+}
+
+}  // namespace ovl
