@@ -54,6 +54,26 @@ int CmdInfo(int argc, char** argv) {
         std::printf("  simple: %zu (%zu points)\n  composite: %zu\n  empty: %zu\n", simple, points, composite, empty);
     }
     if (font.Head) std::printf("unitsPerEm: %u\n", font.Head->unitsPerEm);
+    if (font.OS2) std::printf("OS/2 version: %u\n", font.OS2->version);
+    if (font.Cmap) {
+        std::printf("cmap subtables: %zu\n", font.Cmap->SubtableCount());
+        for (size_t i = 1; i <= font.Cmap->SubtableCount(); ++i) {
+            const TCmapSubtable* t = font.Cmap->Subtable(i);
+            std::printf("  (%u,%u) format %u, language %u, %s: %s\n", t->platformID, t->encodingID, t->format,
+                        t->language, PlatformEncodingName(t->platformID, t->encodingID).c_str(),
+                        t->IsEditable() ? (std::to_string(t->mappings.size()) + " mappings").c_str() : "kept as bytes");
+        }
+    }
+    if (font.Name) {
+        std::printf("name records: %zu (format %u)\n", font.Name->RecordCount(), font.Name->format);
+        for (size_t i = 1; i <= font.Name->RecordCount(); ++i) {
+            TOneRec r = font.Name->GetRecord(i);
+            std::string text = r.text.size() > 60 ? r.text.substr(0, 57) + "..." : r.text;
+            for (auto& c : text)
+                if (c == '\n' || c == '\r') c = ' ';
+            std::printf("  (%u,%u,0x%X) id %u: %s\n", r.platformID, r.encodingID, r.languageID, r.nameID, text.c_str());
+        }
+    }
     if (font.Problems.empty()) {
         std::printf("problems: none\n");
     } else {

@@ -72,6 +72,9 @@ const TFTunknown* TFTfont::FindRaw(const std::string& tag) const {
 uint16_t TFTfont::TableCount() const {
     size_t n = RawTables.size();
     n += HasHead() + HasHhea() + HasMaxp() + HasHmtx() + (HasGlyf() ? 2 : 0);
+    n += HasOS2() + HasCmap() + HasName() + HasPost();
+    // An emptied kern or gasp table is left out of the file.
+    n += (HasKern() && !Kern->IsEmpty()) + (HasGasp() && !Gasp->IsEmpty());
     return static_cast<uint16_t>(n);
 }
 
@@ -157,24 +160,35 @@ bool TFTfont::ParseTables(ByteSpan image) {
     auto span = [&](const DirRecord& d) { return image.subspan(d.offset, d.length); };
     auto failed = [&](const std::string& error) { Problems.push_back(error + "; the table is kept unparsed"); };
 
-    if (DirRecord* d = find(kHead)) {
-        auto t = std::make_unique<TFThead>();
-        std::string e;
-        if (t->Read(span(*d), e)) { Head = std::move(t); d->consumed = true; }
-        else failed(e);
-    }
-    if (DirRecord* d = find(kHhea)) {
-        auto t = std::make_unique<TFThhea>();
-        std::string e;
-        if (t->Read(span(*d), e)) { Hhea = std::move(t); d->consumed = true; }
-        else failed(e);
-    }
-    if (DirRecord* d = find(kMaxp)) {
-        auto t = std::make_unique<TFTmaxp>();
-        std::string e;
-        if (t->Read(span(*d), e)) { Maxp = std::move(t); d->consumed = true; }
-        else failed(e);
-    }
+    // Tables with their own reader: the first record of each tag, in the
+    // document's fixed order. A table that cannot be read is kept raw.
+    auto parse = [&](Tag tag, auto& slot, auto&& read) {
+        DirRecord* d = find(tag);
+        if (!d) return;
+        using T = typename std::remove_reference_t<decltype(slot)>::element_type;
+        auto t = std::make_unique<T>();
+        std::vector<std::string> warnings;
+        std::string error;
+        bool ok = read(*t, span(*d), warnings, error);
+        for (auto& w : warnings) Problems.push_back(w);
+        if (ok) {
+            slot = std::move(t);
+            d->consumed = true;
+        } else {
+            failed(error.empty() ? "'" + TagToString(tag) + "': the table could not be read" : error);
+        }
+    };
+    auto listRead = [](auto& t, ByteSpan data, std::vector<std::string>& w, std::string&) { return t.Read(data, w); };
+    auto coreRead = [](auto& t, ByteSpan data, std::vector<std::string>&, std::string& e) { return t.Read(data, e); };
+    parse(kOS2, OS2, listRead);
+    parse(MakeTag("cmap"), Cmap, listRead);
+    parse(MakeTag("gasp"), Gasp, listRead);
+    parse(kHead, Head, coreRead);
+    parse(kHhea, Hhea, coreRead);
+    parse(MakeTag("kern"), Kern, listRead);
+    parse(kMaxp, Maxp, coreRead);
+    parse(MakeTag("name"), Name, listRead);
+    parse(MakeTag("post"), Post, listRead);
     DirRecord* glyfRec = find(kGlyf);
     DirRecord* locaRec = find(kLoca);
     if (glyfRec && locaRec) {
@@ -240,7 +254,7 @@ bool TFTfont::ParseTables(ByteSpan image) {
         RawTables.push_back(std::move(t));
     }
 
-    if (!find(kOS2)) {
+    if (!OS2) {
         Message(TMessageKind::Warning,
                 "Ovalin does not support this old TrueType font format.\n\rBut you are allowed to perform certain operations.");
     }
@@ -321,6 +335,11 @@ void TFTfont::RecalculateMetrics() {
         Hhea->minRightSideBearing = int16_t(minR);
         Hhea->xMaxExtent = int16_t(extent);
     }
+
+    if (OS2 && Cmap) {
+        auto [first, last] = Cmap->CharacterIndexRange();
+        OS2->SetCharIndexRange(first, last);
+    }
 }
 
 Bytes TFTfont::BuildFileImage() {
@@ -345,6 +364,9 @@ Bytes TFTfont::BuildFileImage() {
         if (Hhea) Hhea->numberOfHMetrics = numberOfHMetrics;
     }
     // The data follow the program's fixed order; the directory is sorted.
+    if (OS2) tables.push_back({kOS2, OS2->Write()});
+    if (Cmap) tables.push_back({MakeTag("cmap"), Cmap->Write()});
+    if (Gasp && !Gasp->IsEmpty()) tables.push_back({MakeTag("gasp"), Gasp->Write()});
     if (Glyf) tables.push_back({kGlyf, std::move(glyfData)});
     if (Head) {
         Bytes h = Head->Write();
@@ -354,9 +376,15 @@ Bytes TFTfont::BuildFileImage() {
     if (Hhea) tables.push_back({kHhea, Hhea->Write()});
     if (Hmtx) tables.push_back({kHmtx, std::move(hmtxData)});
     if (Glyf) tables.push_back({kLoca, std::move(locaData)});
+    if (Kern && !Kern->IsEmpty()) tables.push_back({MakeTag("kern"), Kern->Write()});
     if (Maxp) tables.push_back({kMaxp, Maxp->Write()});
+    if (Name) tables.push_back({MakeTag("name"), Name->Write()});
+    if (Post) tables.push_back({MakeTag("post"), Post->Write(Maxp ? Maxp->numGlyphs : uint16_t(Post->EntryCount()))});
+    // A tag held as a parsed table is never written twice.
+    std::vector<Tag> written;
+    for (const auto& t : tables) written.push_back(t.tag);
     for (const auto& raw : RawTables)
-        if (!(raw.tag == kHead && Head)) tables.push_back({raw.tag, raw.data});
+        if (std::find(written.begin(), written.end(), raw.tag) == written.end()) tables.push_back({raw.tag, raw.data});
     // Parsed tables that precede glyf in the fixed order come first.
     auto rank = [](Tag t) {
         static const Tag order[] = {kOS2, MakeTag("cmap"), MakeTag("gasp"), kGlyf, kHead, kHhea, kHmtx, kLoca,

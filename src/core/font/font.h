@@ -12,6 +12,12 @@
 #include "font/binary.h"
 #include "font/datatypes.h"
 #include "font/glyf.h"
+#include "font/tables/cmap.h"
+#include "font/tables/gasp.h"
+#include "font/tables/kern.h"
+#include "font/tables/name.h"
+#include "font/tables/os_2.h"
+#include "font/tables/post.h"
 #include "font/tables_core.h"
 #include "undo/undo_redo_repeat.h"
 
@@ -100,12 +106,24 @@ public:
     std::unique_ptr<TFTmaxp> Maxp;
     std::unique_ptr<TFThmtx> Hmtx;
     std::unique_ptr<TFTglyf> Glyf;
+    std::unique_ptr<TFTos_2> OS2;
+    std::unique_ptr<TFTcmap> Cmap;
+    std::unique_ptr<TFTGasp> Gasp;
+    std::unique_ptr<TFTkern> Kern;
+    std::unique_ptr<TFTname> Name;
+    std::unique_ptr<TFTpost> Post;
 
     bool HasHead() const { return Head != nullptr; }
     bool HasHhea() const { return Hhea != nullptr; }
     bool HasMaxp() const { return Maxp != nullptr; }
     bool HasHmtx() const { return Hmtx != nullptr; }
     bool HasGlyf() const { return Glyf != nullptr; }
+    bool HasOS2() const { return OS2 != nullptr; }
+    bool HasCmap() const { return Cmap != nullptr; }
+    bool HasGasp() const { return Gasp != nullptr; }
+    bool HasKern() const { return Kern != nullptr; }
+    bool HasName() const { return Name != nullptr; }
+    bool HasPost() const { return Post != nullptr; }
 
     const TFTunknown* FindRaw(const std::string& tag) const;
 

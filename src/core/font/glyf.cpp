@@ -616,7 +616,10 @@ bool TFTglyf::ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8
 
 bool TFTglyf::ComputeBox(int glyph, TGlyphBox& box) const {
     if (!Valid(glyph) || glyphs_[size_t(glyph - 1)].kind == GlyphEmpty) return false;
-    std::vector<uint8_t> onPath(glyphs_.size(), 0);
+    // The path marks are cleared again by every traversal, so one buffer
+    // serves all calls: boxes of many composites stay linear in time.
+    std::vector<uint8_t>& onPath = pathScratch_;
+    if (onPath.size() != glyphs_.size()) onPath.assign(glyphs_.size(), 0);
     double m[6] = {1, 0, 0, 1, 0, 0};
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -635,10 +638,7 @@ void TFTglyf::RecomputeGlyphBounds() {
         double m[6] = {1, 0, 0, 1, 0, 0};
         bool any = false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        if (!ComputeBoxRec(int(i + 1), m, 0, onPath, any, x0, y0, x1, y1)) {
-            std::fill(onPath.begin(), onPath.end(), 0);
-            continue;  // keeps the stored box
-        }
+        if (!ComputeBoxRec(int(i + 1), m, 0, onPath, any, x0, y0, x1, y1)) continue;  // keeps the stored box
         if (!any) x0 = y0 = x1 = y1 = 0;
         if (e.simple) { e.simple->xMin = x0; e.simple->yMin = y0; e.simple->xMax = x1; e.simple->yMax = y1; }
         if (e.composite) { e.composite->xMin = x0; e.composite->yMin = y0; e.composite->xMax = x1; e.composite->yMax = y1; }

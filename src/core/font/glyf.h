@@ -186,6 +186,7 @@ private:
     bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath,
                        bool& any, double& x0, double& y0, double& x1, double& y1) const;
     std::vector<TGlyphEntry> glyphs_;
+    mutable std::vector<uint8_t> pathScratch_;  // composite traversal marks, all 0 between calls
 };
 
 }  // namespace ovl
