@@ -6,6 +6,7 @@ namespace ovl::cli {
 
 int CmdInfo(int argc, char** argv);
 int CmdResave(int argc, char** argv);
+int CmdRender(int argc, char** argv);  // needs Qt Gui (OVALIN_CLI_QT)
 
 }  // namespace ovl::cli
 

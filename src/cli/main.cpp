@@ -15,6 +15,9 @@ struct Command {
 const Command kCommands[] = {
     {"info", ovl::cli::CmdInfo, "info FONT                 tables, glyph counts and problems found"},
     {"resave", ovl::cli::CmdResave, "resave IN OUT             read a font and write it again"},
+#ifdef OVALIN_CLI_QT
+    {"render", ovl::cli::CmdRender, "render FONT [--size PX] [--first N] [--count M] [--png OUT.png]"},
+#endif
 
 };
 

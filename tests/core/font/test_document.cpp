@@ -290,3 +290,28 @@ TEST(Document, BackupBeforeSaveIsMadeOnce) {
     ASSERT_TRUE(font->SaveToFile(file.string(), opt));
     EXPECT_EQ(ReadFile(backup.string()), first);
 }
+
+TEST(Document, ParsedTablesInTheFileAndEmptiedOnesLeftOut) {
+    auto font = TwoGlyphFont();
+    font->RawTables.clear();
+    font->OS2 = std::make_unique<TFTos_2>();
+    font->OS2->version = 1;
+    font->Cmap = std::make_unique<TFTcmap>();
+    ASSERT_TRUE(font->Cmap->AddSubtable(3, 1, 4, 0));
+    ASSERT_TRUE(font->Cmap->SetMapping(3, 1, 0x41, 0));
+    ASSERT_TRUE(font->Cmap->SetMapping(3, 1, 0x20, 1));
+    font->Kern = std::make_unique<TFTkern>();
+    font->Gasp = std::make_unique<TFTGasp>();
+    font->Gasp->AddRange({0xFFFF, 2});
+    auto back = Load(ImageOf(*font));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->HasOS2());
+    EXPECT_TRUE(back->HasGasp());
+    EXPECT_FALSE(back->HasKern());  // an empty kern table is not written
+    EXPECT_EQ(back->OS2->usFirstCharIndex, 0x20);
+    EXPECT_EQ(back->OS2->usLastCharIndex, 0x41);
+    EXPECT_TRUE(back->Messages.empty());  // OS/2 parsed: no old-format warning
+    auto dir = Directory(ImageOf(*back));
+    EXPECT_EQ(dir.size(), back->TableCount());
+    for (auto& d : dir) EXPECT_GT(d.length, 0u) << d.tag;
+}
