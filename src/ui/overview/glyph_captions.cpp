@@ -13,36 +13,6 @@ namespace ovl {
 
 namespace {
 
-// The document parses post and cmap itself once it carries them; until then
-// the kept raw bytes are read here. Both paths give the same table objects.
-template <class F>
-const TFTpost* PostOf(const F& font, TFTpost& scratch) {
-    if constexpr (requires { font.Post.get(); }) {
-        if (font.Post)
-            return font.Post.get();
-    }
-    if (const TFTunknown* raw = font.FindRaw("post")) {
-        std::vector<std::string> warnings;
-        if (scratch.Read(ByteSpan(raw->data.data(), raw->data.size()), warnings))
-            return &scratch;
-    }
-    return nullptr;
-}
-
-template <class F>
-const TFTcmap* CmapOf(const F& font, TFTcmap& scratch) {
-    if constexpr (requires { font.Cmap.get(); }) {
-        if (font.Cmap)
-            return font.Cmap.get();
-    }
-    if (const TFTunknown* raw = font.FindRaw("cmap")) {
-        std::vector<std::string> warnings;
-        if (scratch.Read(ByteSpan(raw->data.data(), raw->data.size()), warnings))
-            return &scratch;
-    }
-    return nullptr;
-}
-
 // Glyph ids of a format 12 subtable (kept as bytes by the cmap object):
 // groups of (start code, end code, start glyph id).
 void MarkFormat12(const Bytes& raw, std::vector<bool>& mapped) {
@@ -91,8 +61,7 @@ void TGlyphCaptions::Build(const TFTfont& font) {
         }
     }
 
-    TFTpost postScratch;
-    if (const TFTpost* post = PostOf(font, postScratch)) {
+    if (const TFTpost* post = font.Post.get()) {
         if (post->format == TFTpost::kFormat2) {
             TNameFormat2 entry;
             for (int g = 1; g <= count && size_t(g) <= post->EntryCount(); ++g)
@@ -104,8 +73,7 @@ void TGlyphCaptions::Build(const TFTfont& font) {
         }
     }
 
-    TFTcmap cmapScratch;
-    if (const TFTcmap* cmap = CmapOf(font, cmapScratch)) {
+    if (const TFTcmap* cmap = font.Cmap.get()) {
         for (size_t s = 1; s <= cmap->SubtableCount(); ++s) {
             const TCmapSubtable* sub = cmap->Subtable(s);
             if (sub == nullptr)

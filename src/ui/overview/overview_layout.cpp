@@ -18,7 +18,8 @@ TOverviewGeometry TOverviewGeometry::Compute(int glyphCount, int imageWidth, int
         if (g.PageStep > 1)
             --g.PageStep;
     } else {
-        surplus = g.LastRow + 1;
+        // Not even one whole row fits: every row must still be reachable at the top.
+        surplus = g.LastRow;
     }
     if (surplus <= 0) {
         g.ScrollMaximum = 0;

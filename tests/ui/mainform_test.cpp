@@ -1,0 +1,237 @@
+#include "ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTest>
+
+#include "font/templates.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+using MainForm = UiFixture;
+
+bool Parses(const QString& path) {
+    TFTfont font;
+    return font.LoadFromFile(QFile::encodeName(path).toStdString());
+}
+
+TEST_F(MainForm, NewFontFromEitherTemplate) {
+    Form->AskNewFontKind = [] { return std::optional<TTemplateKind>(); };
+    Form->FileNewItemClick();
+    EXPECT_EQ(WindowCount(), 0) << "Cancel makes nothing";
+
+    struct { TTemplateKind kind; int unitsPerEm; } cases[] = {{TTemplateKind::Unicode, 1204}, {TTemplateKind::Symbol, 2048}};
+    for (const auto& c : cases) {
+        Form->AskNewFontKind = [&] { return std::optional<TTemplateKind>(c.kind); };
+        Form->FileNewItemClick();
+        TMDIChild* o = Form->CurrentOverview();
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->windowTitle(), "Noname.ttf");
+        EXPECT_TRUE(o->Untitled());
+        ASSERT_TRUE(o->HasDocument());
+        EXPECT_EQ(o->Document()->NumGlyphs(), 4);
+        EXPECT_EQ(o->Document()->Head->unitsPerEm, c.unitsPerEm);
+        EXPECT_FALSE(o->Document()->Modified);
+    }
+    EXPECT_EQ(Boxes.Shown().size(), 0);
+}
+
+TEST_F(MainForm, OpenMakesBackupOnceAndReusesTags) {
+    const QString path = CopyOfDejaVu(QStringLiteral("A.ttf"));
+    const QString backup = Dir.filePath(QStringLiteral("A.~bk"));
+    Form->AddFileToMostRecentClosedFiles(path);
+    Form->OpenFontFile(path);
+    ASSERT_EQ(WindowCount(), 1);
+    TMDIChild* first = Form->CurrentOverview();
+    EXPECT_EQ(first->windowTitle(), path);
+    EXPECT_EQ(first->Tag(), 100);
+    EXPECT_FALSE(Form->RecentFiles().contains(path)) << "opening removes the file from Reopen";
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    const QDateTime made = QFileInfo(backup).lastModified();
+
+    Form->OpenFontFile(path);
+    EXPECT_EQ(Form->CurrentOverview()->Tag(), 200);
+    EXPECT_EQ(QFileInfo(backup).lastModified(), made) << "an existing backup is kept";
+
+    SubOf(first)->close();
+    QCoreApplication::processEvents();
+    Form->OpenFontFile(path);
+    EXPECT_EQ(Form->CurrentOverview()->Tag(), 100);
+    EXPECT_TRUE(Boxes.Shown().isEmpty());
+}
+
+TEST_F(MainForm, BrokenFileLeavesNoWindow) {
+    const QString path = Dir.filePath(QStringLiteral("broken.ttf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a font at all, only some text");
+    f.close();
+    Form->AddFileToMostRecentClosedFiles(path);
+    Form->OpenFontFile(path);
+    EXPECT_EQ(WindowCount(), 0);
+    ASSERT_EQ(Boxes.Shown().size(), 1);
+    EXPECT_FALSE(Form->RecentFiles().contains(path));
+}
+
+TEST_F(MainForm, ReopenOfAMissingFileKeepsTheEntry) {
+    const QString gone = Dir.filePath(QStringLiteral("gone.ttf"));
+    Form->AddFileToMostRecentClosedFiles(gone);
+    Form->ReopenFile(0);
+    ASSERT_EQ(Boxes.Texts(), QStringList{QStringLiteral("File not found: ") + gone});
+    EXPECT_EQ(Form->RecentFiles().first(), gone);
+
+    // "OK" in the installed fonts list without a choice.
+    Boxes.Clear();
+    Form->AskInstalledFont = [] { return std::optional<QString>(QString()); };
+    Form->FileInstalledFontItemClick();
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("File not found: ")});
+}
+
+TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->CurrentOverview();
+
+    const QString target = Dir.filePath(QStringLiteral("out"));
+    const QString written = target + QStringLiteral(".ttf");
+    QFile old(written);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    // Save of a new font asks for a name; the existing "out.ttf" is asked
+    // about before anything is written, "No" shows the dialog again, then Cancel.
+    Dialogs.QueueAnswer(target);
+    Boxes.QueueAnswer(TMsgButton::No);
+    Form->FileSaveItemClick();
+    ASSERT_EQ(Dialogs.Requests().size(), 2);
+    EXPECT_TRUE(QFileInfo(Dialogs.Requests().first().Start).isAbsolute());
+    EXPECT_NE(QFileInfo(Dialogs.Requests().first().Start).absolutePath(), Dir.path());
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_TRUE(Boxes.Texts().first().startsWith(written + QStringLiteral(" already exists")));
+    EXPECT_EQ(QFileInfo(written).size(), 3) << "nothing written";
+    EXPECT_EQ(o->windowTitle(), "Noname.ttf");
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
+
+    // Yes: written, parsed again, and the window now carries the new name.
+    Dialogs.QueueAnswer(target);
+    Boxes.QueueAnswer(TMsgButton::Yes);
+    o->Document()->Modified = true;
+    Form->FileSaveItemClick();
+    EXPECT_TRUE(Parses(written));
+    EXPECT_EQ(o->FileName(), written);
+    EXPECT_EQ(o->windowTitle(), written);
+    EXPECT_FALSE(o->Untitled());
+    EXPECT_FALSE(o->Document()->Modified);
+    EXPECT_FALSE(Form->RecentFiles().contains(QStringLiteral("Noname.ttf")));
+
+    // Save All also goes through Save As for a new font; Cancel skips it.
+    Form->NewFont(TTemplateKind::Symbol);
+    Dialogs.QueueAnswer(QString());
+    Form->FileSaveAllItemClick();
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(MainForm, FailedSaveAsKeepsTheName) {
+    const QString path = CopyOfDejaVu(QStringLiteral("keep.ttf"));
+    Form->OpenFontFile(path);
+    TMDIChild* o = Form->CurrentOverview();
+    Dialogs.QueueAnswer(Dir.filePath(QStringLiteral("no/such/folder/x")));
+    Form->FileSaveAsItemClick();
+    EXPECT_EQ(Boxes.Shown().size(), 1) << "the save failure is told";
+    EXPECT_EQ(o->FileName(), path);
+    EXPECT_EQ(o->windowTitle(), path);
+}
+
+TEST_F(MainForm, FontsFolderQuestion) {
+    const QString path = CopyOfDejaVu(QStringLiteral("f.ttf"));
+    Form->OpenFontFile(path);
+    // No: the dialog again; Cancel: nothing saved.
+    Dialogs.QueueAnswer(FontsFolder + QStringLiteral("/g"));
+    Dialogs.QueueAnswer(FontsFolder + QStringLiteral("/g"));
+    Boxes.QueueAnswer(TMsgButton::No);
+    Boxes.QueueAnswer(TMsgButton::Cancel);
+    Form->FileSaveAsItemClick();
+    EXPECT_EQ(Dialogs.Requests().size(), 2);
+    EXPECT_EQ(Boxes.Texts(), QStringList(2, QString::fromLatin1(kFontsFolderQuestion)));
+    EXPECT_FALSE(QFileInfo::exists(FontsFolder + QStringLiteral("/g.ttf")));
+}
+
+TEST_F(MainForm, CloseAsksToSave) {
+    const QString path = CopyOfDejaVu(QStringLiteral("c.ttf"));
+    Form->OpenFontFile(path);
+    TMDIChild* o = Form->CurrentOverview();
+    o->Document()->Modified = true;
+    const QString question = QStringLiteral("Save changes to %1?").arg(path);
+
+    Boxes.QueueAnswer(TMsgButton::Cancel);
+    Form->FileCloseItemClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowCount(), 1);
+    EXPECT_EQ(Boxes.Texts(), QStringList{question});
+
+    Boxes.QueueAnswer(TMsgButton::No);
+    Form->FileCloseItemClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WindowCount(), 0);
+    EXPECT_EQ(Form->RecentFiles().first(), path);
+
+    // Yes for a new font asks for a name; cancelling that keeps the window.
+    Form->NewFont(TTemplateKind::Unicode);
+    Form->CurrentOverview()->Document()->Modified = true;
+    Boxes.Clear();
+    Boxes.QueueAnswer(TMsgButton::Yes);
+    Form->FileCloseItemClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Save changes to Noname.ttf?")});
+    EXPECT_EQ(Dialogs.Requests().size(), 1);
+    EXPECT_EQ(WindowCount(), 1);
+}
+
+TEST_F(MainForm, ExitStopsAtTheFontTheUserKeeps) {
+    for (const char* name : {"e1.ttf", "e2.ttf", "e3.ttf"}) {
+        Form->OpenFontFile(CopyOfDejaVu(QString::fromLatin1(name)));
+        Form->CurrentOverview()->Document()->Modified = true;
+    }
+    ASSERT_EQ(WindowCount(), 3);
+    Boxes.QueueAnswer(TMsgButton::No);
+    Boxes.QueueAnswer(TMsgButton::Cancel);
+    EXPECT_FALSE(Form->close());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->isVisible());
+    ASSERT_EQ(Boxes.Texts().size(), 2) << "the third font is not asked about";
+    EXPECT_EQ(WindowCount(), 2);
+    for (TMDIChild* o : Form->Overviews())
+        EXPECT_TRUE(o->HasDocument());
+}
+
+TEST_F(MainForm, ExitSavesPlacementWhileShown) {
+    Form->move(40, 50);
+    EXPECT_TRUE(Form->close());
+    auto s = OpenUserSettings();
+    QString record;
+    ASSERT_TRUE(ReadSettingString(*s, QString::fromLatin1(kSubkeyMainWindow), QStringLiteral("Position"), record));
+    EXPECT_TRUE(record.startsWith(QStringLiteral("1,"))) << record.toStdString();
+}
+
+TEST_F(MainForm, CurrentGlyphBelongsToItsWindow) {
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* a = Form->CurrentOverview();
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* b = Form->CurrentOverview();
+    QTest::mouseClick(a->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(52 + 10, 30));
+    EXPECT_EQ(a->CurrentGlyph(), 1);
+    EXPECT_EQ(b->CurrentGlyph(), -1);
+    EXPECT_TRUE(a->Document()->Glyf->IsSelected(2));
+    EXPECT_FALSE(b->Document()->Glyf->IsSelected(2));
+    // The active window decides which font the commands act on.
+    Form->MdiArea()->setActiveSubWindow(SubOf(a));
+    EXPECT_EQ(Form->CurrentOverview(), a);
+}
+
+}  // namespace
