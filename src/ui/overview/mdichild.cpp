@@ -150,8 +150,6 @@ const QImage& TMDIChild::CellImage(int index) {
     auto it = Cells.find(index);
     if (it != Cells.end())
         return *it;
-    if (Cells.size() >= kMaxCachedCells)
-        Cells.clear();
     ++Rendered;
     QImage cell = RenderCell(*Doc, index + 1, Captions.Name(index), Captions.Kind(index), Captions.Mapped(index),
                              CellStyle);
@@ -164,6 +162,13 @@ void TMDIChild::paintEvent(QPaintEvent* event) {
     if (!HasDoc || !Doc->HasGlyf())
         return;
     const auto [first, last] = Grid.VisibleGlyphs(TopRow(), Doc->Glyf->Count());
+    if (Cells.size() >= kMaxCachedCells) {
+        // Drop the cells farthest from view; those on screen must survive, or
+        // every step after the limit would render the whole page again.
+        const int keep = kMaxCachedCells / 2;
+        for (auto it = Cells.begin(); it != Cells.end();)
+            it = (it.key() < first - keep / 2 || it.key() >= last + keep / 2) ? Cells.erase(it) : std::next(it);
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int i = first; i < last; ++i) {
         const QRect r = CellRect(i);
