@@ -235,3 +235,29 @@ TEST_F(MainForm, CurrentGlyphBelongsToItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainForm, HandOverAndFirstIdleMoment) {
+    const QString path = CopyOfDejaVu(QStringLiteral("h.ttf"));
+    // Requests before start-up has finished are dropped.
+    Form->StartupComplete = false;
+    Form->OnOpenFileRequested(path);
+    EXPECT_EQ(WindowCount(), 0);
+    Form->StartupComplete = true;
+    Form->OnOpenFileRequested(QString());
+    EXPECT_EQ(WindowCount(), 0) << "an empty path only raises the window";
+    Form->OnOpenFileRequested(path);
+    ASSERT_EQ(WindowCount(), 1);
+    EXPECT_EQ(Form->CurrentOverview()->FileName(), path);
+
+    // Without a command-line file the first idle moment starts a new Unicode
+    // font; later idle moments do nothing.
+    Form->StartupIdle(QString());
+    EXPECT_EQ(WindowCount(), 2);
+    EXPECT_EQ(Form->CurrentOverview()->Document()->Head->unitsPerEm, 1204);
+    Form->StartupIdle(path);
+    EXPECT_EQ(WindowCount(), 2);
+}
+
+}  // namespace
