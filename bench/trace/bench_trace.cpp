@@ -1,6 +1,7 @@
 // Traces the same bitmaps with Ovalin's tracer and with potrace, fills both
 // results back onto the bitmap's grid and prints time, points and pixel
-// differences side by side.
+// differences side by side. WORKDIR keeps the bitmaps, both fills and
+// Ovalin's contours (bitmapN-ovalin.txt) for comparing two builds.
 //
 // bench_trace FONT.ttf WORKDIR [POTRACE]
 #include <ft2build.h>
@@ -327,6 +328,13 @@ int main(int argc, char** argv) {
         long ink = 0;
         const auto filled = FillOvalin(out.Contours, b.image.Width, b.image.Height);
         const double ourDiff = Difference(filled, b.image, ink);
+        {  // the contours themselves, so two builds can be compared point for point
+            std::ofstream f(base + "-ovalin.txt");
+            for (const auto& c : out.Contours) {
+                f << c.Count() << "\n";
+                for (const auto& p : c.Points()) f << p.X << " " << p.Y << " " << int(p.Kind) << "\n";
+            }
+        }
         {  // what Ovalin's outline covers, for looking at by eye
             std::ofstream f(base + "-ovalin.pgm", std::ios::binary);
             f << "P5\n" << b.image.Width << " " << b.image.Height << "\n255\n";

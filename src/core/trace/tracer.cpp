@@ -534,6 +534,160 @@ struct Piece {
     }
 };
 
+
+// Fits the pieces of one polygon. Every pass of every piece reuses the same
+// buffers, so once they have grown fitting allocates nothing.
+//
+// A search for the closest sample starts at 0 or where the previous point's
+// search ended, and walks forward by adding the step each time. So every
+// parameter it looks at lies on one chain 0, 0 + step, (0 + step) + step, ...
+// of the pass, and the samples it has already looked at are a prefix of that
+// chain: each sample is worked out once per pass and kept, instead of once
+// for every point that walks over it.
+class PolygonFitter {
+public:
+    using TCurvePoint = TBitmapToContours::TCurvePoint;
+
+    PolygonFitter(const TTraceSettings& settings, const std::atomic<bool>* stop)
+        : Settings_(settings), Stop_(stop) {
+        Samples_.reserve(1024);
+    }
+
+    // Appends the pieces covering points b ... c (cyclic indices) of poly to
+    // out, in order; accepted(steps) follows each accepted piece with the
+    // number of polygon steps it covers.
+    template <class F>
+    void Fit(const TScreenTrueTypePointList& poly, int b, int c, TScreenTrueTypePointList& out, F&& accepted) {
+        Base_ = b;
+        Points_.clear();
+        for (int k = b; k <= c; ++k) {
+            const auto& p = poly[k];
+            Points_.push_back({double(p.X), double(p.Y)});
+        }
+        Pending_.clear();
+        Pending_.emplace_back(b, c);
+        // Pieces are split at their worst point until they fit; the stack
+        // keeps them in order without a call per split.
+        while (!Pending_.empty()) {
+            if (StopRequested()) return;
+            const auto [lo, hi] = Pending_.back();
+            Pending_.pop_back();
+            if (hi - lo < 4) {
+                const auto& p = poly[lo];
+                const auto& q = poly[hi];
+                out.Add(p.X, p.Y, TScreenTrueTypePoint::OnCurve);
+                out.Add(q.X, q.Y, TScreenTrueTypePoint::OnCurve);
+                continue;
+            }
+            int worst = -1;
+            if (FitPiece(lo, hi, out, worst)) {
+                accepted(static_cast<std::size_t>(hi - lo));
+                continue;
+            }
+            int s = worst;
+            if (s <= lo || s >= hi) s = (lo + hi) / 2;
+            Pending_.emplace_back(s, hi);
+            Pending_.emplace_back(lo, s);
+        }
+    }
+
+private:
+    bool StopRequested() const { return Stop_ && Stop_->load(std::memory_order_relaxed); }
+
+    bool FitPiece(int lo, int hi, TScreenTrueTypePointList& out, int& worstIndex) {
+        const TCurvePoint* pts = Points_.data() + (lo - Base_);
+        const int count = hi - lo;
+        const TCurvePoint p0 = pts[0], p2 = pts[count];
+        TCurvePoint ctl{(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
+        const double span = count;
+        int iterations = 0;
+        double spread = 0, worst2 = -1;
+        for (;;) {
+            double sdx = 0, sdy = 0, se2 = 0;
+            worstIndex = -1;
+            worst2 = -1;
+            StartPass(Piece(p0, ctl, p2));
+            int from = 0;
+            for (int k = 0; k <= count; ++k) {
+                const TCurvePoint q = pts[k];
+                double dx = 0, dy = 0;  // beyond the end the point counts as on the piece
+                const int at = Closest(q, from);
+                if (at >= 0) {
+                    dx = q.X - Samples_[static_cast<std::size_t>(at)].X;
+                    dy = q.Y - Samples_[static_cast<std::size_t>(at)].Y;
+                    from = at;
+                } else if (at == kBeyond) {
+                    from = 0;
+                } else {
+                    // The very first distance was not finite: the search gives
+                    // the origin and stays where it was.
+                    dx = q.X;
+                    dy = q.Y;
+                }
+                sdx += dx;
+                sdy += dy;
+                const double e2 = dx * dx + dy * dy;
+                if (e2 > worst2) {
+                    worst2 = e2;
+                    worstIndex = lo + k;
+                }
+                se2 += e2;
+            }
+            ctl.X += sdx / span;
+            ctl.Y += sdy / span;
+            ++iterations;
+            spread = std::sqrt(se2) / span;
+            const bool converged = std::fabs(sdx) < 0.002 && std::fabs(sdy) < 0.002;
+            if ((converged && spread < Settings_.MaxQuadraticError) ||
+                Settings_.MaxErrorDistance >= std::sqrt(worst2) || iterations >= Settings_.MaxAttempts)
+                break;
+            if (StopRequested()) break;
+        }
+        if (!(spread <= Settings_.MaxQuadraticError && std::sqrt(worst2) <= Settings_.MaxErrorDistance))
+            return false;
+        out.Add(RoundToInt32(p0.X), RoundToInt32(p0.Y), TScreenTrueTypePoint::OnCurve);
+        out.Add(RoundToInt32(ctl.X), RoundToInt32(ctl.Y), TScreenTrueTypePoint::OffCurve);
+        out.Add(RoundToInt32(p2.X), RoundToInt32(p2.Y), TScreenTrueTypePoint::OnCurve);
+        return true;
+    }
+
+    void StartPass(const Piece& piece) {
+        Piece_ = piece;
+        Samples_.clear();
+        NextT_ = 0;
+    }
+
+    static constexpr int kBeyond = -1;
+    static constexpr int kNotFinite = -2;
+
+    // Index of the closest sample to q searching forward from sample from,
+    // kBeyond when the distance kept falling past the end of the piece.
+    int Closest(TCurvePoint q, int from) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int i = from;; ++i) {
+            if (static_cast<std::size_t>(i) == Samples_.size()) {
+                if (!(NextT_ < Piece_.limit)) return kBeyond;
+                Samples_.push_back({Piece_.X(NextT_), Piece_.Y(NextT_)});
+                NextT_ += Piece_.step;
+            }
+            const TCurvePoint& s = Samples_[static_cast<std::size_t>(i)];
+            const double dx = q.X - s.X, dy = q.Y - s.Y;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 >= best) return i == from ? kNotFinite : i - 1;
+            best = d2;
+        }
+    }
+
+    const TTraceSettings& Settings_;
+    const std::atomic<bool>* Stop_;
+    int Base_ = 0;
+    std::vector<TCurvePoint> Points_;  // the polygon's points b ... c
+    std::vector<std::pair<int, int>> Pending_;
+    Piece Piece_{{}, {}, {}};
+    std::vector<TCurvePoint> Samples_;  // samples of the chain worked out so far in this pass
+    double NextT_ = 0;                  // parameter of the next sample of the chain
+};
+
 }  // namespace
 
 TBitmapToContours::TCurvePoint TBitmapToContours::ClosestPointOnCurve(TCurvePoint p0, TCurvePoint c,
@@ -551,12 +705,24 @@ double TBitmapToContours::Bearing(const TScreenTrueTypePoint& a, const TScreenTr
     return r;
 }
 
+void TBitmapToContours::CountFitted(std::size_t steps) {
+    DonePoints_ += steps;
+    if (TotalPoints_ == 0) return;
+    const int position = static_cast<int>(85 * DonePoints_ / TotalPoints_ + 8);
+    if (position > Progress_) {
+        Progress_ = position;
+        Report(Format("Found %2.0f%s Of The Contour Points", 100.0 * double(DonePoints_) / double(TotalPoints_), "%"),
+               Progress_);
+    }
+}
+
 void TBitmapToContours::FindContourPoints() {
     Report("Finding The Contour Points", 8);
     Progress_ = 8;
     TotalPoints_ = WorkContours.TotalPoints();
     DonePoints_ = 0;
     const int polygons = WorkContours.Count();
+    PolygonFitter fitter(Settings, Stop_);
     for (int j = 0; j < polygons; ++j) {
         if (StopRequested()) return;
         auto& pts = WorkContours[j].Points();
@@ -565,100 +731,16 @@ void TBitmapToContours::FindContourPoints() {
         Contours.Add({});
         // Point 0 is the only break point: one piece from it around to itself.
         if (!pts.empty())
-            FitSegment(j, 0, WorkContours[j].Count());
+            fitter.Fit(WorkContours[j], 0, WorkContours[j].Count(), Contours.Lists().back(),
+                       [this](std::size_t steps) { CountFitted(steps); });
         Report(Format("Converted %d Contours Out Off %d", j + 1, polygons), Progress_);
     }
     Report("Found All The Contour Points", 94);
 }
 
 void TBitmapToContours::FitSegment(int j, int b, int c) {
-    // Pieces are split at their worst point until they fit; an explicit stack
-    // keeps the order of the pieces without a call per split.
-    std::vector<std::pair<int, int>> pending{{b, c}};
-    while (!pending.empty()) {
-        if (StopRequested()) return;
-        const auto [lo, hi] = pending.back();
-        pending.pop_back();
-        bool accepted = false;
-        int worst = -1;
-        const auto& poly = WorkContours[j];
-        const int n = poly.Count();
-        auto& out = Contours.Lists().back();
-        if (hi - lo < 4) {
-            const auto& p = poly[lo == n ? 0 : lo];
-            const auto& q = poly[hi == n ? 0 : hi];
-            out.Add(p.X, p.Y, TScreenTrueTypePoint::OnCurve);
-            out.Add(q.X, q.Y, TScreenTrueTypePoint::OnCurve);
-            continue;
-        }
-        FitPiece(j, lo, hi, accepted);
-        if (accepted) continue;
-        worst = WorstIndex_;
-        int s = worst;
-        if (s <= lo || s >= hi) s = (lo + hi) / 2;
-        pending.emplace_back(s, hi);
-        pending.emplace_back(lo, s);
-    }
-}
-
-void TBitmapToContours::FitPiece(int j, int b, int c, bool& accepted) {
-    const auto& poly = WorkContours[j].Points();
-    const std::size_t n = poly.size();
-    auto point = [&](int k) {
-        const auto& p = poly[static_cast<std::size_t>(k) == n ? 0 : static_cast<std::size_t>(k)];
-        return TCurvePoint{double(p.X), double(p.Y)};
-    };
-    const TCurvePoint p0 = point(b), p2 = point(c);
-    TCurvePoint ctl{(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
-    const double span = c - b;
-    int iterations = 0;
-    double spread = 0, worst2 = -1;
-    int worstIndex = -1;
-    for (;;) {
-        double sdx = 0, sdy = 0, se2 = 0, t = 0;
-        worstIndex = -1;
-        worst2 = -1;
-        const Piece piece(p0, ctl, p2);
-        for (int k = b; k <= c; ++k) {
-            const TCurvePoint q = point(k);
-            const TCurvePoint on = piece.Closest(q, t);
-            const double dx = q.X - on.X, dy = q.Y - on.Y;
-            sdx += dx;
-            sdy += dy;
-            const double e2 = dx * dx + dy * dy;
-            if (e2 > worst2) {
-                worst2 = e2;
-                worstIndex = k;
-            }
-            se2 += e2;
-        }
-        ctl.X += sdx / span;
-        ctl.Y += sdy / span;
-        ++iterations;
-        spread = std::sqrt(se2) / span;
-        const bool converged = std::fabs(sdx) < 0.002 && std::fabs(sdy) < 0.002;
-        if ((converged && spread < Settings.MaxQuadraticError) ||
-            Settings.MaxErrorDistance >= std::sqrt(worst2) || iterations >= Settings.MaxAttempts)
-            break;
-        if (StopRequested()) break;
-    }
-    WorstIndex_ = worstIndex;
-    accepted = spread <= Settings.MaxQuadraticError && std::sqrt(worst2) <= Settings.MaxErrorDistance;
-    if (!accepted) return;
-    auto& out = Contours.Lists().back();
-    out.Add(RoundToInt32(p0.X), RoundToInt32(p0.Y), TScreenTrueTypePoint::OnCurve);
-    out.Add(RoundToInt32(ctl.X), RoundToInt32(ctl.Y), TScreenTrueTypePoint::OffCurve);
-    out.Add(RoundToInt32(p2.X), RoundToInt32(p2.Y), TScreenTrueTypePoint::OnCurve);
-    DonePoints_ += static_cast<std::size_t>(c - b);
-    if (TotalPoints_ > 0) {
-        const int position = static_cast<int>(85 * DonePoints_ / TotalPoints_ + 8);
-        if (position > Progress_) {
-            Progress_ = position;
-            Report(Format("Found %2.0f%s Of The Contour Points", 100.0 * double(DonePoints_) / double(TotalPoints_),
-                          "%"),
-                   Progress_);
-        }
-    }
+    PolygonFitter fitter(Settings, Stop_);
+    fitter.Fit(WorkContours[j], b, c, Contours.Lists().back(), [this](std::size_t steps) { CountFitted(steps); });
 }
 
 // ---------------------------------------------------------------------------

@@ -205,7 +205,8 @@ public:
 private:
     void Report(const std::string& text, int position);
     void RunPipeline();
-    void FitPiece(int j, int b, int c, bool& accepted);
+    // Counts steps of a polygon as fitted and reports when the position grows.
+    void CountFitted(std::size_t steps);
     void FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir,
                         TScreenTrueTypePointList& list);
 
@@ -216,7 +217,6 @@ private:
     std::size_t TotalPoints_ = 0;
     std::size_t DonePoints_ = 0;
     int Progress_ = 8;
-    int WorstIndex_ = -1;
     bool Overflow_ = false;
 };
 
