@@ -175,3 +175,23 @@ TEST_F(OverviewGrab, LargeFontPaintsOnlyVisibleCells) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OverviewGrab, KeysMoveThisWindowsCurrentGlyph) {
+    TMDIChild* o = Form->NewFont(TTemplateKind::Unicode);
+    SubOf(o)->resize(200, 300);  // three columns
+    QCoreApplication::processEvents();
+    ASSERT_EQ(o->Geometry().Columns, 3);
+    struct { Qt::Key key; int current; } steps[] = {
+        {Qt::Key_Right, 0}, {Qt::Key_Right, 1}, {Qt::Key_Down, 1},  // row 1 has only glyph 3
+        {Qt::Key_Left, 0}, {Qt::Key_Left, 0}, {Qt::Key_End, 3}, {Qt::Key_Up, 0}, {Qt::Key_Home, 0},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(o, s.key);
+        EXPECT_EQ(o->CurrentGlyph(), s.current) << s.key;
+        EXPECT_EQ(o->Document()->Glyf->Selection(), (std::vector<int>{s.current + 1}));
+    }
+}
+
+}  // namespace

@@ -202,9 +202,8 @@ void TOVLMainForm::OpenFontFile(const QString& path) {
     auto doc = NewDocument();
     if (!doc->LoadFromFile(LocalPath(path)))
         return;  // the document has told the user why
-    if (!BackupOriginalFile(path, Settings().BackupOriginal, Settings().WindowsFontsFolder)) {
-        // Not making a backup is normal (setting off, backup exists); nothing to say.
-    }
+    // No backup is normal (setting off, or the first backup is kept); nothing to report.
+    BackupOriginalFile(path, Settings().BackupOriginal, Settings().WindowsFontsFolder);
     TMDIChild* child = CreateMDIChild(path);
     if (!child) {
         Messages().Info(QStringLiteral("CreateMDIChild(") + path);

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <optional>
+
 #include "app/mainform.h"
 #include "font/font.h"
 #include "platform/messages.h"
@@ -270,13 +272,13 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
     }
     if (mods == Qt::NoModifier && HasDoc && Doc->HasGlyf() && Doc->Glyf->Count() > 0) {
         const int count = Doc->Glyf->Count();
-        int target = -1;
-        const int from = Current >= 0 ? Current : 0;
+        const int from = Current;
+        std::optional<int> target;
         switch (event->key()) {
         case Qt::Key_Left: target = from - 1; break;
-        case Qt::Key_Right: target = Current >= 0 ? from + 1 : 0; break;
+        case Qt::Key_Right: target = from < 0 ? 0 : from + 1; break;
         case Qt::Key_Up: target = from - Grid.Columns; break;
-        case Qt::Key_Down: target = Current >= 0 ? from + Grid.Columns : 0; break;
+        case Qt::Key_Down: target = from < 0 ? 0 : from + Grid.Columns; break;
         case Qt::Key_Home: target = 0; break;
         case Qt::Key_End: target = count - 1; break;
         case Qt::Key_Return:
@@ -286,12 +288,13 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
             return;
         default: break;
         }
-        if (target != -1 || event->key() == Qt::Key_Left || event->key() == Qt::Key_Up) {
-            if (target >= 0 && target < count) {
-                Current = target;
-                EnsureVisible(target);
-                SelectOnly(target);
-                HintText = GlyphHint(Captions.Kind(target), Captions.Name(target), Captions.Mapped(target));
+        if (target) {
+            // Moving past either end keeps the current glyph.
+            if (*target >= 0 && *target < count) {
+                Current = *target;
+                EnsureVisible(Current);
+                SelectOnly(Current);
+                HintText = GlyphHint(Captions.Kind(Current), Captions.Name(Current), Captions.Mapped(Current));
                 emit HintChanged(HintText);
             }
             return;
