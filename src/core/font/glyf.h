@@ -149,6 +149,10 @@ public:
     void InsertEntry(int position, TGlyphEntry entry);
     void DeleteGlyph(int glyph);
     void AppendEntry(TGlyphEntry entry) { glyphs_.push_back(std::move(entry)); }
+    // Whole-list access for commands that renumber many glyphs at once:
+    // inserting or erasing one entry at a time is quadratic in large fonts.
+    std::vector<TGlyphEntry> TakeEntries() { return std::move(glyphs_); }
+    void SetEntries(std::vector<TGlyphEntry> entries) { glyphs_ = std::move(entries); }
     bool RemoveInstructions(int glyph);
 
     // Selection.

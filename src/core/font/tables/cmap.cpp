@@ -20,13 +20,19 @@ std::string SubtableName(size_t index) { return "cmap: subtable " + std::to_stri
 
 // A renumbering: either every id at or above `from` moves by `delta`, or the
 // id `removed` disappears and the ids above it move down by one.
+// A third kind, used by the glyph-set commands, maps through a table.
 struct Renumber {
     bool remove = false;
     uint32_t from = 0;  // shift: first id that moves; remove: the removed id
     int delta = 0;
+    std::span<const int32_t> table;  // non-empty: the id map (-1 = removed)
+    int64_t tail = 0;                 // with a table: move of ids beyond it
+
+    bool General() const { return !table.empty(); }
 
     // The new id, or -1 when the glyph is removed.
     int64_t Map(uint32_t id) const {
+        if (General()) return id < table.size() ? int64_t(table[id]) : std::max<int64_t>(0, int64_t(id) + tail);
         if (remove) {
             if (id == from) return -1;
             return id > from ? int64_t(id) - 1 : int64_t(id);
@@ -72,6 +78,51 @@ struct Group {
 
 // Formats 8 and 12 map each group to consecutive glyphs; format 13 maps a
 // whole group to one glyph. A renumbering can split a consecutive group.
+// With an id map, a consecutive group is cut wherever the mapped ids stop
+// being consecutive or a glyph goes.
+std::vector<Group> RenumberGroupsGeneral(const std::vector<Group>& in, bool manyToOne, const Renumber& op,
+                                         bool& removed) {
+    std::vector<Group> out;
+    out.reserve(in.size() + 2);
+    for (const Group& g : in) {
+        if (manyToOne) {
+            int64_t m = op.Map(g.glyph);
+            if (m >= 0) out.push_back({g.start, g.end, uint32_t(m)});
+            else removed = true;
+            continue;
+        }
+        // Glyph ids are 16-bit: codes mapped beyond 0xFFFF name no glyph and
+        // keep their group's arithmetic.
+        uint64_t n = uint64_t(g.end) - g.start;
+        uint64_t walk = g.glyph > 0xFFFF ? 0 : std::min<uint64_t>(n, 0xFFFFu - g.glyph);
+        bool open = false;
+        Group cur{};
+        int64_t prev = 0;
+        for (uint64_t i = 0; i <= walk; ++i) {
+            int64_t m = op.Map(uint32_t(g.glyph + i));
+            if (m < 0) {
+                removed = true;
+                if (open) out.push_back(cur);
+                open = false;
+                continue;
+            }
+            if (open && m == prev + 1) {
+                cur.end = uint32_t(g.start + i);
+            } else {
+                if (open) out.push_back(cur);
+                cur = {uint32_t(g.start + i), uint32_t(g.start + i), uint32_t(m)};
+                open = true;
+            }
+            prev = m;
+        }
+        if (open) {
+            if (walk < n) cur.end = g.end;  // the tail beyond id 0xFFFF follows its group
+            out.push_back(cur);
+        }
+    }
+    return out;
+}
+
 std::vector<Group> RenumberGroups(const std::vector<Group>& in, bool manyToOne, const Renumber& op) {
     std::vector<Group> out;
     out.reserve(in.size() + 2);
@@ -113,14 +164,16 @@ bool RenumberGroupFormat(Bytes& raw, size_t headerSize, bool manyToOne, const Re
         g.glyph = r.U32();
     }
     bool removed = false;
-    if (op.remove) {
+    std::vector<Group> renumbered;
+    if (op.General()) renumbered = RenumberGroupsGeneral(groups, manyToOne, op, removed);
+    else if (op.remove) {
         for (const Group& g : groups) {
             bool uses = manyToOne ? g.glyph == op.from
                                   : op.from >= g.glyph && uint64_t(op.from - g.glyph) <= uint64_t(g.end) - g.start;
             removed = removed || uses;
         }
     }
-    std::vector<Group> renumbered = RenumberGroups(groups, manyToOne, op);
+    if (!op.General()) renumbered = RenumberGroups(groups, manyToOne, op);
     Writer w;
     w.Append(ByteSpan(raw).first(headerSize - 4));
     w.U32(uint32_t(renumbered.size()));
@@ -510,6 +563,18 @@ const TCmapSubtable* TFTcmap::Find(uint16_t p, uint16_t e) const {
     return nullptr;
 }
 
+TCmapSubtable* TFTcmap::MutableSubtable(size_t position) {
+    return position >= 1 && position <= subtables_.size() ? &subtables_[position - 1] : nullptr;
+}
+
+bool TFTcmap::RemapRawSubtable(TCmapSubtable& subtable, std::span<const int32_t> newIds, int64_t tail) {
+    if (subtable.IsEditable() || newIds.empty()) return false;
+    Renumber op;
+    op.table = newIds;
+    op.tail = tail;
+    return RenumberRaw(subtable, op);
+}
+
 const TCmapSubtable* TFTcmap::Subtable(size_t position) const {
     return position >= 1 && position <= subtables_.size() ? &subtables_[position - 1] : nullptr;
 }
@@ -646,12 +711,17 @@ void TFTcmap::GlyphInserted(uint16_t glyphNumber) {
 }
 
 void TFTcmap::ShiftGlyphIds(uint16_t fromGlyphId, int delta) {
-    Renumber op{false, fromGlyphId, delta};
+    Renumber op;
+    op.from = fromGlyphId;
+    op.delta = delta;
     for (TCmapSubtable& s : subtables_) s.IsEditable() ? (void)Renumber04(s, op) : (void)RenumberRaw(s, op);
 }
 
 bool TFTcmap::RemoveGlyphId(uint16_t glyphId) {
-    Renumber op{true, glyphId, -1};
+    Renumber op;
+    op.remove = true;
+    op.from = glyphId;
+    op.delta = -1;
     bool removed = false;
     for (TCmapSubtable& s : subtables_) removed = (s.IsEditable() ? Renumber04(s, op) : RenumberRaw(s, op)) || removed;
     return removed;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,14 @@ public:
     // (their glyph ids are shared between sub-headers with different
     // deltas) and are left unchanged.
     bool RemoveGlyphId(uint16_t glyphId);
+    // Many glyphs inserted or deleted at once: newIds[id] is the new id of
+    // glyph id, -1 when it goes (its mappings are dropped); ids at or beyond
+    // newIds.size() move by tail. A subtable kept as bytes is renumbered in
+    // place (format 2 excepted); true when a mapping was dropped.
+    static bool RemapRawSubtable(TCmapSubtable& subtable, std::span<const int32_t> newIds, int64_t tail);
+    // For commands that renumber formats 0 and 4 themselves and restore a
+    // subtable's bytes on undo; keep mappings sorted by code.
+    TCmapSubtable* MutableSubtable(size_t position);
 
     // OS/2's usFirstCharIndex and usLastCharIndex: the smallest and largest
     // code of the (3,0) subtable, else of (3,1); (0, 0) with neither,

@@ -40,6 +40,9 @@ public:
     // Position of the first pair with exactly these glyphs, -1 when absent.
     long FindPair(uint16_t left, uint16_t right) const;
     const std::vector<TovlKerningPair>& Pairs() const { return pairs_; }
+    // Replaces every pair at once; the caller keeps them in Pairs() order
+    // (glyph-set commands renumber with an order-preserving map).
+    void SetPairs(std::vector<TovlKerningPair> pairs) { pairs_ = std::move(pairs); }
 
     uint16_t Coverage() const;
     void SetCoverage(uint16_t coverage);

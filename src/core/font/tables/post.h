@@ -42,6 +42,8 @@ public:
     // Format 2.0 entries, one per glyph.
     size_t EntryCount() const { return entries_.size(); }
     const std::vector<TNameFormat2>& Entries() const { return entries_; }
+    // Replaces every entry at once (glyph-set commands renumber in one pass).
+    void SetEntries(std::vector<TNameFormat2> entries) { entries_ = std::move(entries); }
 
     // All operations below take glyph numbers (glyph id + 1) and work only
     // in format 2.0.

@@ -1,0 +1,70 @@
+// Commands on whole glyphs of a font document: clear, delete, insert, copy and
+// paste. They touch every table that names glyphs by number, so they live
+// beside the document rather than in one table. Each changing command is one
+// level of the document's UndoManager; undoing it restores the font exactly.
+//
+// Free functions on TFTfont: the document header stays free of the command
+// types, and the user interface reaches them with the document it holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font/binary.h"
+
+namespace ovl {
+
+class TFTfont;
+
+enum class TGlyphSetStatus {
+    Done,               // the font changed; one undo level was recorded
+    Nothing,            // nothing to do (empty selection, empty block)
+    NeedsConfirmation,  // ask `message`; call again with confirmed = true on Yes
+    Refused,            // not possible; `message` says why; nothing changed
+};
+
+struct TGlyphSetResult {
+    TGlyphSetStatus status = TGlyphSetStatus::Nothing;
+    std::string message;
+    bool Changed() const { return status == TGlyphSetStatus::Done; }
+};
+
+// Insert places (the captions of the insert dialog).
+enum TInsertMode : int {
+    InsertAtTop = 1,             // "At top"
+    InsertAfterLast = 2,         // "After last glyph"
+    InsertBeforeSelected = 3,    // "Before all selected glyphs"
+    InsertAfterSelected = 4,     // "After all selected glyphs"
+};
+
+// The registered clipboard format of a glyph selection block.
+inline constexpr const char* kGlyphSelectionFormat = "OVL Glyph Selection";
+inline constexpr uint32_t kGlyphSelectionLayout = 100;
+
+// Empties every selected simple glyph ("Clear Glyphs").
+TGlyphSetResult ClearSelectedGlyphs(TFTfont& font);
+
+// Deletes every selected simple glyph that no composite uses ("Delete
+// Glyphs"). When the font keeps tables that name glyphs by number and cannot
+// be renumbered (GSUB, GPOS, ...), the first call asks whether to remove them;
+// with confirmed = true they are removed in the same undo level.
+TGlyphSetResult DeleteSelectedGlyphs(TFTfont& font, bool confirmed = false);
+
+// Inserts count empty glyphs at each place of the mode ("Insert Glyphs").
+// Appending after the last glyph never needs the question above.
+TGlyphSetResult InsertGlyphs(TFTfont& font, int mode, int count, bool confirmed = false);
+
+// The "OVL Glyph Selection" block of the selected glyphs (little-endian);
+// empty when nothing is selected.
+Bytes CopySelectedGlyphs(const TFTfont& font);
+
+// Pastes a block made by CopySelectedGlyphs ("Paste Glyphs"). A block that
+// does not hold what its counts state is refused as a whole.
+TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block);
+
+// Raw tables that name glyphs by number and are not renumbered, by tag, in
+// the font's order.
+std::vector<std::string> TablesBlockingRenumbering(const TFTfont& font);
+
+}  // namespace ovl

@@ -1,0 +1,421 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures.h"
+#include "font/glyphset.h"
+
+namespace ovl::test {
+namespace {
+
+// A font of `count` simple glyphs (glyph number g is a square of size 10g,
+// advance 500 + g, PostScript name "gN"), a (3,1) cmap mapping code 0x40 + g
+// to glyph number g, and an empty kern subtable for the test to fill.
+std::unique_ptr<TFTfont> MakeRichFont(int count, std::vector<TFTunknown> raw = {}) {
+    std::vector<TGlyphEntry> glyphs;
+    for (int g = 1; g <= count; ++g) glyphs.push_back(SimpleEntry(Square(0, 0, 10 * g, 10 * g)));
+    auto f = MakeFont(std::move(glyphs), std::move(raw));
+    for (int g = 1; g <= count; ++g) f->Hmtx->Set(g, uint16_t(500 + g), 0);
+    f->Cmap = std::make_unique<TFTcmap>();
+    f->Cmap->AddSubtable(3, 1, 4, 0);
+    for (int g = 1; g <= count; ++g) f->Cmap->SetMapping(3, 1, uint16_t(0x40 + g), uint16_t(g - 1));
+    f->Post = std::make_unique<TFTpost>();
+    f->Post->format = TFTpost::kFormat2;
+    std::vector<TNameFormat2> names;
+    for (int g = 1; g <= count; ++g) names.push_back({uint16_t(257 + g), "g" + std::to_string(g)});
+    f->Post->SetEntries(names);
+    f->Kern = std::make_unique<TFTkern>();
+    f->Kern->AddSubtable(TKerningSubTable{});
+    return f;
+}
+
+void AddPair(TFTfont& f, uint16_t l, uint16_t r, int16_t v) { f.Kern->GetSubtable(0)->AddPair({l, r, v}); }
+
+std::vector<TovlKerningPair> Pairs(const TFTfont& f) { return f.Kern->GetSubtable(0)->Pairs(); }
+
+// Glyph id the (3,1) subtable gives a code, -1 when unmapped.
+int GlyphOf(const TFTfont& f, uint16_t code) {
+    long at = f.Cmap->FindCode(3, 1, code);
+    if (at < 0) return -1;
+    TCmapMapping m;
+    f.Cmap->Mapping(f.Cmap->FindSubtable(3, 1), size_t(at), m);
+    return m.glyphId;
+}
+
+double Width(const TFTfont& f, int g) {
+    const TGlyphSimpleData* s = f.Glyf->Simple(g);
+    return s && !s->points.empty() ? s->points[1].x - s->points[0].x : -1;
+}
+
+void UndoAll(TFTfont& f) {
+    while (f.UndoManager.CanUndo()) ASSERT_TRUE(f.UndoManager.Undo()) << f.UndoManager.LastError();
+}
+
+TEST(GlyphSetDelete, KerningPairsFollowAndPairsOfTheDeletedGlyphGo) {
+    auto f = MakeRichFont(25);
+    AddPair(*f, 12, 20, -30);
+    AddPair(*f, 9, 3, -40);
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({10});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    ASSERT_EQ(Pairs(*f).size(), 1u);
+    EXPECT_EQ(Pairs(*f)[0], (TovlKerningPair{11, 19, -30}));
+    EXPECT_EQ(f->NumGlyphs(), 24);
+    EXPECT_EQ(f->Hmtx->Count(), 24u);
+    EXPECT_EQ(f->Post->EntryCount(), 24u);
+    EXPECT_EQ(GlyphOf(*f, 0x40 + 10), -1);
+    EXPECT_EQ(GlyphOf(*f, 0x40 + 11), 9);
+    EXPECT_EQ(Width(*f, 10), 110);
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+TEST(GlyphSetDelete, GlyphUsedAsComponentStaysOthersGo) {
+    auto f = MakeRichFont(6);
+    f->Glyf->Entry(6) = CompositeEntry({Component(2, 5, 5), Component(3)});  // numbers 3 and 4
+    f->Glyf->SetSelection({2, 3, 5, 6});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    // 2 and 5 went; 3 (a component) and 6 (composite) stayed.
+    ASSERT_EQ(f->NumGlyphs(), 4);
+    EXPECT_EQ(Width(*f, 2), 30);
+    ASSERT_EQ(f->Glyf->Kind(4), GlyphComposite);
+    EXPECT_EQ(f->Glyf->Composite(4)->components[0].glyphIndex, 1);
+    EXPECT_EQ(f->Glyf->Composite(4)->components[1].glyphIndex, 2);
+}
+
+TEST(GlyphSetDelete, UndoBringsBackMetricsNameKerningAndMappings) {
+    auto f = MakeRichFont(8);
+    AddPair(*f, 2, 3, -10);
+    AddPair(*f, 3, 2, -11);
+    AddPair(*f, 3, 3, -12);
+    AddPair(*f, 6, 1, -13);
+    f->Cmap->SetMapping(3, 1, 0x20, 3);  // a second code for glyph id 3
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({4, 8});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    ASSERT_EQ(Pairs(*f).size(), 1u);
+    EXPECT_EQ(GlyphOf(*f, 0x20), -1);
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(f->Hmtx->Get(4).advanceWidth, 504);
+    TNameFormat2 name;
+    f->Post->GetName(4, name);
+    EXPECT_EQ(name.name, "g4");
+    EXPECT_EQ(GlyphOf(*f, 0x20), 3);
+    EXPECT_EQ(ImageOf(*f), before);
+    // Redo deletes again, undo restores again.
+    ASSERT_TRUE(f->UndoManager.Redo());
+    EXPECT_EQ(f->NumGlyphs(), 6);
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+TEST(GlyphSetDelete, RefusesToDeleteEveryGlyph) {
+    auto f = MakeRichFont(3);
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({1, 2, 3});
+    TGlyphSetResult r = DeleteSelectedGlyphs(*f);
+    EXPECT_EQ(r.status, TGlyphSetStatus::Refused);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_FALSE(f->UndoManager.CanUndo());
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+TEST(GlyphSetInsert, BeforeSelectedGlyphsEverythingFollows) {
+    auto f = MakeRichFont(12);
+    f->Glyf->Entry(12) = CompositeEntry({Component(4), Component(8)});  // glyph numbers 5 and 9
+    AddPair(*f, 4, 8, -7);
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({5, 9});
+    ASSERT_TRUE(InsertGlyphs(*f, InsertBeforeSelected, 2).Changed());
+    ASSERT_EQ(f->NumGlyphs(), 16);
+    for (int g : {5, 6, 11, 12}) {
+        EXPECT_EQ(f->Glyf->Kind(g), GlyphEmpty) << g;
+        EXPECT_TRUE(f->Glyf->IsSelected(g)) << g;
+        EXPECT_EQ(f->Hmtx->Get(g).advanceWidth, 501) << g;  // glyph 1's metrics
+    }
+    EXPECT_EQ(f->Glyf->SelectedCount(), 4);
+    EXPECT_EQ(Width(*f, 7), 50);
+    EXPECT_EQ(Width(*f, 13), 90);
+    EXPECT_EQ(GlyphOf(*f, 0x45), 6);
+    EXPECT_EQ(GlyphOf(*f, 0x49), 12);
+    EXPECT_EQ(Pairs(*f)[0], (TovlKerningPair{6, 12, -7}));
+    EXPECT_EQ(f->Glyf->Composite(16)->components[0].glyphIndex, 6);
+    EXPECT_EQ(f->Glyf->Composite(16)->components[1].glyphIndex, 12);
+    TNameFormat2 name;
+    f->Post->GetName(7, name);
+    EXPECT_EQ(name.name, "g5");
+
+    // Repeat inserts the same number again at the same places.
+    ASSERT_TRUE(f->UndoManager.CanRepeat());
+    ASSERT_TRUE(f->UndoManager.Repeat());
+    EXPECT_EQ(f->NumGlyphs(), 20);
+    EXPECT_EQ(f->Glyf->Selection(), (std::vector<int>{5, 6, 11, 12}));
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+TEST(GlyphSetInsert, PlacesOfEachMode) {
+    struct Case {
+        int mode;
+        std::vector<int> selected;
+        std::vector<int> fresh;  // the new glyphs' numbers
+    };
+    const Case cases[] = {
+        {InsertAtTop, {3}, {1, 2}},
+        {InsertAfterLast, {3}, {5, 6}},
+        // The second place moves down by the glyphs inserted at the first.
+        {InsertBeforeSelected, {1, 4}, {1, 2, 6, 7}},
+        {InsertAfterSelected, {1, 4}, {2, 3, 7, 8}},
+        {InsertAfterSelected, {}, {}},
+    };
+    for (const Case& c : cases) {
+        auto f = MakeRichFont(4);
+        f->Glyf->SetSelection(c.selected);
+        InsertGlyphs(*f, c.mode, 2);
+        EXPECT_EQ(f->Glyf->Selection(), c.fresh) << "mode " << c.mode;
+        EXPECT_EQ(f->NumGlyphs(), 4 + int(c.fresh.size()));
+    }
+}
+
+TEST(GlyphSetInsert, RefusedBeyond65535Glyphs) {
+    auto f = MakeRichFont(3);
+    f->Glyf->SetSelection({1, 2});
+    TGlyphSetResult r = InsertGlyphs(*f, InsertBeforeSelected, 32767);
+    EXPECT_EQ(r.status, TGlyphSetStatus::Refused);
+    EXPECT_EQ(f->NumGlyphs(), 3);
+    EXPECT_TRUE(InsertGlyphs(*f, InsertBeforeSelected, 32766).Changed());
+    EXPECT_EQ(f->NumGlyphs(), 65535);
+}
+
+TEST(GlyphSetInsert, UndoRefusedWhileACompositeUsesAnInsertedGlyph) {
+    auto f = MakeRichFont(3);
+    f->Glyf->SetSelection({2});
+    ASSERT_TRUE(InsertGlyphs(*f, InsertBeforeSelected, 1).Changed());
+    f->Glyf->Entry(4) = CompositeEntry({Component(1)});  // uses the inserted glyph 2
+    f->UndoManager.Undo();
+    EXPECT_EQ(f->NumGlyphs(), 4);
+    ASSERT_FALSE(f->Messages.empty());
+    EXPECT_NE(f->Messages.back().text.find("composite"), std::string::npos);
+    // Once the composite lets go, the insertion can be undone.
+    f->UndoManager.Redo();
+    f->Glyf->Entry(4).composite->components[0].glyphIndex = 0;
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(f->NumGlyphs(), 3);
+}
+
+TEST(GlyphSetRawTables, BlockingTablesAskOnceThenGoAndComeBackOnUndo) {
+    auto f = MakeRichFont(4, {{MakeTag("GSUB"), Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}}});
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({2});
+    TGlyphSetResult r = DeleteSelectedGlyphs(*f);
+    ASSERT_EQ(r.status, TGlyphSetStatus::NeedsConfirmation);
+    EXPECT_NE(r.message.find("GSUB"), std::string::npos);
+    EXPECT_EQ(f->NumGlyphs(), 4);
+    EXPECT_FALSE(f->UndoManager.CanUndo());
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f, true).Changed());
+    EXPECT_EQ(f->FindRaw("GSUB"), nullptr);
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(ImageOf(*f), before);
+
+    // Appending needs no question; inserting at the top does.
+    EXPECT_TRUE(InsertGlyphs(*f, InsertAfterLast, 1).Changed());
+    EXPECT_NE(f->FindRaw("GSUB"), nullptr);
+    EXPECT_EQ(InsertGlyphs(*f, InsertAtTop, 1).status, TGlyphSetStatus::NeedsConfirmation);
+}
+
+TEST(GlyphSetRawTables, VmtxHdmxAndLTSHFollowTheGlyphs) {
+    // 3 glyphs; vmtx with two long metrics; hdmx one record at 10 ppem; LTSH.
+    Bytes vhea(36, 0);
+    vhea[35] = 2;
+    Bytes vmtx = {0, 100, 0, 1, 0, 101, 0, 2, 0, 3};
+    Bytes hdmx = {0, 0, 0, 1, 0, 0, 0, 8, 10, 9, 1, 2, 3, 0, 0, 0};
+    Bytes ltsh = {0, 0, 0, 3, 7, 8, 9};
+    auto f = MakeRichFont(3, {{MakeTag("vhea"), vhea}, {MakeTag("vmtx"), vmtx}, {MakeTag("hdmx"), hdmx},
+                              {MakeTag("LTSH"), ltsh}});
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({2});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    EXPECT_EQ(f->FindRaw("LTSH")->data, (Bytes{0, 0, 0, 2, 7, 9}));
+    EXPECT_EQ(f->FindRaw("hdmx")->data, (Bytes{0, 0, 0, 1, 0, 0, 0, 4, 10, 9, 1, 3}));
+    EXPECT_EQ(f->FindRaw("vmtx")->data, (Bytes{0, 100, 0, 1, 0, 101, 0, 3}));
+    EXPECT_EQ(f->FindRaw("vhea")->data[35], 2);
+    f->Glyf->SetSelection({1});
+    ASSERT_TRUE(InsertGlyphs(*f, InsertAfterSelected, 1).Changed());
+    EXPECT_EQ(f->FindRaw("LTSH")->data, (Bytes{0, 0, 0, 3, 7, 1, 9}));
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+// A cmap with a (3,10) format 12 subtable: codes 0x10000..0x10004 -> ids 1..5.
+std::unique_ptr<TFTcmap> Format12Cmap() {
+    Writer w;
+    w.U16(0); w.U16(1);
+    w.U16(3); w.U16(10); w.U32(12);
+    w.U16(12); w.U16(0); w.U32(28); w.U32(0); w.U32(1);
+    w.U32(0x10000); w.U32(0x10004); w.U32(1);
+    auto c = std::make_unique<TFTcmap>();
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(c->Read(w.Data(), warnings));
+    c->AddSubtable(3, 1, 4, 0);
+    return c;
+}
+
+TEST(GlyphSetRawTables, Format12IsSplitAndRestoredExactly) {
+    auto f = MakeRichFont(7);
+    f->Cmap = Format12Cmap();
+    Bytes before = ImageOf(*f);
+    const Bytes raw = f->Cmap->Subtable(f->Cmap->FindSubtable(3, 10))->raw;
+    f->Glyf->SetSelection({3, 6});  // ids 2 and 5
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    const Bytes& now = f->Cmap->Subtable(f->Cmap->FindSubtable(3, 10))->raw;
+    Reader r(now);
+    r.Seek(12);
+    ASSERT_EQ(r.U32(), 2u);  // (0x10000 -> 1), (0x10002..0x10003 -> 2)
+    EXPECT_EQ(r.U32(), 0x10000u); EXPECT_EQ(r.U32(), 0x10000u); EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 0x10002u); EXPECT_EQ(r.U32(), 0x10003u); EXPECT_EQ(r.U32(), 2u);
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(f->Cmap->Subtable(f->Cmap->FindSubtable(3, 10))->raw, raw);
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
+    auto f = MakeRichFont(4);
+    f->Glyf->Simple(2)->instructions = {0xB0, 0x01};
+    f->Glyf->Entry(4) = CompositeEntry({Component(0)});
+    Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({2, 3, 4});
+    ASSERT_TRUE(ClearSelectedGlyphs(*f).Changed());
+    EXPECT_EQ(f->Glyf->Kind(2), GlyphEmpty);
+    EXPECT_EQ(f->Glyf->Kind(3), GlyphEmpty);
+    EXPECT_EQ(f->Glyf->Kind(4), GlyphComposite);
+    EXPECT_EQ(f->Glyf->SelectedCount(), 1);  // the composite stays selected
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(f->Glyf->Simple(2)->instructions, (std::vector<uint8_t>{0xB0, 0x01}));
+    EXPECT_EQ(ImageOf(*f), before);
+    f->Glyf->SetSelection({});
+    EXPECT_EQ(ClearSelectedGlyphs(*f).status, TGlyphSetStatus::Nothing);
+}
+
+TEST(GlyphSetPaste, ScalesToThisFontsUnitsPerEm) {
+    auto src = MakeRichFont(5);
+    src->Head->unitsPerEm = 2048;
+    src->Glyf->SetSelection({2, 3, 4});
+    Bytes block = CopySelectedGlyphs(*src);
+    auto dst = MakeRichFont(6);  // 1000 units
+    dst->Glyf->SetSelection({1, 5, 6});
+    ASSERT_TRUE(PasteGlyphs(*dst, block).Changed());
+    EXPECT_DOUBLE_EQ(Width(*dst, 1), 20 * 1000.0 / 2048);
+    EXPECT_DOUBLE_EQ(Width(*dst, 5), 30 * 1000.0 / 2048);
+    EXPECT_DOUBLE_EQ(Width(*dst, 6), 40 * 1000.0 / 2048);
+}
+
+TEST(GlyphSetPaste, CountsDifferGlyphsGoToTheirNumbersAndUndoRestoresComposites) {
+    auto src = MakeRichFont(9);
+    src->Glyf->Entry(3) = CompositeEntry({Component(0)});
+    src->Glyf->SetSelection({3, 5, 9});
+    Bytes block = CopySelectedGlyphs(*src);
+    auto dst = MakeRichFont(6);
+    dst->Glyf->Entry(5) = CompositeEntry({Component(1, 3, 4)});
+    dst->Glyf->Entry(6) = TGlyphEntry{};
+    Bytes before = ImageOf(*dst);
+    dst->Glyf->SetSelection({1});
+    ASSERT_TRUE(PasteGlyphs(*dst, block).Changed());
+    ASSERT_EQ(dst->Glyf->Kind(3), GlyphComposite);
+    EXPECT_TRUE(dst->Glyf->Composite(3)->components.empty());  // no components travel
+    EXPECT_EQ(Width(*dst, 5), 50);
+    EXPECT_EQ(Width(*dst, 6), 90);  // stored number 9 goes to the last glyph
+    ASSERT_TRUE(dst->UndoManager.Undo());
+    ASSERT_EQ(dst->Glyf->Kind(5), GlyphComposite);
+    EXPECT_EQ(dst->Glyf->Composite(5)->components[0], Component(1, 3, 4));
+    EXPECT_EQ(dst->Glyf->Kind(6), GlyphEmpty);
+    EXPECT_EQ(ImageOf(*dst), before);
+}
+
+Bytes GoodBlock() {
+    auto src = MakeRichFont(2);
+    src->Glyf->SetSelection({1, 2});
+    return CopySelectedGlyphs(*src);
+}
+
+TEST(GlyphSetPaste, MalformedBlocksChangeNothing) {
+    auto put32 = [](Bytes b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+        return b;
+    };
+    const Bytes good = GoodBlock();
+    // Offsets: 0 layout, 4 unitsPerEm, 8 n, 12 first record head, 16 its
+    // 44-byte header (numberOfContours at 16, numberOfPoints at 20), 60 its points.
+    struct Case {
+        const char* what;
+        Bytes block;
+    };
+    Bytes truncated(good.begin(), good.end() - 1);
+    Bytes trailing = good;
+    trailing.push_back(0);
+    Bytes badFlag = good;
+    badFlag[60] = 2;
+    Bytes hugeX = good;
+    double big = 1e300;
+    std::memcpy(&hugeX[64], &big, 8);
+    const Case cases[] = {
+        {"header only", Bytes(good.begin(), good.begin() + 10)},
+        {"truncated", truncated},
+        {"trailing bytes", trailing},
+        {"layout", put32(good, 0, 99)},
+        {"zero unitsPerEm", put32(good, 4, 0)},
+        {"negative unitsPerEm", put32(good, 4, 0xFFFFFFFF)},
+        {"count beyond size", put32(good, 8, 0x7FFFFFFF)},
+        {"glyph number 0", put32(good, 12, 0)},
+        {"unknown kind", put32(good, 12, 0x00050001)},
+        {"point count beyond size", put32(good, 20, 1000)},
+        {"negative contours", put32(good, 16, 0xFFFF)},
+        {"on-curve flag", badFlag},
+        {"coordinate", hugeX},
+    };
+    for (const Case& c : cases) {
+        auto f = MakeRichFont(3);
+        f->Glyf->SetSelection({1});
+        Bytes before = ImageOf(*f);
+        TGlyphSetResult r = PasteGlyphs(*f, c.block);
+        EXPECT_EQ(r.status, TGlyphSetStatus::Refused) << c.what;
+        EXPECT_FALSE(r.message.empty()) << c.what;
+        EXPECT_FALSE(f->UndoManager.CanUndo()) << c.what;
+        EXPECT_EQ(ImageOf(*f), before) << c.what;
+    }
+    // Coordinates that only leave the range once scaled are refused too.
+    auto f = MakeRichFont(3);
+    auto src = MakeRichFont(2);
+    src->Glyf->Simple(2)->points[2].x = 20000;
+    src->Head->unitsPerEm = 16;
+    src->Glyf->SetSelection({2});
+    EXPECT_EQ(PasteGlyphs(*f, CopySelectedGlyphs(*src)).status, TGlyphSetStatus::Refused);
+}
+
+TEST(GlyphSetSequence, UndoingEverythingGivesTheOriginalBytes) {
+    auto f = MakeRichFont(20);
+    f->Glyf->Entry(20) = CompositeEntry({Component(1), Component(15)});
+    for (uint16_t l = 0; l < 19; l += 3) AddPair(*f, l, uint16_t(18 - l), int16_t(-l));
+    f->Cmap->SetMapping(3, 1, 0x20, 7);
+    const Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({3, 4, 10});
+    ASSERT_TRUE(InsertGlyphs(*f, InsertAfterSelected, 3).Changed());
+    f->Glyf->SetSelection({1, 2, 9, 17});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    f->Glyf->SetSelection({5, 6});
+    Bytes block = CopySelectedGlyphs(*f);
+    f->Glyf->SetSelection({3, 8, 22});
+    ASSERT_TRUE(ClearSelectedGlyphs(*f).Changed());
+    f->Glyf->SetSelection({7, 23});
+    ASSERT_TRUE(PasteGlyphs(*f, block).Changed());
+    ASSERT_TRUE(InsertGlyphs(*f, InsertAtTop, 2).Changed());
+    f->Glyf->SetSelection({4, 5, 6});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+    while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+}  // namespace
+}  // namespace ovl::test
