@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace ovl {
@@ -549,9 +551,7 @@ public:
     using TCurvePoint = TBitmapToContours::TCurvePoint;
 
     PolygonFitter(const TTraceSettings& settings, const std::atomic<bool>* stop)
-        : Settings_(settings), Stop_(stop) {
-        Samples_.reserve(1024);
-    }
+        : Settings_(settings), Stop_(stop) {}
 
     // Appends the pieces covering points b ... c (cyclic indices) of poly to
     // out, in order; accepted(steps) follows each accepted piece with the
@@ -653,28 +653,41 @@ private:
 
     void StartPass(const Piece& piece) {
         Piece_ = piece;
-        Samples_.clear();
+        Filled_ = 0;
         NextT_ = 0;
+        Samples_[0] = kSentinel;
     }
 
     static constexpr int kBeyond = -1;
     static constexpr int kNotFinite = -2;
+    // Stands after the last sample worked out: its distance is infinite, so
+    // the walk stops there without testing the index on every step.
+    static constexpr TCurvePoint kSentinel{std::numeric_limits<double>::infinity(),
+                                           std::numeric_limits<double>::infinity()};
 
     // Index of the closest sample to q searching forward from sample from,
     // kBeyond when the distance kept falling past the end of the piece.
     int Closest(TCurvePoint q, int from) {
         double best = std::numeric_limits<double>::infinity();
-        for (int i = from;; ++i) {
-            if (static_cast<std::size_t>(i) == Samples_.size()) {
-                if (!(NextT_ < Piece_.limit)) return kBeyond;
-                Samples_.push_back({Piece_.X(NextT_), Piece_.Y(NextT_)});
-                NextT_ += Piece_.step;
+        int i = from;
+        for (;;) {
+            const TCurvePoint* samples = Samples_.data();
+            double d2;
+            for (;; ++i) {
+                const double dx = q.X - samples[i].X, dy = q.Y - samples[i].Y;
+                d2 = dx * dx + dy * dy;
+                if (!(d2 < best)) break;
+                best = d2;
             }
-            const TCurvePoint& s = Samples_[static_cast<std::size_t>(i)];
-            const double dx = q.X - s.X, dy = q.Y - s.Y;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 >= best) return i == from ? kNotFinite : i - 1;
-            best = d2;
+            // A distance that is not a number never stops the walk, which
+            // then runs past the end of the piece.
+            if (d2 != d2) return kBeyond;
+            if (i < Filled_) return i == from ? kNotFinite : i - 1;
+            if (!(NextT_ < Piece_.limit)) return kBeyond;
+            Samples_[static_cast<std::size_t>(i)] = {Piece_.X(NextT_), Piece_.Y(NextT_)};
+            Samples_[static_cast<std::size_t>(i) + 1] = kSentinel;
+            ++Filled_;
+            NextT_ += Piece_.step;
         }
     }
 
@@ -684,8 +697,11 @@ private:
     std::vector<TCurvePoint> Points_;  // the polygon's points b ... c
     std::vector<std::pair<int, int>> Pending_;
     Piece Piece_{{}, {}, {}};
-    std::vector<TCurvePoint> Samples_;  // samples of the chain worked out so far in this pass
-    double NextT_ = 0;                  // parameter of the next sample of the chain
+    // Samples of the chain worked out so far in this pass, then the sentinel.
+    // A piece has at most a thousand steps, and rounding may add a sample or two.
+    std::vector<TCurvePoint> Samples_ = std::vector<TCurvePoint>(1100);
+    int Filled_ = 0;
+    double NextT_ = 0;  // parameter of the next sample of the chain
 };
 
 }  // namespace
@@ -707,13 +723,28 @@ double TBitmapToContours::Bearing(const TScreenTrueTypePoint& a, const TScreenTr
 
 void TBitmapToContours::CountFitted(std::size_t steps) {
     DonePoints_ += steps;
+    ReportFitted(DonePoints_);
+}
+
+void TBitmapToContours::ReportFitted(std::size_t donePoints) {
     if (TotalPoints_ == 0) return;
-    const int position = static_cast<int>(85 * DonePoints_ / TotalPoints_ + 8);
+    const int position = static_cast<int>(85 * donePoints / TotalPoints_ + 8);
     if (position > Progress_) {
         Progress_ = position;
-        Report(Format("Found %2.0f%s Of The Contour Points", 100.0 * double(DonePoints_) / double(TotalPoints_), "%"),
+        Report(Format("Found %2.0f%s Of The Contour Points", 100.0 * double(donePoints) / double(TotalPoints_), "%"),
                Progress_);
     }
+}
+
+// Below this many polygon points a second thread costs more than it saves.
+constexpr std::size_t kParallelFitPoints = 20000;
+
+int TBitmapToContours::FittingThreadCount() const {
+    if (Settings.FittingThreads == 1 || WorkContours.Count() < 2) return 1;
+    if (Settings.FittingThreads > 1) return std::min(Settings.FittingThreads, WorkContours.Count());
+    if (TotalPoints_ < kParallelFitPoints) return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(std::min(WorkContours.Count(), 8))));
 }
 
 void TBitmapToContours::FindContourPoints() {
@@ -722,20 +753,101 @@ void TBitmapToContours::FindContourPoints() {
     TotalPoints_ = WorkContours.TotalPoints();
     DonePoints_ = 0;
     const int polygons = WorkContours.Count();
-    PolygonFitter fitter(Settings, Stop_);
-    for (int j = 0; j < polygons; ++j) {
-        if (StopRequested()) return;
-        auto& pts = WorkContours[j].Points();
+    for (auto& list : WorkContours) {
+        auto& pts = list.Points();
         for (std::size_t i = 0; i < pts.size(); ++i)
             pts[i].Kind = i == 0 ? TScreenTrueTypePoint::OnCurve : TScreenTrueTypePoint::Ordinary;
-        Contours.Add({});
-        // Point 0 is the only break point: one piece from it around to itself.
-        if (!pts.empty())
-            fitter.Fit(WorkContours[j], 0, WorkContours[j].Count(), Contours.Lists().back(),
-                       [this](std::size_t steps) { CountFitted(steps); });
-        Report(Format("Converted %d Contours Out Off %d", j + 1, polygons), Progress_);
     }
+    if (const int threads = FittingThreadCount(); threads > 1) {
+        FitPolygonsInParallel(threads);
+    } else {
+        PolygonFitter fitter(Settings, Stop_);
+        for (int j = 0; j < polygons; ++j) {
+            if (StopRequested()) return;
+            Contours.Add({});
+            // Point 0 is the only break point: one piece from it around to itself.
+            if (!WorkContours[j].Empty())
+                fitter.Fit(WorkContours[j], 0, WorkContours[j].Count(), Contours.Lists().back(),
+                           [this](std::size_t steps) { CountFitted(steps); });
+            Report(Format("Converted %d Contours Out Off %d", j + 1, polygons), Progress_);
+        }
+    }
+    if (StopRequested()) return;
     Report("Found All The Contour Points", 94);
+}
+
+// Each polygon is fitted on its own, so polygons are shared out among the
+// threads, largest first so that none is left with a big one at the end.
+// Every polygon writes only its own result contour, made in order
+// beforehand. Reports come from the calling thread alone, which counts what
+// all threads have fitted.
+void TBitmapToContours::FitPolygonsInParallel(int threads) {
+    const int polygons = WorkContours.Count();
+    const std::size_t first = Contours.Lists().size();
+    Contours.Lists().resize(first + static_cast<std::size_t>(polygons));
+    std::vector<int> order(static_cast<std::size_t>(polygons));
+    for (int j = 0; j < polygons; ++j) order[static_cast<std::size_t>(j)] = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return WorkContours[a].Count() > WorkContours[b].Count(); });
+
+    std::atomic<std::size_t> next{0}, done{0};
+    std::atomic<int> converted{0};
+    std::atomic<bool> failed{false};
+    auto work = [&](PolygonFitter& fitter, auto&& afterPiece, auto&& afterPolygon) {
+        for (;;) {
+            if (StopRequested() || failed.load(std::memory_order_relaxed)) return;
+            const std::size_t at = next.fetch_add(1, std::memory_order_relaxed);
+            if (at >= order.size()) return;
+            const int j = order[at];
+            if (!WorkContours[j].Empty())
+                fitter.Fit(WorkContours[j], 0, WorkContours[j].Count(),
+                           Contours.Lists()[first + static_cast<std::size_t>(j)], [&](std::size_t steps) {
+                               done.fetch_add(steps, std::memory_order_relaxed);
+                               afterPiece();
+                           });
+            converted.fetch_add(1, std::memory_order_relaxed);
+            afterPolygon();
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+    auto joinAll = [&] {
+        for (auto& t : helpers) t.join();
+    };
+    try {
+        for (int i = 1; i < threads; ++i)
+            helpers.emplace_back([&, i] {
+                try {
+                    PolygonFitter fitter(Settings, Stop_);
+                    work(fitter, [] {}, [] {});
+                } catch (...) {
+                    errors[static_cast<std::size_t>(i)] = std::current_exception();
+                    failed.store(true, std::memory_order_relaxed);
+                }
+            });
+    } catch (...) {
+        // Fewer threads than hoped for: the ones that started and this one do it all.
+    }
+    try {
+        PolygonFitter fitter(Settings, Stop_);
+        work(
+            fitter, [&] { ReportFitted(done.load(std::memory_order_relaxed)); },
+            [&] {
+                Report(Format("Converted %d Contours Out Off %d", converted.load(std::memory_order_relaxed), polygons),
+                       Progress_);
+            });
+    } catch (...) {
+        errors[0] = std::current_exception();
+        failed.store(true, std::memory_order_relaxed);
+    }
+    joinAll();
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+    DonePoints_ = done.load();
+    if (StopRequested()) return;
+    ReportFitted(DonePoints_);
+    Report(Format("Converted %d Contours Out Off %d", polygons, polygons), Progress_);
 }
 
 void TBitmapToContours::FitSegment(int j, int b, int c) {

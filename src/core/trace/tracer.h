@@ -65,6 +65,10 @@ struct TTraceSettings {
     // 65,535 points, 32,767 contours). Only callers that never put the
     // result into a glyph turn this off.
     bool CheckGlyphLimits = true;
+    // Threads that fit polygons at the same time: 0 picks one per core for
+    // images with enough to fit, 1 fits on the calling thread only. The
+    // result is the same either way.
+    int FittingThreads = 0;
 
     // What pasting a bitmap into a glyph editor traces with.
     static TTraceSettings PasteDefaults();
@@ -207,6 +211,9 @@ private:
     void RunPipeline();
     // Counts steps of a polygon as fitted and reports when the position grows.
     void CountFitted(std::size_t steps);
+    void ReportFitted(std::size_t donePoints);
+    int FittingThreadCount() const;
+    void FitPolygonsInParallel(int threads);
     void FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir,
                         TScreenTrueTypePointList& list);
 
