@@ -7,6 +7,8 @@ namespace ovl::cli {
 int CmdInfo(int argc, char** argv);
 int CmdResave(int argc, char** argv);
 int CmdRender(int argc, char** argv);  // needs Qt Gui (OVALIN_CLI_QT)
+int CmdTrace(int argc, char** argv);   // needs Qt Gui (OVALIN_CLI_QT)
+int CmdNew(int argc, char** argv);
 
 }  // namespace ovl::cli
 

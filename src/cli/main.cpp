@@ -15,8 +15,10 @@ struct Command {
 const Command kCommands[] = {
     {"info", ovl::cli::CmdInfo, "info FONT                 tables, glyph counts and problems found"},
     {"resave", ovl::cli::CmdResave, "resave IN OUT             read a font and write it again"},
+    {"new", ovl::cli::CmdNew, "new unicode|symbol OUT    a new font from a built-in template"},
 #ifdef OVALIN_CLI_QT
     {"render", ovl::cli::CmdRender, "render FONT [--size PX] [--first N] [--count M] [--png OUT.png]"},
+    {"trace", ovl::cli::CmdTrace, "trace IMAGE OUT.ttf [--threshold T] [--multiplier M] [--negative]"},
 #endif
 
 };
