@@ -378,16 +378,22 @@ void TBitmapToContours::ErodeOrDilate() {
 void TBitmapToContours::RetrieveContours() {
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
-    // A position outside the grid is never empty.
-    auto empty = [&](std::int32_t x, std::int32_t y) { return g.Inside(x, y) && g(x, y) == 0; };
     const bool diagonals = Settings.IncludeDiagonals;
+    // A position outside the grid is never empty: rows above the first and
+    // below the last read as all set.
+    std::vector<std::int32_t> outside(static_cast<std::size_t>(w) + 2, kSet);
     for (std::int32_t y = 0; y < h; ++y) {
         if (StopRequested()) return;
+        std::int32_t* row = g.Row(y);
+        const std::int32_t* up = y > 0 ? g.Row(y - 1) : outside.data() + 1;
+        const std::int32_t* down = y + 1 < h ? g.Row(y + 1) : outside.data() + 1;
         for (std::int32_t x = 0; x < w; ++x) {
-            if (g(x, y) == 0) continue;
-            const bool ul = empty(x - 1, y - 1), u = empty(x, y - 1), ur = empty(x + 1, y - 1);
-            const bool l = empty(x - 1, y), r = empty(x + 1, y);
-            const bool dl = empty(x - 1, y + 1), d = empty(x, y + 1), dr = empty(x + 1, y + 1);
+            if (row[x] == 0) continue;
+            // Cells above and to the left are coded already: non-zero exactly when set.
+            const bool hasL = x > 0, hasR = x + 1 < w;
+            const bool ul = hasL && up[x - 1] == 0, u = up[x] == 0, ur = hasR && up[x + 1] == 0;
+            const bool l = hasL && row[x - 1] == 0, r = hasR && row[x + 1] == 0;
+            const bool dl = hasL && down[x - 1] == 0, d = down[x] == 0, dr = hasR && down[x + 1] == 0;
             std::int32_t code = kSet;
             if (l || ul || u) code += kTL;
             if (u || ur || r) code += kTR;
@@ -399,7 +405,7 @@ void TBitmapToContours::RetrieveContours() {
                 if (r && d && !dr) code += kDiagBR;
                 if (d && l && !dl) code += kDiagBL;
             }
-            g(x, y) = code;
+            row[x] = code;
         }
     }
 }
@@ -444,8 +450,9 @@ void TBitmapToContours::AssignContours() {
     static constexpr int kStartDir[4] = {DRight, DRight, DUp, DRight};
     for (std::int32_t y = 0; y < h; ++y) {
         if (StopRequested()) return;
+        const std::int32_t* row = g.Row(y);
         for (std::int32_t x = 0; x < w; ++x) {
-            if (g(x, y) <= 1) continue;
+            if (row[x] <= 1) continue;
             for (int corner = CTL; corner <= CBL; ++corner) {
                 if ((g(x, y) & kCornerBit[corner]) == 0) continue;
                 TScreenTrueTypePointList list;
@@ -610,23 +617,24 @@ private:
             int from = 0;
             for (int k = 0; k <= count; ++k) {
                 const TCurvePoint q = pts[k];
-                double dx = 0, dy = 0;  // beyond the end the point counts as on the piece
-                const int at = Closest(q, from);
+                double dx = 0, dy = 0, e2 = 0;  // beyond the end the point counts as on the piece
+                const int at = Closest(q, from, e2);
                 if (at >= 0) {
                     dx = q.X - Samples_[static_cast<std::size_t>(at)].X;
                     dy = q.Y - Samples_[static_cast<std::size_t>(at)].Y;
                     from = at;
                 } else if (at == kBeyond) {
                     from = 0;
+                    e2 = 0;
                 } else {
                     // The very first distance was not finite: the search gives
                     // the origin and stays where it was.
                     dx = q.X;
                     dy = q.Y;
+                    e2 = dx * dx + dy * dy;
                 }
                 sdx += dx;
                 sdy += dy;
-                const double e2 = dx * dx + dy * dy;
                 if (e2 > worst2) {
                     worst2 = e2;
                     worstIndex = lo + k;
@@ -666,9 +674,10 @@ private:
                                            std::numeric_limits<double>::infinity()};
 
     // Index of the closest sample to q searching forward from sample from,
-    // kBeyond when the distance kept falling past the end of the piece.
-    int Closest(TCurvePoint q, int from) {
-        double best = std::numeric_limits<double>::infinity();
+    // with its squared distance in best; kBeyond when the distance kept
+    // falling past the end of the piece.
+    int Closest(TCurvePoint q, int from, double& best) {
+        best = std::numeric_limits<double>::infinity();
         int i = from;
         for (;;) {
             const TCurvePoint* samples = Samples_.data();
