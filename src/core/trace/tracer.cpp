@@ -680,14 +680,18 @@ private:
         best = std::numeric_limits<double>::infinity();
         int i = from;
         for (;;) {
-            const TCurvePoint* samples = Samples_.data();
-            double d2;
-            for (;; ++i) {
-                const double dx = q.X - samples[i].X, dy = q.Y - samples[i].Y;
+            const TCurvePoint* const samples = Samples_.data();
+            const TCurvePoint* s = samples + i;
+            const double qx = q.X, qy = q.Y;
+            double d2, b = best;
+            for (;; ++s) {
+                const double dx = qx - s->X, dy = qy - s->Y;
                 d2 = dx * dx + dy * dy;
-                if (!(d2 < best)) break;
-                best = d2;
+                if (!(d2 < b)) break;
+                b = d2;
             }
+            best = b;
+            i = static_cast<int>(s - samples);
             // A distance that is not a number never stops the walk, which
             // then runs past the end of the piece.
             if (d2 != d2) return kBeyond;
