@@ -1,5 +1,7 @@
 // The main window: a multiple-document frame holding one overview window per
-// open font, with the File and Window menus and the recently closed list.
+// open font, its menus, the "Menu" and "Drawing" toolbars, the tool windows,
+// the two-panel status bar and the recently closed list. UpdateMenuItems
+// brings every command in step with the active child window.
 #pragma once
 
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -15,14 +18,22 @@
 #include "font/templates.h"
 
 class QAction;
+class QDialog;
+class QKeySequence;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QToolBar;
+class QToolButton;
 
 namespace ovl {
 
 class TFTfont;
 class TMDIChild;
+class TvrcUndoRedoRepeat;
 
 class TOVLMainForm : public QMainWindow {
     Q_OBJECT
@@ -72,13 +83,46 @@ public:
     QStringList RecentFiles() const { return Recent.Entries(); }
 
     void UpdateMenuItems();
+    // The overview's share of the menu state: Cut, Copy and the glyph
+    // commands that need a selection.
     void SetSelectionCommandsEnabled(bool anySelected);
+    // Limits of the settings on every open history.
+    void UpdateAllUndoObjects();
+    // Repaints every child window with the current settings (F5).
+    void ViewUpdateWindowsItemClick();
+
+    // Edit menu.
     void EditUndo();
     void EditRedo();
+    void EditRepeat();
+    // Undoes the newest `levels` levels at once (the Undo button's list).
+    void EditUndoLevels(int levels);
+    void EditRedoLevels(int levels);
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void EditOptionsItemClick();
+    // Glyph menu and the overview's popup menu.
+    void GlyphInsertItemClick();
+    void GlyphDeleteItemClick();
+    void GlyphClearItemClick();
+    void GlyphAddItemClick();
+    void GlyphSelectAllItemClick();
+    void GlyphClearSelectionItemClick();
+    // Font menu.
+    void Properties1Click();
+
     // Glyph editors are not part of the frame yet; closing a font closes
     // whatever windows carry its tag.
     void CloseGlyphEditors(TMDIChild* overview);
+    // True when no glyph editor of the active font is open, or the user let
+    // them be closed.
+    bool ConfirmCloseGlyphEditors();
     bool CanEditGlyphs() const { return false; }
+    // True when `child` is the window of the active sub-window.
+    bool IsActiveChild(const QWidget* child) const;
+    // True when the clipboard holds a glyph selection block.
+    static bool ClipboardHasGlyphs();
 
     // Start-up: the hand-over is refused until everything exists.
     bool StartupComplete = false;
@@ -95,16 +139,44 @@ public:
     std::function<std::optional<TTemplateKind>()> AskNewFontKind;
     // nullopt: cancelled; otherwise the chosen path (possibly empty).
     std::function<std::optional<QString>()> AskInstalledFont;
+    // The Insert dialog: nullopt when cancelled, else (mode, count). Given
+    // the number of selected glyphs.
+    std::function<std::optional<std::pair<int, int>>(int selected)> AskInsertGlyphs;
+    // Runs a modal dialog; tests replace it to drive the dialog before it ends.
+    std::function<int(QDialog&)> ExecDialog;
 
     QAction* ActionSave() const { return ActSave; }
     QMenu* WindowMenu() const { return MenuWindow; }
     QMenu* ReopenMenu() const { return MenuReopen; }
+    // Every command by its object name ("EditUndoItem", "TBButtonCut", ...).
+    QAction* Command(const QString& name) const;
+    QToolBar* ToolbarMenu() const { return TbMenu; }
+    QToolBar* ToolbarDrawing() const { return TbDrawing; }
+    QDockWidget* ToolbarWindowSamples() const { return DockSamples; }
+    QDockWidget* ToolbarWindowTransformation() const { return DockTransformation; }
+    QDockWidget* TWApplyCancel() const { return DockApplyCancel; }
+    QLineEdit* ZoomField() const { return TBEditZoomFactor; }
+    QLabel* StatusPanel(int index) const { return index == 0 ? StatusPanel0 : StatusPanel1; }
+    QMenu* OverviewPopupCommands() const { return MenuGlyph; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void CreateMenus();
+    void CreateToolbars();
+    void CreateToolWindows();
+    void RestoreToolbarLayout();
+    QAction* MakeCommand(const QString& name, const QString& text, const QString& hint,
+                         std::function<void()> handler, const QKeySequence& shortcut = {});
+    void NotReady(const QAction* command);
+    void SetUndoCommands(TvrcUndoRedoRepeat* history);
+    void DisableUndoCommands();
+    void UpdatePasteCommand();
+    void AfterGlyphCommand(TMDIChild* overview, bool changed);
+    void FillUndoList(QMenu* menu, bool undo);
     void RebuildWindowMenu();
     std::unique_ptr<TFTfont> NewDocument() const;
     bool WriteDocument(TMDIChild* overview, const QString& path);
@@ -132,6 +204,22 @@ private:
     QAction* ActArrange = nullptr;
     QAction* ActMinimizeAll = nullptr;
     bool AnySelected = false;
+
+    QMenu* MenuGlyph = nullptr;
+    QMenu* MenuView = nullptr;
+    QToolBar* TbMenu = nullptr;
+    QToolBar* TbDrawing = nullptr;
+    QDockWidget* DockSamples = nullptr;
+    QDockWidget* DockTransformation = nullptr;
+    QDockWidget* DockApplyCancel = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+    QLineEdit* TBEditZoomFactor = nullptr;
+    QString RememberedZoomText;
+    QList<QAction*> DrawingControls;
+    QToolButton* UndoButton = nullptr;
+    QToolButton* RedoButton = nullptr;
+    bool Closing = false;
 };
 
 }  // namespace ovl

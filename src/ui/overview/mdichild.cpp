@@ -102,7 +102,8 @@ void TMDIChild::UnlockRedraw() {
 }
 
 void TMDIChild::UpdateSelectionCommands() {
-    if (HasDoc && MainForm != nullptr)
+    // Only the active window's selection decides what the commands can do.
+    if (HasDoc && MainForm != nullptr && MainForm->IsActiveChild(this))
         MainForm->SetSelectionCommandsEnabled(Doc->HasGlyf() && Doc->Glyf->SelectedCount() > 0);
 }
 
@@ -270,6 +271,16 @@ void TMDIChild::keyPressEvent(QKeyEvent* event) {
         MainForm->EditRedo();
         return;
     }
+    if (mods == Qt::NoModifier && MainForm && HasDoc) {
+        if (event->key() == Qt::Key_Delete) {
+            MainForm->GlyphDeleteItemClick();
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace) {
+            MainForm->GlyphClearItemClick();
+            return;
+        }
+    }
     if (mods == Qt::NoModifier && HasDoc && Doc->HasGlyf() && Doc->Glyf->Count() > 0) {
         const int count = Doc->Glyf->Count();
         const int from = Current;
@@ -328,6 +339,23 @@ void TMDIChild::BuildPopupMenu() {
             emit EditGlyphRequested(Current + 1);
     });
     Popup->addSeparator();
+    if (MainForm) {
+        // The main window's own commands: one action each, with the
+        // enabling the main window keeps up to date.
+        for (const char* name : {"EditCutItem", "EditCopyItem", "EditPasteItem", "GlyphDeleteItem"})
+            Popup->addAction(MainForm->Command(QString::fromLatin1(name)));
+        Popup->addSeparator();
+        Popup->addAction(MainForm->Command(QStringLiteral("GlyphAddItem")));
+        Popup->addSeparator();
+        ActSelectAll = MainForm->Command(QStringLiteral("GlyphSelectAllItem"));
+        ActClearSelection = MainForm->Command(QStringLiteral("GlyphClearSelectionItem"));
+        Popup->addAction(ActSelectAll);
+        Popup->addAction(ActClearSelection);
+        Popup->addSeparator();
+        ActProperties = MainForm->Command(QStringLiteral("GlyphPropertiesItem"));
+        Popup->addAction(ActProperties);
+        return;
+    }
     ActSelectAll = Popup->addAction(tr("Select &All"), this, [this] { SetAllSelection(true); });
     ActSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     ActSelectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -341,6 +369,10 @@ void TMDIChild::UpdatePopupMenu() {
     ActEdit->setEnabled(selected == 1 && MainForm != nullptr && MainForm->CanEditGlyphs());
     ActSelectAll->setEnabled(HasDoc);
     ActClearSelection->setEnabled(selected > 0);
+    if (ActProperties)
+        ActProperties->setEnabled(selected == 1);
+    if (MainForm)
+        MainForm->Command(QStringLiteral("EditPasteItem"))->setEnabled(TOVLMainForm::ClipboardHasGlyphs());
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {

@@ -120,6 +120,7 @@ private:
     QAction* ActEdit = nullptr;
     QAction* ActSelectAll = nullptr;
     QAction* ActClearSelection = nullptr;
+    QAction* ActProperties = nullptr;
 };
 
 }  // namespace ovl
