@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands.h"
 #include "font/font.h"
 #include "render/glyph_drawing.h"
 
@@ -17,14 +18,6 @@ namespace ovl::cli {
 namespace {
 
 constexpr int kSheetColumns = 16;
-
-bool ParseInt(const char* text, long lo, long hi, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 int Usage() {
     std::fprintf(stderr, "usage: ovalin-tool render FONT [--size PX] [--first N] [--count M] [--png OUT.png]\n");

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands.h"
 #include "font/font.h"
 #include "font/glyf.h"
 #include "font/templates.h"
@@ -21,14 +22,6 @@ namespace {
 
 // The glyph that receives the outline: glyph id 1, the first after .notdef.
 constexpr int kTracedGlyph = 2;
-
-bool ParseInt(const char* text, long lo, long hi, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 int Usage() {
     std::fprintf(stderr,

@@ -2,7 +2,18 @@
 // returns the exit status.
 #pragma once
 
+#include <cstdlib>
+
 namespace ovl::cli {
+
+// A whole decimal number within [lo, hi]; false for anything else.
+inline bool ParseInt(const char* text, long lo, long hi, long& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
 
 int CmdInfo(int argc, char** argv);
 int CmdResave(int argc, char** argv);
