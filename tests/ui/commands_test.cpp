@@ -1,0 +1,375 @@
+// The main window's command surface: the menu state for each kind of active
+// window, the history captions, the glyph clipboard between two fonts and
+// the toolbar layout across a restart.
+#include "ui_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QToolBar>
+
+#include "app/menu_state.h"
+#include "font/glyphset.h"
+#include "font/templates.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+using Commands = UiFixture;
+
+bool Enabled(TOVLMainForm& form, const char* name) {
+    QAction* a = form.Command(QString::fromLatin1(name));
+    EXPECT_NE(a, nullptr) << name;
+    return a && a->isEnabled();
+}
+
+// ots-sanitize accepts the file (and, with it, every other careful reader).
+bool Sanitizes(const QString& path) {
+    QProcess ots;
+    ots.start(QStringLiteral("ots-sanitize"), {path});
+    if (!ots.waitForFinished(60000))
+        return false;
+    return ots.exitStatus() == QProcess::NormalExit && ots.exitCode() == 0;
+}
+
+void Select(TMDIChild* o, std::initializer_list<int> glyphNumbers) {
+    o->SetAllSelection(false);
+    for (int g : glyphNumbers)
+        o->ToggleSelection(g - 1);
+}
+
+TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
+    QApplication::clipboard()->clear();
+    // Columns: no child window; an overview without a selection; an overview
+    // with a selection. Glyph editors and the composite editor get their
+    // columns when those windows exist.
+    struct TRow {
+        const char* name;
+        bool none, overview, selected;
+    };
+    const TRow rows[] = {
+        {"FileNewItem", true, true, true},
+        {"FileInstalledFontItem", true, true, true},
+        {"FileFontFileItem", true, true, true},
+        {"FileSaveItem", false, true, true},
+        {"FileSaveAsItem", false, true, true},
+        {"FileSaveAllItem", false, true, true},
+        {"FileCloseItem", false, true, true},
+        {"FileCloseAllItem", false, true, true},
+        {"FilePrintItem", false, true, true},
+        {"FileExitItem", true, true, true},
+        {"EditUndoItem", false, false, false},
+        {"EditRedoItem", false, false, false},
+        {"EditRepeatItem", false, false, false},
+        {"EditCutItem", false, false, true},
+        {"EditCopyItem", false, false, true},
+        {"EditPasteItem", false, false, false},
+        {"EditOptionsItem", true, true, true},
+        {"FontTestItem", false, true, true},
+        {"FontInstallItem", false, true, true},
+        {"FontInfoItem", false, true, true},
+        {"GeneralHeaderItem", false, true, true},
+        {"GeneralMetricsItem", false, true, true},
+        {"GeneralPlatformItem", false, true, true},
+        {"GeneralPostItem", false, true, true},
+        {"GeneralCmapItem", false, true, true},
+        {"GeneralNameItem", false, true, true},
+        {"GeneralKerningItem", false, true, true},
+        {"GeneralGrayscaleItem", false, true, true},
+        {"GlyphInsertItem", false, true, true},
+        {"GlyphDeleteItem", false, false, true},
+        {"GlyphClearItem", false, false, true},
+        {"GlyphSelectAllItem", false, true, true},
+        {"GlyphClearSelectionItem", false, false, true},
+        {"ModeContourItem", false, false, false},
+        {"ModePointItem", false, false, false},
+        {"ContoursNewItem", false, false, false},
+        {"ContoursDeleteItem", false, false, false},
+        {"ContoursChangeDirectionItem", false, false, false},
+        {"ContoursImportImageItem", false, false, false},
+        {"PointsAddItem", false, false, false},
+        {"PointsDeleteItem", false, false, false},
+        {"PointsOnCurveItem", false, false, false},
+        {"PointsOffCurveItem", false, false, false},
+        {"ViewRefreshItem", false, true, true},
+        {"ViewGridOptionsItem", true, true, true},
+        {"WindowCascadeItem", false, true, true},
+        {"WindowTileItem", false, true, true},
+        {"WindowArrangeItem", false, true, true},
+        {"WindowMinimizeItem", false, true, true},
+        {"HelpTipItem", true, true, true},
+        {"HelpAboutItem", true, true, true},
+        {"TBZoomIn", false, false, false},
+        {"TBSnapToGrid", false, false, false},
+        {"TBContour", false, false, false},
+        {"TBShowOnPoints", false, false, false},
+    };
+    const auto check = [&](const char* column, bool TRow::*state) {
+        for (const TRow& r : rows)
+            EXPECT_EQ(Enabled(*Form, r.name), r.*state) << r.name << " with " << column;
+        EXPECT_TRUE(Form->ZoomField()->text().isEmpty()) << column;
+        EXPECT_FALSE(Form->ZoomField()->isEnabled()) << column;
+        // Without a window only the hints change; a history that cannot
+        // repeat also gives Repeat its plain caption.
+        const struct {
+            const char* name;
+            const char* caption;
+            const char* hint;
+        } history[] = {{"EditUndoItem", "&Undo", "Can't Undo"},
+                       {"EditRedoItem", "&Redo", "Can't Redo"},
+                       {"EditRepeatItem", state == &TRow::none ? "Repea&t" : "&Repeat", "Can't Repeat"}};
+        for (const auto& h : history) {
+            QAction* a = Form->Command(QString::fromLatin1(h.name));
+            EXPECT_EQ(a->text(), QString::fromLatin1(h.caption)) << h.name << " with " << column;
+            EXPECT_EQ(a->statusTip(), QString::fromLatin1(h.hint)) << h.name << " with " << column;
+        }
+    };
+    check("no window", &TRow::none);
+    Form->NewFont(TTemplateKind::Unicode);
+    check("an overview", &TRow::overview);
+    Select(Form->CurrentOverview(), {2, 3});
+    check("a selection", &TRow::selected);
+}
+
+TEST_F(Commands, HistoryCaptionsAndTheirCuts) {
+    const QString longCaption = QStringLiteral("A caption far longer than any level has");
+    const struct {
+        THistoryCommand command;
+        bool possible;
+        QString level;
+        QString caption;
+        QString hint;
+    } cases[] = {
+        {THistoryCommand::Undo, true, QStringLiteral("Move contours"), QStringLiteral("&Undo Move contours"),
+         QStringLiteral("Undo Move contours")},
+        {THistoryCommand::Redo, true, QStringLiteral("Clear Glyphs"), QStringLiteral("&Redo Clear Glyphs"),
+         QStringLiteral("Redo Clear Glyphs")},
+        {THistoryCommand::Repeat, true, QStringLiteral("Insert Glyphs"), QStringLiteral("&Repeat Insert Glyphs"),
+         QStringLiteral("Repeat Insert Glyphs")},
+        {THistoryCommand::Undo, true, longCaption, (QStringLiteral("&Undo ") + longCaption).left(31),
+         (QStringLiteral("Undo ") + longCaption).left(30)},
+        {THistoryCommand::Redo, true, longCaption, (QStringLiteral("&Redo ") + longCaption).left(31),
+         (QStringLiteral("Redo ") + longCaption).left(30)},
+        {THistoryCommand::Repeat, true, longCaption, (QStringLiteral("&Repeat ") + longCaption).left(33),
+         (QStringLiteral("Repeat ") + longCaption).left(32)},
+        {THistoryCommand::Undo, false, QStringLiteral("ignored"), QStringLiteral("&Undo"), QStringLiteral("Can't Undo")},
+        {THistoryCommand::Redo, false, QString(), QStringLiteral("&Redo"), QStringLiteral("Can't Redo")},
+        {THistoryCommand::Repeat, false, QString(), QStringLiteral("&Repeat"), QStringLiteral("Can't Repeat")},
+    };
+    for (const auto& c : cases) {
+        const THistoryCommandText t = HistoryCommandText(c.command, c.possible, c.level);
+        EXPECT_EQ(t.Enabled, c.possible);
+        EXPECT_EQ(t.Caption, c.caption);
+        EXPECT_EQ(t.Hint, c.hint);
+    }
+    EXPECT_EQ(HistoryCommandText(THistoryCommand::Undo, true, longCaption).Caption.size(), 31);
+}
+
+TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->CurrentOverview();
+    TFTfont& font = *o->Document();
+    const int before = font.NumGlyphs();
+    Form->AskInsertGlyphs = [](int selected) {
+        EXPECT_EQ(selected, 0);
+        return std::optional<std::pair<int, int>>({InsertAfterLast, 3});
+    };
+    Form->Command(QStringLiteral("GlyphInsertItem"))->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before + 3);
+    QAction* undo = Form->Command(QStringLiteral("EditUndoItem"));
+    QAction* repeat = Form->Command(QStringLiteral("EditRepeatItem"));
+    EXPECT_EQ(undo->text(), "&Undo Insert Glyphs");
+    EXPECT_EQ(undo->statusTip(), "Undo Insert Glyphs");
+    EXPECT_EQ(repeat->text(), "&Repeat Insert Glyphs");
+    EXPECT_TRUE(font.Modified) << "a history that can undo marks the font changed";
+
+    repeat->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before + 6);
+    undo->trigger();
+    undo->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo") << "the caption of an impossible undo";
+    QAction* redo = Form->Command(QStringLiteral("EditRedoItem"));
+    EXPECT_EQ(redo->text(), "&Redo Insert Glyphs");
+    redo->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before + 3);
+
+    // Add: one glyph after each selected glyph.
+    Select(o, {1, 2});
+    Form->Command(QStringLiteral("GlyphAddItem"))->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before + 5);
+    EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    const QString pathA = CopyOfDejaVu(QStringLiteral("a.ttf"));
+    Form->OpenFontFile(pathA);
+    TMDIChild* a = Form->CurrentOverview();
+    const QString pathB = Dir.filePath(QStringLiteral("b.ttf"));
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* b = Form->CurrentOverview();
+    b->Document()->SaveToFile(QFile::encodeName(pathB).toStdString());
+    b->SetFileName(pathB, false);
+    TFTfont& fa = *a->Document();
+    TFTfont& fb = *b->Document();
+    QAction* paste = Form->Command(QStringLiteral("EditPasteItem"));
+
+    // Copy three simple glyphs of A ("A", "B", "C" in DejaVu Sans).
+    Form->MdiArea()->setActiveSubWindow(SubOf(a));
+    Select(a, {37, 38, 39});
+    for (int g : {37, 38, 39})
+        ASSERT_EQ(fa.Glyf->Kind(g), GlyphSimple);
+    EXPECT_FALSE(paste->isEnabled());
+    Form->Command(QStringLiteral("EditCopyItem"))->trigger();
+    ASSERT_TRUE(clipboard->mimeData()->hasFormat(QStringLiteral("OVL Glyph Selection")));
+    EXPECT_TRUE(paste->isEnabled()) << "the clipboard change enables Paste";
+    EXPECT_FALSE(fa.UndoManager.CanUndo()) << "Copy changes nothing";
+
+    // Paste into three selected glyphs of B: scaled from 2048 to 1204 units.
+    Form->MdiArea()->setActiveSubWindow(SubOf(b));
+    EXPECT_TRUE(paste->isEnabled());
+    Select(b, {2, 3, 4});
+    paste->trigger();
+    const double scale = 1204.0 / 2048.0;
+    for (int k = 0; k < 3; ++k) {
+        const TGlyphSimpleData* from = fa.Glyf->Simple(37 + k);
+        const TGlyphSimpleData* to = fb.Glyf->Simple(2 + k);
+        ASSERT_NE(to, nullptr);
+        ASSERT_EQ(to->points.size(), from->points.size());
+        EXPECT_NEAR(to->points[0].x, from->points[0].x * scale, 1e-9);
+    }
+    QAction* undo = Form->Command(QStringLiteral("EditUndoItem"));
+    EXPECT_EQ(undo->text(), "&Undo Paste Glyphs");
+    undo->trigger();
+    EXPECT_EQ(fb.Glyf->Simple(2) ? fb.Glyf->Simple(2)->points.size() : 0u, 0u) << "undone";
+    Form->Command(QStringLiteral("EditRedoItem"))->trigger();
+    ASSERT_NE(fb.Glyf->Simple(2), nullptr);
+    EXPECT_EQ(fb.Glyf->Simple(2)->points.size(), fa.Glyf->Simple(37)->points.size());
+
+    // Cut glyph 3 of B: on the clipboard and out of the font; undo puts it back.
+    const size_t cutPoints = fb.Glyf->Simple(3)->points.size();
+    Select(b, {3});
+    Form->Command(QStringLiteral("EditCutItem"))->trigger();
+    EXPECT_EQ(fb.NumGlyphs(), 3);
+    EXPECT_EQ(undo->text(), "&Undo Delete Glyphs");
+    undo->trigger();
+    EXPECT_EQ(fb.NumGlyphs(), 4);
+    Form->Command(QStringLiteral("EditRedoItem"))->trigger();
+    EXPECT_EQ(fb.NumGlyphs(), 3);
+
+    // ... and into one selected glyph of A, scaled back up.
+    Form->MdiArea()->setActiveSubWindow(SubOf(a));
+    Select(a, {40});
+    paste->trigger();
+    ASSERT_NE(fa.Glyf->Simple(40), nullptr);
+    EXPECT_EQ(fa.Glyf->Simple(40)->points.size(), cutPoints);
+
+    EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    for (TMDIChild* o : {a, b}) {
+        Form->MdiArea()->setActiveSubWindow(SubOf(o));
+        Form->FileSaveItemClick();
+        EXPECT_FALSE(o->Document()->Modified);
+        EXPECT_TRUE(Sanitizes(o->FileName())) << o->FileName().toStdString();
+    }
+    TFTfont reread;
+    ASSERT_TRUE(reread.LoadFromFile(QFile::encodeName(pathB).toStdString()));
+    EXPECT_EQ(reread.NumGlyphs(), 3);
+}
+
+TEST_F(Commands, ABadBlockFromAnotherProgramChangesNothing) {
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->CurrentOverview();
+    TFTfont& font = *o->Document();
+    Select(o, {2});
+    const QByteArray good = [&] {
+        const Bytes block = CopySelectedGlyphs(font);
+        return QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+    }();
+    ASSERT_GE(good.size(), 16);
+    QByteArray wrongLayout = good;
+    wrongLayout[0] = 99;
+    QByteArray tooManyRecords = good;
+    tooManyRecords[8] = 100;
+    const QByteArray blocks[] = {QByteArray(), QByteArray("short"), wrongLayout, tooManyRecords, good.left(good.size() - 1),
+                                 good + QByteArray(3, '\0')};
+    QAction* paste = Form->Command(QStringLiteral("EditPasteItem"));
+    for (const QByteArray& bytes : blocks) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("OVL Glyph Selection"), bytes);
+        QApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(paste->isEnabled());
+        paste->trigger();
+        EXPECT_FALSE(font.UndoManager.CanUndo()) << bytes.size();
+        EXPECT_FALSE(font.Modified);
+    }
+    // Each refusal but the empty block's was told; none changed the font.
+    EXPECT_EQ(Boxes.Shown().size(), 5);
+    for (const auto& shown : Boxes.Shown())
+        EXPECT_EQ(shown.Kind, TMsgKind::Warning);
+
+    // Another program takes the clipboard: Paste goes off at once.
+    QApplication::clipboard()->setText(QStringLiteral("plain text"));
+    EXPECT_FALSE(paste->isEnabled());
+}
+
+TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->CurrentOverview();
+    // A stand-in window carrying the tag of a glyph editor of this font.
+    auto* editor = new QWidget;
+    editor->setProperty("OvlTag", o->Tag() + 1);
+    QPointer<QMdiSubWindow> sub = Form->MdiArea()->addSubWindow(editor);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    Form->MdiArea()->setActiveSubWindow(SubOf(o));
+    Select(o, {2});
+    const int before = o->Document()->NumGlyphs();
+
+    Boxes.QueueAnswer(TMsgButton::Cancel);
+    Form->GlyphClearItemClick();
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_EQ(Boxes.Texts().first(), QStringLiteral("Can't perform this operation when \"Glyph Edit Windows\" are "
+                                                     "open.\n\rDo you want to close these Windows?"));
+    EXPECT_FALSE(o->Document()->UndoManager.CanUndo());
+    EXPECT_TRUE(sub);
+
+    Boxes.QueueAnswer(TMsgButton::Ok);
+    Form->AskInsertGlyphs = [](int) { return std::optional<std::pair<int, int>>({InsertAtTop, 1}); };
+    Form->GlyphInsertItemClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sub) << "the editor was closed";
+    EXPECT_EQ(o->Document()->NumGlyphs(), before + 1);
+}
+
+TEST_F(Commands, ToolbarLayoutSurvivesARestart) {
+    Form->addToolBar(Qt::LeftToolBarArea, Form->ToolbarDrawing());
+    Form->addDockWidget(Qt::TopDockWidgetArea, Form->ToolbarWindowSamples());
+    Form->ToolbarWindowTransformation()->hide();
+    Form->ToolbarMenu()->hide();
+    ASSERT_TRUE(Form->close());
+    Form.reset();
+
+    Form = std::make_unique<TOVLMainForm>();
+    Form->show();
+    EXPECT_EQ(Form->toolBarArea(Form->ToolbarDrawing()), Qt::LeftToolBarArea);
+    EXPECT_EQ(Form->dockWidgetArea(Form->ToolbarWindowSamples()), Qt::TopDockWidgetArea);
+    EXPECT_FALSE(Form->ToolbarWindowTransformation()->isVisible());
+    EXPECT_FALSE(Form->ToolbarMenu()->isVisible());
+    EXPECT_TRUE(Form->ToolbarDrawing()->isVisible());
+    EXPECT_FALSE(Form->TWApplyCancel()->isVisible());
+
+    // Put the default layout back for the tests that follow.
+    auto s = OpenUserSettings();
+    s->remove(QStringLiteral("1.0/Toolbars"));
+    s->sync();
+}
+
+}  // namespace
