@@ -6,7 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStatusTipEvent>
+#include <QToolButton>
 #include <QMimeData>
 #include <QProcess>
 #include <QToolBar>
@@ -190,8 +194,14 @@ TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
 
     repeat->trigger();
     EXPECT_EQ(font.NumGlyphs(), before + 6);
-    undo->trigger();
-    undo->trigger();
+    // The Undo button's list: newest first; choosing the second undoes both.
+    auto* undoButton = Form->ToolbarMenu()->findChild<QToolButton*>(QStringLiteral("TBButtonUndo"));
+    ASSERT_NE(undoButton, nullptr);
+    QMenu* levels = undoButton->menu();
+    emit levels->aboutToShow();
+    ASSERT_EQ(levels->actions().size(), 2);
+    EXPECT_EQ(levels->actions().at(0)->text(), "Insert Glyphs");
+    levels->actions().at(1)->trigger();
     EXPECT_EQ(font.NumGlyphs(), before);
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(undo->text(), "&Undo") << "the caption of an impossible undo";
@@ -347,6 +357,20 @@ TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sub) << "the editor was closed";
     EXPECT_EQ(o->Document()->NumGlyphs(), before + 1);
+}
+
+TEST_F(Commands, HintsGoToTheFirstStatusPanel) {
+    EXPECT_EQ(Form->StatusPanel(0)->width(), 400);
+    EXPECT_EQ(Form->StatusPanel(1)->width(), 50);
+    QStatusTipEvent tip(Form->Command(QStringLiteral("FileSaveItem"))->statusTip());
+    QApplication::sendEvent(Form.get(), &tip);
+    EXPECT_EQ(Form->StatusPanel(0)->text(), QStringLiteral("Save current font file"));
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->CurrentOverview();
+    const QRect cell = o->CellRect(1);
+    o->GlyphAt(cell.center().x(), cell.center().y());
+    EXPECT_FALSE(o->Hint().isEmpty());
+    EXPECT_EQ(Form->StatusPanel(0)->text(), o->Hint());
 }
 
 TEST_F(Commands, ToolbarLayoutSurvivesARestart) {

@@ -454,8 +454,10 @@ void TOVLMainForm::RestoreToolbarLayout() {
     if (!s)
         return;
     const QByteArray state = LoadToolbarLayout(*s);
-    if (state.isEmpty() || !restoreState(state))
+    if (state.isEmpty() || !restoreState(state)) {
+        PlaceToolWindows = true;
         return;
+    }
     // A tool window floating on a screen that is gone would be out of reach.
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -481,6 +483,20 @@ bool TOVLMainForm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TOVLMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!PlaceToolWindows)
+        return;
+    // First run: the floating tool windows start at the frame's right edge,
+    // below the toolbars, rather than wherever the window system puts them.
+    PlaceToolWindows = false;
+    const QPoint corner = mapToGlobal(QPoint(width(), 0));
+    DockTransformation->adjustSize();
+    DockTransformation->move(corner.x() - DockTransformation->width() - 24, corner.y() + 96);
+    DockApplyCancel->adjustSize();
+    DockApplyCancel->move(corner.x() - DockApplyCancel->width() - 24, corner.y() + 96 + DockTransformation->height() + 8);
 }
 
 bool TOVLMainForm::event(QEvent* event) {

@@ -163,6 +163,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateMenus();
@@ -220,6 +221,7 @@ private:
     QToolButton* UndoButton = nullptr;
     QToolButton* RedoButton = nullptr;
     bool Closing = false;
+    bool PlaceToolWindows = false;
 };
 
 }  // namespace ovl
