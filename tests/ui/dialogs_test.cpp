@@ -383,4 +383,34 @@ TEST(InsertRules, CountsPerPlaceNeverExceed256Glyphs) {
     EXPECT_EQ(r.Count(), 1);
 }
 
+using InsertDialog = UiFixture;
+
+TEST_F(InsertDialog, ChoicesReachTheFont) {
+    Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->CurrentOverview();
+    o->SetAllSelection(true);
+    const int before = o->Document()->NumGlyphs();
+    ASSERT_EQ(before, 4);
+    Form->ExecDialog = [](QDialog& dialog) {
+        auto* insert = qobject_cast<TInsertDlg*>(&dialog);
+        EXPECT_NE(insert, nullptr);
+        if (!insert)
+            return int(QDialog::Rejected);
+        auto* count = insert->findChild<QLineEdit*>(QStringLiteral("CountEdit"));
+        EXPECT_TRUE(insert->findChild<QRadioButton*>(QStringLiteral("Mode2"))->isChecked());
+        count->setText(QStringLiteral("100"));
+        insert->findChild<QRadioButton*>(QStringLiteral("Mode3"))->click();
+        EXPECT_EQ(count->text(), QStringLiteral("64")) << "four places, 256 glyphs at most";
+        insert->accept();
+        return int(QDialog::Accepted);
+    };
+    Form->Command(QStringLiteral("GlyphInsertItem"))->trigger();
+    EXPECT_EQ(o->Document()->NumGlyphs(), before + 4 * 64);
+
+    // Cancel inserts nothing.
+    Form->ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    Form->Command(QStringLiteral("GlyphInsertItem"))->trigger();
+    EXPECT_EQ(o->Document()->NumGlyphs(), before + 4 * 64);
+}
+
 }  // namespace
