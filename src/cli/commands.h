@@ -17,8 +17,8 @@ inline bool ParseInt(const char* text, long lo, long hi, long& out) {
 
 int CmdInfo(int argc, char** argv);
 int CmdResave(int argc, char** argv);
-int CmdRender(int argc, char** argv);  // needs Qt Gui (OVALIN_CLI_QT)
-int CmdTrace(int argc, char** argv);   // needs Qt Gui (OVALIN_CLI_QT)
+int CmdRender(int argc, char** argv);  // image module (Qt Gui)
+int CmdTrace(int argc, char** argv);   // image module (Qt Gui)
 int CmdNew(int argc, char** argv);
 
 }  // namespace ovl::cli

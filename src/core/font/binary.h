@@ -132,6 +132,7 @@ public:
     const Bytes& Data() const { return buf_; }
     Bytes Take() { return std::move(buf_); }
     void Reserve(size_t n) { buf_.reserve(n); }
+    void Clear() { buf_.clear(); }
 
 private:
     Bytes buf_;

@@ -7,9 +7,9 @@
 
 namespace ovl {
 
-double RoundHalfEven(double v) { return std::nearbyint(v); }  // default mode rounds to even
+double RoundHalfEvenSlow(double v) { return std::nearbyint(v); }  // default mode rounds to even
 
-std::optional<int64_t> RoundToInt64(double v) {
+std::optional<int64_t> RoundToInt64Slow(double v) {
     if (!std::isfinite(v)) return std::nullopt;
     double r = std::nearbyint(v);
     if (r < -4.611686018427388e18 || r > 4.611686018427388e18) return std::nullopt;

@@ -10,10 +10,25 @@
 namespace ovl {
 
 // A real becomes an integer by rounding to nearest, halves to even.
-double RoundHalfEven(double v);
+double RoundHalfEvenSlow(double v);
+inline double RoundHalfEven(double v) {
+    // Outline coordinates are nearly always whole already: skip the library call.
+    if (v > -1e9 && v < 1e9) {
+        const double t = double(int64_t(v));
+        if (t == v) return v;
+    }
+    return RoundHalfEvenSlow(v);
+}
 // RoundHalfEven into an int64; nullopt when v is not finite or outside
 // +-2^62 (converting such a double to an integer is undefined).
-std::optional<int64_t> RoundToInt64(double v);
+std::optional<int64_t> RoundToInt64Slow(double v);
+inline std::optional<int64_t> RoundToInt64(double v) {
+    if (v > -1e9 && v < 1e9) {
+        const int64_t i = int64_t(v);
+        if (double(i) == v) return i;
+    }
+    return RoundToInt64Slow(v);
+}
 
 double F2Dot14ToDouble(int16_t v);
 // round(x * 16384) clamped to the 16-bit signed range.

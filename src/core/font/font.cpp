@@ -222,9 +222,12 @@ bool TFTfont::ParseTables(ByteSpan image) {
     // where it was.
     if (Glyf) {
         size_t corrected = 0;
+        std::vector<TGlyphBox> boxes;
+        std::vector<uint8_t> ok;
+        Glyf->ComputeAllBoxes(boxes, ok);
         for (int g = 1; g <= Glyf->Count(); ++g) {
-            TGlyphBox computed;
-            if (!Glyf->ComputeBox(g, computed)) continue;
+            if (!ok[size_t(g - 1)]) continue;
+            const TGlyphBox& computed = boxes[size_t(g - 1)];
             const TGlyphSimpleData* s = Glyf->Simple(g);
             if (s && s->points.empty()) continue;
             const TGlyphCompositeData* c = Glyf->Composite(g);
@@ -424,7 +427,6 @@ Bytes TFTfont::BuildFileImage() {
     bool haveHead = false;
     for (size_t k : order) {
         const Out& t = tables[k];
-        Bytes padded = t.data;
         w.U32(t.tag);
         w.U32(CheckSum(t.data));
         w.U32(offsets[k]);

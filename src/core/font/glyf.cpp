@@ -148,7 +148,9 @@ bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& er
 
     // Two flag bytes describe at most 256 points: a bound before allocating.
     if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
-    std::vector<uint8_t> flags(numPoints);
+    // One flag buffer per thread, reused for every glyph read.
+    thread_local std::vector<uint8_t> flags;
+    flags.assign(numPoints, 0);
     for (size_t i = 0; i < numPoints;) {
         uint8_t f = r.U8();
         flags[i++] = f;
@@ -311,8 +313,12 @@ void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphI
     w.Append(s.instructions);
 
     const size_t n = s.points.size();
-    std::vector<uint8_t> flags(n);
-    Writer xs, ys;
+    // Scratch reused for every glyph written.
+    thread_local std::vector<uint8_t> flags;
+    thread_local Writer xs, ys;
+    flags.assign(n, 0);
+    xs.Clear();
+    ys.Clear();
     int64_t px = 0, py = 0;
     for (size_t i = 0; i < n; ++i) {
         int64_t x = RoundedCoordinate(s.points[i].x, glyphId, "coordinate");
@@ -586,14 +592,52 @@ bool TFTglyf::ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8
     if (!Valid(glyph)) return true;  // a component beyond the count adds nothing
     const TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
     if (e.kind == GlyphSimple && e.simple) {
-        for (const auto& p : e.simple->points) {
-            double x = m[0] * p.x + m[2] * p.y + m[4];
-            double y = m[1] * p.x + m[3] * p.y + m[5];
+        const auto& pts = e.simple->points;
+        if (pts.empty()) return true;
+        const bool translation = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 &&
+                                 m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]) &&
+                                 std::fabs(m[4]) < 1e9 && std::fabs(m[5]) < 1e9;
+        if (simpleBoxesValid_ && translation) {
+            // Rounding commutes with a whole-unit move when the points are whole.
+            const size_t id = size_t(glyph - 1);
+            if (simpleBoxState_[id] == 0) {
+                bool whole = true;
+                for (const auto& p : pts)
+                    if (p.x != std::floor(p.x) || p.y != std::floor(p.y) || std::fabs(p.x) > 1e9 || std::fabs(p.y) > 1e9) {
+                        whole = false;
+                        break;
+                    }
+                if (whole) {
+                    double lx = pts[0].x, hx = lx, ly = pts[0].y, hy = ly;
+                    for (const auto& p : pts) {
+                        lx = std::min(lx, p.x); hx = std::max(hx, p.x);
+                        ly = std::min(ly, p.y); hy = std::max(hy, p.y);
+                    }
+                    simpleBoxes_[id] = {{int32_t(lx), int32_t(ly), int32_t(hx), int32_t(hy)}, true};
+                }
+                simpleBoxState_[id] = whole ? 1 : 2;
+            }
+            if (simpleBoxState_[id] == 1) {
+                const TGlyphBox& b = simpleBoxes_[id].box;
+                double lx = b.xMin + m[4], hx = b.xMax + m[4], ly = b.yMin + m[5], hy = b.yMax + m[5];
+                if (!any) { x0 = lx; x1 = hx; y0 = ly; y1 = hy; any = true; }
+                else { x0 = std::min(x0, lx); x1 = std::max(x1, hx); y0 = std::min(y0, ly); y1 = std::max(y1, hy); }
+                return true;
+            }
+        }
+        const bool identity = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && m[4] == 0 && m[5] == 0;
+        double lx = 0, ly = 0, hx = 0, hy = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const auto& p = pts[i];
+            double x = identity ? p.x : m[0] * p.x + m[2] * p.y + m[4];
+            double y = identity ? p.y : m[1] * p.x + m[3] * p.y + m[5];
             x = RoundHalfEven(x);
             y = RoundHalfEven(y);
-            if (!any) { x0 = x1 = x; y0 = y1 = y; any = true; }
-            else { x0 = std::min(x0, x); x1 = std::max(x1, x); y0 = std::min(y0, y); y1 = std::max(y1, y); }
+            if (i == 0) { lx = hx = x; ly = hy = y; }
+            else { lx = std::min(lx, x); hx = std::max(hx, x); ly = std::min(ly, y); hy = std::max(hy, y); }
         }
+        if (!any) { x0 = lx; x1 = hx; y0 = ly; y1 = hy; any = true; }
+        else { x0 = std::min(x0, lx); x1 = std::max(x1, hx); y0 = std::min(y0, ly); y1 = std::max(y1, hy); }
         return true;
     }
     if (e.kind != GlyphComposite || !e.composite) return true;
@@ -630,20 +674,31 @@ bool TFTglyf::ComputeBox(int glyph, TGlyphBox& box) const {
     return true;
 }
 
+void TFTglyf::ComputeAllBoxes(std::vector<TGlyphBox>& boxes, std::vector<uint8_t>& ok) const {
+    boxes.assign(glyphs_.size(), {});
+    ok.assign(glyphs_.size(), 0);
+    simpleBoxes_.assign(glyphs_.size(), {});
+    simpleBoxState_.assign(glyphs_.size(), 0);
+    simpleBoxesValid_ = true;
+    for (size_t i = 0; i < glyphs_.size(); ++i) ok[i] = ComputeBox(int(i + 1), boxes[i]);
+    simpleBoxesValid_ = false;
+    simpleBoxes_ = {};
+    simpleBoxState_ = {};
+}
+
 void TFTglyf::RecomputeGlyphBounds() {
-    std::vector<uint8_t> onPath(glyphs_.size(), 0);
+    std::vector<TGlyphBox> boxes;
+    std::vector<uint8_t> ok;
+    ComputeAllBoxes(boxes, ok);
     for (size_t i = 0; i < glyphs_.size(); ++i) {
+        if (!ok[i]) continue;  // empty, or a box that cannot be computed: kept as stored
         TGlyphEntry& e = glyphs_[i];
-        if (e.kind == GlyphEmpty) continue;
-        double m[6] = {1, 0, 0, 1, 0, 0};
-        bool any = false;
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        if (!ComputeBoxRec(int(i + 1), m, 0, onPath, any, x0, y0, x1, y1)) continue;  // keeps the stored box
-        if (!any) x0 = y0 = x1 = y1 = 0;
-        if (e.simple) { e.simple->xMin = x0; e.simple->yMin = y0; e.simple->xMax = x1; e.simple->yMax = y1; }
-        if (e.composite) { e.composite->xMin = x0; e.composite->yMin = y0; e.composite->xMax = x1; e.composite->yMax = y1; }
+        const TGlyphBox& b = boxes[i];
+        if (e.simple) { e.simple->xMin = b.xMin; e.simple->yMin = b.yMin; e.simple->xMax = b.xMax; e.simple->yMax = b.yMax; }
+        if (e.composite) { e.composite->xMin = b.xMin; e.composite->yMin = b.yMin; e.composite->xMax = b.xMax; e.composite->yMax = b.yMax; }
     }
 }
+
 
 // points, contours and visits of every composite, memoised so that shared
 // sub-composites are expanded once; a glyph met again on its own path (a

@@ -177,6 +177,9 @@ public:
     // Computes the box of one glyph from its outline; false for an empty
     // glyph, a cycle, or a glyph that uses point matching.
     bool ComputeBox(int glyph, TGlyphBox& box) const;
+    // ComputeBox for every glyph in one pass (index = glyph id); ok[i] is
+    // false where ComputeBox would return false.
+    void ComputeAllBoxes(std::vector<TGlyphBox>& boxes, std::vector<uint8_t>& ok) const;
 
     // Composite expansion statistics, bounded and cycle-safe.
     struct CompositeStats {
@@ -191,6 +194,16 @@ private:
                        bool& any, double& x0, double& y0, double& x1, double& y1) const;
     std::vector<TGlyphEntry> glyphs_;
     mutable std::vector<uint8_t> pathScratch_;  // composite traversal marks, all 0 between calls
+    // Boxes of simple glyphs with whole coordinates, valid during one pass
+    // over all glyphs: a component moved by whole units then needs no walk
+    // over its points.
+    struct SimpleBox {
+        TGlyphBox box;
+        bool any = false;
+    };
+    mutable std::vector<SimpleBox> simpleBoxes_;
+    mutable std::vector<uint8_t> simpleBoxState_;  // 0 unknown, 1 cached, 2 not whole
+    mutable bool simpleBoxesValid_ = false;
 };
 
 }  // namespace ovl
