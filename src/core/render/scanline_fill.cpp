@@ -1,6 +1,7 @@
 #include "render/scanline_fill.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ovl {
 
@@ -56,7 +57,16 @@ bool TPixelBuffer::Reset(int32_t width, int32_t height, uint32_t background) {
     }
     width_ = width;
     height_ = height;
-    pixels_.assign(size_t(width) * size_t(height), background);
+    const size_t n = size_t(width) * size_t(height);
+    const uint8_t b0 = uint8_t(background);
+    if (background == 0x01010101u * b0) {
+        // White and black cells repeat one byte: a plain memset clears them
+        // several times faster than storing pixel by pixel.
+        pixels_.resize(n);
+        if (n) std::memset(pixels_.data(), b0, n * sizeof(uint32_t));
+    } else {
+        pixels_.assign(n, background);
+    }
     return true;
 }
 
