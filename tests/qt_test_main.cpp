@@ -1,6 +1,8 @@
-// Every test runs with private XDG folders: the settings file, the data
-// folder, the fonts folder, mimeapps.list and the instance socket all land
-// in a temporary directory that is removed afterwards.
+// Entry of the Qt test programs (platform, user interface). Every test runs
+// headless with private XDG folders: the settings file, recent files, the
+// data and fonts folders, mimeapps.list and the instance socket all land in
+// a temporary directory that is removed afterwards, so the real user's
+// settings are never touched.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
