@@ -158,37 +158,24 @@ void TvrcUndoRedoRepeat::AddRepeat(TUndoProc proc, TUndoBlock data1, TUndoBlock 
 
 // --- Running ----------------------------------------------------------------
 
-bool TvrcUndoRedoRepeat::Undo() {
+bool TvrcUndoRedoRepeat::Undo() { return Step(TRunMode::Undoing); }
+
+bool TvrcUndoRedoRepeat::Redo() { return Step(TRunMode::Redoing); }
+
+bool TvrcUndoRedoRepeat::Step(TRunMode mode) {
     if (!active_) return false;
     if (running_ != TRunMode::None) {
         // A callback may not start another run while its own is under way.
         ReportError("Already in some other undo mode!");
         return false;
     }
+    const bool undo = mode == TRunMode::Undoing;
     lastError_.clear();
     bool result = false;
     if (updating_)
-        ReportError("Can't Undo, in updating mode!");
-    else if (CanUndo())
-        result = RunLevel(TRunMode::Undoing);
-    ApplyLimits();
-    Notify();
-    lastWasUpdate_ = false;
-    return result;
-}
-
-bool TvrcUndoRedoRepeat::Redo() {
-    if (!active_) return false;
-    if (running_ != TRunMode::None) {
-        ReportError("Already in some other undo mode!");
-        return false;
-    }
-    lastError_.clear();
-    bool result = false;
-    if (updating_)
-        ReportError("Can't Redo, in updating mode!");
-    else if (CanRedo())
-        result = RunLevel(TRunMode::Redoing);
+        ReportError(undo ? "Can't Undo, in updating mode!" : "Can't Redo, in updating mode!");
+    else if (undo ? CanUndo() : CanRedo())
+        result = RunLevel(mode);
     ApplyLimits();
     Notify();
     lastWasUpdate_ = false;

@@ -146,6 +146,8 @@ private:
 
     static TUndoRecord MakeRecord(TUndoProc&& proc, TUndoBlock d1, TUndoBlock d2, TUndoBlock d3, int level);
     bool RunLevel(TRunMode mode);
+    // Undo or Redo: the checks and bookkeeping around RunLevel.
+    bool Step(TRunMode mode);
     void Fail(const char* action, const std::string& what);
     void ClearRepeat();
     void DiscardHistory();
