@@ -60,17 +60,6 @@ Tag StringToTag(const std::string& s) {
     return t;
 }
 
-SearchHeader BinarySearchHeader(uint32_t n, uint32_t entrySize) {
-    SearchHeader h;
-    if (n == 0) return h;
-    uint32_t power = 1, log = 0;
-    while (power * 2 <= n) { power *= 2; ++log; }
-    h.searchRange = uint16_t(entrySize * power);
-    h.entrySelector = uint16_t(log);
-    h.rangeShift = uint16_t(entrySize * n - entrySize * power);
-    return h;
-}
-
 std::string PlatformEncodingName(uint16_t p, uint16_t e) {
     const std::string es = std::to_string(e);
     switch (p) {

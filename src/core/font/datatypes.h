@@ -54,7 +54,21 @@ struct SearchHeader {
 };
 // For n entries of entrySize bytes: searchRange = size * (largest power of
 // two <= n), entrySelector = log2 of that power, rangeShift = size*n - range.
-SearchHeader BinarySearchHeader(uint32_t n, uint32_t entrySize);
+// All 0 for n = 0. Inline so that the table library, which links only the
+// standard library, shares the one rule.
+inline SearchHeader BinarySearchHeader(uint32_t n, uint32_t entrySize) {
+    SearchHeader h;
+    if (n == 0) return h;
+    uint32_t power = 1, log = 0;
+    while (power <= n / 2) {
+        power *= 2;
+        ++log;
+    }
+    h.searchRange = uint16_t(entrySize * power);
+    h.entrySelector = uint16_t(log);
+    h.rangeShift = uint16_t(entrySize * n - entrySize * power);
+    return h;
+}
 
 inline bool BitTest(uint32_t value, unsigned bit) { return bit < 32 && ((value >> bit) & 1u) != 0; }
 

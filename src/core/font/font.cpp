@@ -230,10 +230,7 @@ bool TFTfont::ParseTables(ByteSpan image) {
             const TGlyphBox& computed = boxes[size_t(g - 1)];
             const TGlyphSimpleData* s = Glyf->Simple(g);
             if (s && s->points.empty()) continue;
-            const TGlyphCompositeData* c = Glyf->Composite(g);
-            double* box = s ? &const_cast<TGlyphSimpleData*>(s)->xMin : &const_cast<TGlyphCompositeData*>(c)->xMin;
-            double* boxes[4] = {box, box + 1, box + 2, box + 3};
-            TGlyphBox stored{int32_t(*boxes[0]), int32_t(*boxes[1]), int32_t(*boxes[2]), int32_t(*boxes[3])};
+            const TGlyphBox stored = Glyf->GlyphBox(g);  // whole numbers as read
             if (stored == computed) continue;
             if (Hmtx && size_t(g) <= Hmtx->Count()) {
                 THmtxEntry e = Hmtx->Get(g);
@@ -241,7 +238,7 @@ bool TFTfont::ParseTables(ByteSpan image) {
                 if (lsb < -32768 || lsb > 32767) continue;
                 Hmtx->Set(g, e.advanceWidth, int16_t(lsb));
             }
-            *boxes[0] = computed.xMin; *boxes[1] = computed.yMin; *boxes[2] = computed.xMax; *boxes[3] = computed.yMax;
+            Glyf->SetGlyphBox(g, computed);
             ++corrected;
         }
         if (corrected)

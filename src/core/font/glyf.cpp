@@ -456,6 +456,12 @@ TGlyphBox TFTglyf::GlyphBox(int glyph) const {
     return {};
 }
 
+void TFTglyf::SetGlyphBox(int glyph, const TGlyphBox& b) {
+    auto store = [&](auto* d) { d->xMin = b.xMin; d->yMin = b.yMin; d->xMax = b.xMax; d->yMax = b.yMax; };
+    if (auto s = Simple(glyph)) store(s);
+    else if (auto c = Composite(glyph)) store(c);
+}
+
 void TFTglyf::MakeSimple(int glyph) {
     if (!Valid(glyph)) return;
     TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
@@ -690,13 +696,8 @@ void TFTglyf::RecomputeGlyphBounds() {
     std::vector<TGlyphBox> boxes;
     std::vector<uint8_t> ok;
     ComputeAllBoxes(boxes, ok);
-    for (size_t i = 0; i < glyphs_.size(); ++i) {
-        if (!ok[i]) continue;  // empty, or a box that cannot be computed: kept as stored
-        TGlyphEntry& e = glyphs_[i];
-        const TGlyphBox& b = boxes[i];
-        if (e.simple) { e.simple->xMin = b.xMin; e.simple->yMin = b.yMin; e.simple->xMax = b.xMax; e.simple->yMax = b.yMax; }
-        if (e.composite) { e.composite->xMin = b.xMin; e.composite->yMin = b.yMin; e.composite->xMax = b.xMax; e.composite->yMax = b.yMax; }
-    }
+    for (size_t i = 0; i < glyphs_.size(); ++i)
+        if (ok[i]) SetGlyphBox(int(i + 1), boxes[i]);  // otherwise kept as stored
 }
 
 

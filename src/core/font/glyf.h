@@ -141,6 +141,8 @@ public:
     const TGlyphEntry& Entry(int glyph) const { return glyphs_.at(size_t(glyph - 1)); }
     // Rounded box; zeros for an empty glyph.
     TGlyphBox GlyphBox(int glyph) const;
+    // Stores a box in a simple or composite glyph; nothing for an empty one.
+    void SetGlyphBox(int glyph, const TGlyphBox& box);
 
     void MakeSimple(int glyph);
     void SetKind(int glyph, int16_t kind);

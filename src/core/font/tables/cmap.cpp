@@ -1,9 +1,10 @@
 #include "font/tables/cmap.h"
 
+#include "font/datatypes.h"
+
 #include <algorithm>
 #include <array>
 
-#include "font/tables/search_header.h"
 
 namespace ovl {
 
@@ -514,7 +515,7 @@ Bytes WriteFormat4(const TCmapSubtable& s, size_t index) {
     w.U16(uint16_t(length));
     w.U16(s.language);
     w.U16(uint16_t(2 * segCount));
-    SearchHeader h = TableSearchHeader(uint32_t(segCount), 2);
+    SearchHeader h = BinarySearchHeader(uint32_t(segCount), 2);
     w.U16(h.searchRange);
     w.U16(h.entrySelector);
     w.U16(h.rangeShift);

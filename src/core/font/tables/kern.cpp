@@ -1,8 +1,9 @@
 #include "font/tables/kern.h"
 
+#include "font/datatypes.h"
+
 #include <algorithm>
 
-#include "font/tables/search_header.h"
 
 namespace ovl {
 
@@ -209,7 +210,7 @@ Bytes TFTkern::Write() const {
         w.U16(uint16_t(length));
         w.U16(s.Coverage());  // format 0 in the high byte
         w.U16(uint16_t(n));
-        SearchHeader h = TableSearchHeader(uint32_t(n), kPairSize);
+        SearchHeader h = BinarySearchHeader(uint32_t(n), kPairSize);
         w.U16(h.searchRange);
         w.U16(h.entrySelector);
         w.U16(h.rangeShift);
