@@ -1,8 +1,10 @@
 #include "trace/tracer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
@@ -301,24 +303,78 @@ void TBitmapToContours::RunPipeline() {
 
 void TBitmapToContours::CreateGrid() {
     Grid = std::make_unique<TDynamicArray>(Image_.Width, Image_.Height);
+    BitWords_ = (static_cast<std::size_t>(Grid->Width()) + 63) / 64;
+    Bits_.clear();
+    Boundary_.clear();
+    BitsValid_ = false;
+    BoundaryValid_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Pixel stages
+//
+// Besides the grid, the stages keep the set cells as bits, 64 to a word, so
+// that the corner codes of a whole word of cells come from a few word
+// operations and only cells on an outline are looked at one by one.
+
+namespace {
+
+// Bits of a row's last word that lie past the last column.
+std::uint64_t PaddingBits(std::int32_t width) {
+    const int used = width % 64;
+    return used == 0 ? 0 : ~std::uint64_t{0} << used;
+}
+
+// Eight bytes of 0 or 1 as eight bits, the first byte lowest.
+std::uint64_t PackEight(std::uint64_t bytes) {
+    return (bytes * 0x0102040810204080ull) >> 56;
+}
+
+}  // namespace
+
+void TBitmapToContours::PackBits() {
+    const TDynamicArray& g = *Grid;
+    const std::int32_t w = g.Width(), h = g.Height();
+    Bits_.assign(BitWords_ * static_cast<std::size_t>(h), 0);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::int32_t* row = g.Row(y);
+        std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
+        for (std::int32_t x = 0; x < w; ++x)
+            if (row[x] != 0) bits[x / 64] |= std::uint64_t{1} << (x % 64);
+        if (BitWords_ > 0) bits[BitWords_ - 1] |= PaddingBits(w);
+    }
+    BitsValid_ = true;
+}
 
 void TBitmapToContours::AnalyzeImage() {
     WorkContours.Clear();
     TDynamicArray& g = *Grid;
-    const int threshold = Settings.Threshold;
-    for (std::int32_t y = 0; y < g.Height(); ++y) {
+    const std::int32_t w = g.Width(), h = g.Height();
+    const std::uint8_t threshold = Settings.Threshold;
+    const std::uint8_t flip = Settings.NegativeImage ? 1 : 0;
+    Bits_.assign(BitWords_ * static_cast<std::size_t>(h), 0);
+    BoundaryValid_ = false;
+    std::vector<std::uint8_t> cells(BitWords_ * 64, 0);
+    for (std::int32_t y = 0; y < h; ++y) {
         if (StopRequested()) return;
-        const std::uint8_t* src = &Image_.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.Width())];
+        const std::uint8_t* src = &Image_.Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)];
         std::int32_t* row = g.Row(y);
-        for (std::int32_t x = 0; x < g.Width(); ++x) {
-            const bool dark = src[x] <= threshold;
-            row[x] = (Settings.NegativeImage ? !dark : dark) ? 1 : 0;
+        std::uint8_t* set = cells.data();
+        for (std::int32_t x = 0; x < w; ++x) set[x] = static_cast<std::uint8_t>((src[x] <= threshold) ^ flip);
+        for (std::int32_t x = 0; x < w; ++x) row[x] = set[x];
+        std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
+        for (std::size_t i = 0; i < BitWords_; ++i) {
+            std::uint64_t word = 0;
+            for (int k = 0; k < 8; ++k) {
+                std::uint64_t eight;
+                std::memcpy(&eight, set + i * 64 + static_cast<std::size_t>(k) * 8, 8);
+                word |= PackEight(eight) << (8 * k);
+            }
+            bits[i] = word;
         }
+        if (BitWords_ > 0) bits[BitWords_ - 1] = (bits[BitWords_ - 1] & ~PaddingBits(w)) | PaddingBits(w);
     }
+    BitsValid_ = true;
 }
 
 void TBitmapToContours::AddBorders() {
@@ -333,6 +389,21 @@ void TBitmapToContours::AddBorders() {
         g(0, y) = 0;
         g(w - 1, y) = 0;
     }
+    BoundaryValid_ = false;
+    if (!BitsValid_) return;
+    const std::uint64_t padding = PaddingBits(w);
+    for (std::int32_t y : {std::int32_t{0}, h - 1}) {
+        std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
+        std::fill(bits, bits + BitWords_, 0);
+        bits[BitWords_ - 1] = padding;
+    }
+    const std::size_t lastWord = static_cast<std::size_t>(w - 1) / 64;
+    const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
+        bits[0] &= ~std::uint64_t{1};
+        bits[lastWord] &= ~lastBit;
+    }
 }
 
 void TBitmapToContours::ErodeOrDilate() {
@@ -342,6 +413,10 @@ void TBitmapToContours::ErodeOrDilate() {
     // |INT_MIN| does not fit; one pass fewer changes nothing as passes stop once the grid is stable.
     std::int64_t passes = Settings.ErodeDilate;
     if (passes < 0) passes = -passes;
+    if (passes != 0) {
+        BitsValid_ = false;
+        BoundaryValid_ = false;
+    }
     for (std::int64_t pass = 0; pass < passes; ++pass) {
         if (StopRequested()) return;
         // Marking: only bit 1 is read, so marks of this pass do not spread further.
@@ -379,35 +454,60 @@ void TBitmapToContours::RetrieveContours() {
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     const bool diagonals = Settings.IncludeDiagonals;
-    // A position outside the grid is never empty: rows above the first and
-    // below the last read as all set.
-    std::vector<std::int32_t> outside(static_cast<std::size_t>(w) + 2, kSet);
+    if (!BitsValid_) PackBits();
+    const std::size_t words = BitWords_;
+    Boundary_.assign(words * static_cast<std::size_t>(h), 0);
+    BoundaryValid_ = false;
+    const std::uint64_t padding = words > 0 ? PaddingBits(w) : 0;
+    // Rows above the first and below the last read as all set.
+    const std::vector<std::uint64_t> outside(words, ~std::uint64_t{0});
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
     for (std::int32_t y = 0; y < h; ++y) {
         if (StopRequested()) return;
+        const std::uint64_t* cur = Bits_.data() + words * static_cast<std::size_t>(y);
+        const std::uint64_t* up = y > 0 ? cur - words : outside.data();
+        const std::uint64_t* down = y + 1 < h ? cur + words : outside.data();
+        std::uint64_t* boundary = Boundary_.data() + words * static_cast<std::size_t>(y);
         std::int32_t* row = g.Row(y);
-        const std::int32_t* up = y > 0 ? g.Row(y - 1) : outside.data() + 1;
-        const std::int32_t* down = y + 1 < h ? g.Row(y + 1) : outside.data() + 1;
-        for (std::int32_t x = 0; x < w; ++x) {
-            if (row[x] == 0) continue;
-            // Cells above and to the left are coded already: non-zero exactly when set.
-            const bool hasL = x > 0, hasR = x + 1 < w;
-            const bool ul = hasL && up[x - 1] == 0, u = up[x] == 0, ur = hasR && up[x + 1] == 0;
-            const bool l = hasL && row[x - 1] == 0, r = hasR && row[x + 1] == 0;
-            const bool dl = hasL && down[x - 1] == 0, d = down[x] == 0, dr = hasR && down[x + 1] == 0;
-            std::int32_t code = kSet;
-            if (l || ul || u) code += kTL;
-            if (u || ur || r) code += kTR;
-            if (r || dr || d) code += kBR;
-            if (d || dl || l) code += kBL;
+        for (std::size_t i = 0; i < words; ++i) {
+            const std::uint64_t set = i + 1 < words ? cur[i] : cur[i] & ~padding;
+            if (set == 0) continue;
+            // Neighbours as set bits at each cell's own position; left of the
+            // first column and right of the last count as set.
+            auto left = [&](const std::uint64_t* r) { return r[i] << 1 | (i > 0 ? r[i - 1] >> 63 : 1); };
+            auto right = [&](const std::uint64_t* r) { return r[i] >> 1 | (i + 1 < words ? r[i + 1] << 63 : kTop); };
+            const std::uint64_t u = up[i], d = down[i];
+            const std::uint64_t l = left(cur), r = right(cur);
+            const std::uint64_t ul = left(up), ur = right(up), dl = left(down), dr = right(down);
+            const std::uint64_t tl = set & ~(l & ul & u), tr = set & ~(u & ur & r);
+            const std::uint64_t br = set & ~(r & dr & d), bl = set & ~(d & dl & l);
+            std::uint64_t edge = tl | tr | br | bl;
+            boundary[i] = edge;
+            std::uint64_t xtl = 0, xtr = 0, xbr = 0, xbl = 0;
             if (diagonals) {
-                if (l && u && !ul) code += kDiagTL;
-                if (u && r && !ur) code += kDiagTR;
-                if (r && d && !dr) code += kDiagBR;
-                if (d && l && !dl) code += kDiagBL;
+                xtl = set & ~l & ~u & ul;
+                xtr = set & ~u & ~r & ur;
+                xbr = set & ~r & ~d & dr;
+                xbl = set & ~d & ~l & dl;
             }
-            row[x] = code;
+            while (edge != 0) {
+                const int b = std::countr_zero(edge);
+                edge &= edge - 1;
+                const std::uint64_t m = std::uint64_t{1} << b;
+                std::int32_t code = kSet;
+                if (tl & m) code += kTL;
+                if (tr & m) code += kTR;
+                if (br & m) code += kBR;
+                if (bl & m) code += kBL;
+                if (xtl & m) code += kDiagTL;
+                if (xtr & m) code += kDiagTR;
+                if (xbr & m) code += kDiagBR;
+                if (xbl & m) code += kDiagBL;
+                row[i * 64 + static_cast<std::size_t>(b)] = code;
+            }
         }
     }
+    BoundaryValid_ = true;
 }
 
 void TBitmapToContours::FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir,
@@ -448,22 +548,40 @@ void TBitmapToContours::AssignContours() {
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     static constexpr int kStartDir[4] = {DRight, DRight, DUp, DRight};
+    auto visit = [&](std::int32_t x, std::int32_t y) {
+        for (int corner = CTL; corner <= CBL; ++corner) {
+            if ((g(x, y) & kCornerBit[corner]) == 0) continue;
+            TScreenTrueTypePointList list;
+            FollowBoundary(x, y, corner, kStartDir[corner], list);
+            if (StopRequested()) return;
+            auto& pts = list.Points();
+            if (!pts.empty() && pts.front().X == pts.back().X && pts.front().Y == pts.back().Y)
+                pts.pop_back();
+            if (list.Count() >= Settings.MinimumPoints)
+                WorkContours.Add(std::move(list));
+        }
+    };
+    // Only cells with corners can start an outline: with the boundary bits
+    // of RetrieveContours they are found without reading the whole grid.
+    const bool useBits = BoundaryValid_ && Boundary_.size() == BitWords_ * static_cast<std::size_t>(h);
     for (std::int32_t y = 0; y < h; ++y) {
         if (StopRequested()) return;
         const std::int32_t* row = g.Row(y);
+        if (useBits) {
+            const std::uint64_t* edge = Boundary_.data() + BitWords_ * static_cast<std::size_t>(y);
+            for (std::size_t i = 0; i < BitWords_; ++i)
+                for (std::uint64_t m = edge[i]; m != 0; m &= m - 1) {
+                    const auto x = static_cast<std::int32_t>(i * 64 + static_cast<std::size_t>(std::countr_zero(m)));
+                    if (row[x] <= 1) continue;
+                    visit(x, y);
+                    if (StopRequested()) return;
+                }
+            continue;
+        }
         for (std::int32_t x = 0; x < w; ++x) {
             if (row[x] <= 1) continue;
-            for (int corner = CTL; corner <= CBL; ++corner) {
-                if ((g(x, y) & kCornerBit[corner]) == 0) continue;
-                TScreenTrueTypePointList list;
-                FollowBoundary(x, y, corner, kStartDir[corner], list);
-                if (StopRequested()) return;
-                auto& pts = list.Points();
-                if (!pts.empty() && pts.front().X == pts.back().X && pts.front().Y == pts.back().Y)
-                    pts.pop_back();
-                if (list.Count() >= Settings.MinimumPoints)
-                    WorkContours.Add(std::move(list));
-            }
+            visit(x, y);
+            if (StopRequested()) return;
         }
     }
 }
@@ -750,7 +868,7 @@ void TBitmapToContours::ReportFitted(std::size_t donePoints) {
 }
 
 // Below this many polygon points a second thread costs more than it saves.
-constexpr std::size_t kParallelFitPoints = 20000;
+constexpr std::size_t kParallelFitPoints = 500;
 
 int TBitmapToContours::FittingThreadCount() const {
     if (Settings.FittingThreads == 1 || WorkContours.Count() < 2) return 1;

@@ -127,6 +127,7 @@ public:
     std::int32_t& operator()(std::int32_t x, std::int32_t y) { return Data_[Index(x, y)]; }
     std::int32_t operator()(std::int32_t x, std::int32_t y) const { return Data_[Index(x, y)]; }
     std::int32_t* Row(std::int32_t y) { return Data_.data() + Index(0, y); }
+    const std::int32_t* Row(std::int32_t y) const { return Data_.data() + Index(0, y); }
 
 private:
     std::size_t Index(std::int32_t x, std::int32_t y) const {
@@ -216,6 +217,17 @@ private:
     void FitPolygonsInParallel(int threads);
     void FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir,
                         TScreenTrueTypePointList& list);
+
+    // Set cells as bits, row after row, BitWords_ words a row; bits past the
+    // last column are 1, as everything outside the grid counts as set. Kept
+    // in step with the grid by the pixel stages while BitsValid_.
+    void PackBits();
+    std::vector<std::uint64_t> Bits_;
+    // Cells with at least one corner, found by RetrieveContours, same layout.
+    std::vector<std::uint64_t> Boundary_;
+    std::size_t BitWords_ = 0;
+    bool BitsValid_ = false;
+    bool BoundaryValid_ = false;
 
     const TTraceImage& Image_;
     const std::atomic<bool>* Stop_ = nullptr;

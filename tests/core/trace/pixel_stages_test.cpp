@@ -189,6 +189,76 @@ TEST(PixelStages, KneeRemovalDropsClockwiseUnitTurns) {
     EXPECT_EQ(TracePolygons(ImageFromArt({"....", ".#..", ".##.", "...."}), s)[0].Count(), 8);
 }
 
+// Corner codes straight from the rule, one cell at a time: a corner where
+// one of the three cells around it is clear, a diagonal where both sides
+// are clear and the cell across is set. Outside the grid counts as set.
+std::int32_t ExpectedCode(const TTraceImage& binary, std::int32_t x, std::int32_t y, bool diagonals) {
+    auto clear = [&](std::int32_t cx, std::int32_t cy) {
+        if (cx < 0 || cy < 0 || cx >= binary.Width || cy >= binary.Height) return false;
+        return binary.At(cx, cy) != 0;
+    };
+    if (clear(x, y)) return 0;
+    const bool l = clear(x - 1, y), r = clear(x + 1, y), u = clear(x, y - 1), d = clear(x, y + 1);
+    const bool ul = clear(x - 1, y - 1), ur = clear(x + 1, y - 1), dl = clear(x - 1, y + 1), dr = clear(x + 1, y + 1);
+    std::int32_t code = TBitmapToContours::kSet;
+    if (l || ul || u) code += TBitmapToContours::kTL;
+    if (u || ur || r) code += TBitmapToContours::kTR;
+    if (r || dr || d) code += TBitmapToContours::kBR;
+    if (d || dl || l) code += TBitmapToContours::kBL;
+    if (diagonals) {
+        if (l && u && !ul) code += TBitmapToContours::kDiagTL;
+        if (u && r && !ur) code += TBitmapToContours::kDiagTR;
+        if (r && d && !dr) code += TBitmapToContours::kDiagBR;
+        if (d && l && !dl) code += TBitmapToContours::kDiagBL;
+    }
+    return code;
+}
+
+// The codes are worked out 64 cells at a time: widths around whole words,
+// shapes across word edges and against the last column, with and without
+// growing (which rebuilds the bits from the grid).
+TEST(PixelStages, CornerCodesFollowTheRuleAcrossWordEdges) {
+    std::mt19937 rng(7);
+    for (std::int32_t w : {1, 2, 63, 64, 65, 127, 128, 129, 200}) {
+        for (int grow : {0, 1}) {
+            const std::int32_t h = 9;
+            TTraceImage img(w, h, 255);
+            std::bernoulli_distribution dark(0.45);
+            for (auto& px : img.Pixels) px = dark(rng) ? 0 : 255;
+            for (bool diagonals : {true, false}) {
+                auto s = PlainSettings();
+                s.IncludeDiagonals = diagonals;
+                s.ErodeDilate = grow;
+                const TTraceImage binary = PreviewBitmap(img, s);
+                TBitmapToContours t(img, s);
+                t.CreateGrid();
+                t.AnalyzeImage();
+                t.AddBorders();
+                t.ErodeOrDilate();
+                t.RetrieveContours();
+                const auto& g = *t.GridPtr();
+                for (std::int32_t y = 0; y < h; ++y)
+                    for (std::int32_t x = 0; x < w; ++x)
+                        ASSERT_EQ(g.Cell(x, y), ExpectedCode(binary, x, y, diagonals))
+                            << "width " << w << " grow " << grow << " diagonals " << diagonals << " at " << x
+                            << "," << y;
+                // Every outline starts from a cell with a corner: the same
+                // polygons as a scan of every cell would give.
+                t.AssignContours();
+                TBitmapToContours full(img, s);
+                full.CreateGrid();
+                full.AnalyzeImage();
+                full.AddBorders();
+                full.ErodeOrDilate();
+                full.RetrieveContours();
+                full.AddBorders();  // leaves the codes of the clear frame as they are, forgets the outline bits
+                full.AssignContours();
+                EXPECT_EQ(t.WorkContours.Lists(), full.WorkContours.Lists()) << "width " << w;
+            }
+        }
+    }
+}
+
 TEST(PixelStages, RandomBlobsGiveClosedUnitStepPolygons) {
     std::mt19937 rng(20240607);
     for (int round = 0; round < 20; ++round) {
