@@ -617,6 +617,7 @@ struct Piece {
     // decide which one is closest, and this is the form the limits were tuned with.
     double x0, y0, cx, cy, x2, y2;
     double step, limit;
+    int n;
 
     Piece(TBitmapToContours::TCurvePoint p0, TBitmapToContours::TCurvePoint c, TBitmapToContours::TCurvePoint p2)
         : x0(p0.X), y0(p0.Y), cx(c.X), cy(c.Y), x2(p2.X), y2(p2.Y) {
@@ -628,6 +629,7 @@ struct Piece {
             n = 1000;
         else
             n = (m == 0 ? 1 : static_cast<int>(m)) + 1;
+        this->n = n;
         step = 1.0 / n;
         limit = 1 + step;
     }
@@ -668,9 +670,8 @@ struct Piece {
 // A search for the closest sample starts at 0 or where the previous point's
 // search ended, and walks forward by adding the step each time. So every
 // parameter it looks at lies on one chain 0, 0 + step, (0 + step) + step, ...
-// of the pass, and the samples it has already looked at are a prefix of that
-// chain: each sample is worked out once per pass and kept, instead of once
-// for every point that walks over it.
+// which depends only on the number of samples: the chain of each count is
+// worked out once, and each pass works out all its samples in one go.
 class PolygonFitter {
 public:
     using TCurvePoint = TBitmapToContours::TCurvePoint;
@@ -684,10 +685,12 @@ public:
     template <class F>
     void Fit(const TScreenTrueTypePointList& poly, int b, int c, TScreenTrueTypePointList& out, F&& accepted) {
         Base_ = b;
-        Points_.clear();
+        Px_.clear();
+        Py_.clear();
         for (int k = b; k <= c; ++k) {
             const auto& p = poly[k];
-            Points_.push_back({double(p.X), double(p.Y)});
+            Px_.push_back(double(p.X));
+            Py_.push_back(double(p.Y));
         }
         Pending_.clear();
         Pending_.emplace_back(b, c);
@@ -719,57 +722,36 @@ public:
 private:
     bool StopRequested() const { return Stop_ && Stop_->load(std::memory_order_relaxed); }
 
+    struct TPassSums {
+        double sdx = 0, sdy = 0, se2 = 0, worst2 = -1;
+        int worst = -1;  // offset into the piece
+    };
+
     bool FitPiece(int lo, int hi, TScreenTrueTypePointList& out, int& worstIndex) {
-        const TCurvePoint* pts = Points_.data() + (lo - Base_);
+        const double* px = Px_.data() + (lo - Base_);
+        const double* py = Py_.data() + (lo - Base_);
         const int count = hi - lo;
-        const TCurvePoint p0 = pts[0], p2 = pts[count];
+        const TCurvePoint p0{px[0], py[0]}, p2{px[count], py[count]};
         TCurvePoint ctl{(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
         const double span = count;
         int iterations = 0;
-        double spread = 0, worst2 = -1;
+        double spread = 0;
+        TPassSums sums;
         for (;;) {
-            double sdx = 0, sdy = 0, se2 = 0;
-            worstIndex = -1;
-            worst2 = -1;
-            StartPass(Piece(p0, ctl, p2));
-            int from = 0;
-            for (int k = 0; k <= count; ++k) {
-                const TCurvePoint q = pts[k];
-                double dx = 0, dy = 0, e2 = 0;  // beyond the end the point counts as on the piece
-                const int at = Closest(q, from, e2);
-                if (at >= 0) {
-                    dx = q.X - Samples_[static_cast<std::size_t>(at)].X;
-                    dy = q.Y - Samples_[static_cast<std::size_t>(at)].Y;
-                    from = at;
-                } else if (at == kBeyond) {
-                    from = 0;
-                    e2 = 0;
-                } else {
-                    // The very first distance was not finite: the search gives
-                    // the origin and stays where it was.
-                    dx = q.X;
-                    dy = q.Y;
-                    e2 = dx * dx + dy * dy;
-                }
-                sdx += dx;
-                sdy += dy;
-                if (e2 > worst2) {
-                    worst2 = e2;
-                    worstIndex = lo + k;
-                }
-                se2 += e2;
-            }
-            ctl.X += sdx / span;
-            ctl.Y += sdy / span;
+            const Piece piece(p0, ctl, p2);
+            sums = FillSamples(piece) ? FastPass(px, py, count) : CarefulPass(piece, px, py, count);
+            worstIndex = sums.worst < 0 ? -1 : lo + sums.worst;
+            ctl.X += sums.sdx / span;
+            ctl.Y += sums.sdy / span;
             ++iterations;
-            spread = std::sqrt(se2) / span;
-            const bool converged = std::fabs(sdx) < 0.002 && std::fabs(sdy) < 0.002;
+            spread = std::sqrt(sums.se2) / span;
+            const bool converged = std::fabs(sums.sdx) < 0.002 && std::fabs(sums.sdy) < 0.002;
             if ((converged && spread < Settings_.MaxQuadraticError) ||
-                Settings_.MaxErrorDistance >= std::sqrt(worst2) || iterations >= Settings_.MaxAttempts)
+                Settings_.MaxErrorDistance >= std::sqrt(sums.worst2) || iterations >= Settings_.MaxAttempts)
                 break;
             if (StopRequested()) break;
         }
-        if (!(spread <= Settings_.MaxQuadraticError && std::sqrt(worst2) <= Settings_.MaxErrorDistance))
+        if (!(spread <= Settings_.MaxQuadraticError && std::sqrt(sums.worst2) <= Settings_.MaxErrorDistance))
             return false;
         out.Add(RoundToInt32(p0.X), RoundToInt32(p0.Y), TScreenTrueTypePoint::OnCurve);
         out.Add(RoundToInt32(ctl.X), RoundToInt32(ctl.Y), TScreenTrueTypePoint::OffCurve);
@@ -777,62 +759,140 @@ private:
         return true;
     }
 
-    void StartPass(const Piece& piece) {
-        Piece_ = piece;
-        Filled_ = 0;
-        NextT_ = 0;
-        Samples_[0] = kSentinel;
-    }
-
-    static constexpr int kBeyond = -1;
-    static constexpr int kNotFinite = -2;
-    // Stands after the last sample worked out: its distance is infinite, so
-    // the walk stops there without testing the index on every step.
-    static constexpr TCurvePoint kSentinel{std::numeric_limits<double>::infinity(),
-                                           std::numeric_limits<double>::infinity()};
-
-    // Index of the closest sample to q searching forward from sample from,
-    // with its squared distance in best; kBeyond when the distance kept
-    // falling past the end of the piece.
-    int Closest(TCurvePoint q, int from, double& best) {
-        best = std::numeric_limits<double>::infinity();
-        int i = from;
-        for (;;) {
-            const TCurvePoint* const samples = Samples_.data();
-            const TCurvePoint* s = samples + i;
-            const double qx = q.X, qy = q.Y;
-            double d2, b = best;
-            for (;; ++s) {
-                const double dx = qx - s->X, dy = qy - s->Y;
-                d2 = dx * dx + dy * dy;
-                if (!(d2 < b)) break;
-                b = d2;
-            }
-            best = b;
-            i = static_cast<int>(s - samples);
-            // A distance that is not a number never stops the walk, which
-            // then runs past the end of the piece.
-            if (d2 != d2) return kBeyond;
-            if (i < Filled_) return i == from ? kNotFinite : i - 1;
-            if (!(NextT_ < Piece_.limit)) return kBeyond;
-            Samples_[static_cast<std::size_t>(i)] = {Piece_.X(NextT_), Piece_.Y(NextT_)};
-            Samples_[static_cast<std::size_t>(i) + 1] = kSentinel;
-            ++Filled_;
-            NextT_ += Piece_.step;
+    // Parameters of the chain for n samples: 0, step, step + step, ...
+    // while below 1 + step, added up exactly as a search walks them.
+    const std::vector<double>& Chain(int n) {
+        if (Chains_.size() <= static_cast<std::size_t>(n)) Chains_.resize(static_cast<std::size_t>(n) + 1);
+        std::vector<double>& chain = Chains_[static_cast<std::size_t>(n)];
+        if (chain.empty()) {
+            const double step = 1.0 / n, limit = 1 + step;
+            for (double t = 0; t < limit; t += step) chain.push_back(t);
         }
+        return chain;
     }
+
+    // Works out every sample of the piece's chain, followed by kPad samples
+    // at infinity, which no distance is ever below. True when all samples
+    // are small enough that no squared distance can overflow.
+    bool FillSamples(const Piece& piece) {
+        const std::vector<double>& chain = Chain(piece.n);
+        Length_ = chain.size();
+        Sx_.resize(Length_ + kPad);
+        Sy_.resize(Length_ + kPad);
+        double* sx = Sx_.data();
+        double* sy = Sy_.data();
+        const double* t = chain.data();
+        double big = 0;
+        for (std::size_t i = 0; i < Length_; ++i) {
+            sx[i] = piece.X(t[i]);
+            sy[i] = piece.Y(t[i]);
+            big = std::max(big, std::max(std::fabs(sx[i]), std::fabs(sy[i])));
+        }
+        for (std::size_t i = Length_; i < Length_ + kPad; ++i) sx[i] = sy[i] = kInf;
+        return big < 1e150;  // also false for a sample that is not a number
+    }
+
+    // One pass over the points with every sample finite and no distance
+    // overflowing: the walk then stops at the first sample whose distance
+    // does not fall, looked for four samples at a time.
+    TPassSums FastPass(const double* px, const double* py, int count) const {
+        const double* sx = Sx_.data();
+        const double* sy = Sy_.data();
+        const int length = static_cast<int>(Length_);
+        TPassSums r;
+        int from = 0;
+        for (int k = 0; k <= count; ++k) {
+            const double qx = px[k], qy = py[k];
+            int i = from;
+            double prev = kInf;
+            for (;;) {
+                const double dx = qx - sx[i], dy = qy - sy[i];
+                const double d = dx * dx + dy * dy;
+                if (!(d < prev)) break;
+                prev = d;
+                ++i;
+            }
+            double dx = 0, dy = 0, e2 = 0;  // beyond the end the point counts as on the piece
+            if (i >= length) {
+                from = 0;
+            } else {
+                from = i - 1;
+                dx = qx - sx[from];
+                dy = qy - sy[from];
+                e2 = dx * dx + dy * dy;
+            }
+            r.sdx += dx;
+            r.sdy += dy;
+            if (e2 > r.worst2) {
+                r.worst2 = e2;
+                r.worst = k;
+            }
+            r.se2 += e2;
+        }
+        return r;
+    }
+
+    // The same pass one sample at a time, for pieces whose samples run off to
+    // infinity or are not numbers.
+    TPassSums CarefulPass(const Piece& piece, const double* px, const double* py, int count) const {
+        TPassSums r;
+        double t = 0;
+        for (int k = 0; k <= count; ++k) {
+            const TCurvePoint q{px[k], py[k]};
+            double dx = 0, dy = 0, e2 = 0;
+            double best = kInf, found = t, fx = 0, fy = 0;
+            bool stopped = false, nan = false;
+            while (t < piece.limit) {
+                const double bx = piece.X(t), by = piece.Y(t);
+                const double ddx = q.X - bx, ddy = q.Y - by;
+                const double d2 = ddx * ddx + ddy * ddy;
+                if (!(d2 < best)) {
+                    stopped = true;
+                    nan = d2 != d2;
+                    break;
+                }
+                best = d2;
+                found = t;
+                fx = bx;
+                fy = by;
+                t += piece.step;
+            }
+            if (!stopped || nan) {
+                t = 0;  // beyond the end: the point counts as on the piece
+            } else if (best == kInf) {
+                // The very first distance was not finite: the search gives
+                // the origin and stays where it was.
+                dx = q.X;
+                dy = q.Y;
+                e2 = dx * dx + dy * dy;
+            } else {
+                t = found;
+                dx = q.X - fx;
+                dy = q.Y - fy;
+                e2 = dx * dx + dy * dy;
+            }
+            r.sdx += dx;
+            r.sdy += dy;
+            if (e2 > r.worst2) {
+                r.worst2 = e2;
+                r.worst = k;
+            }
+            r.se2 += e2;
+        }
+        return r;
+    }
+
+    static constexpr double kInf = std::numeric_limits<double>::infinity();
+    static constexpr std::size_t kPad = 4;
 
     const TTraceSettings& Settings_;
     const std::atomic<bool>* Stop_;
     int Base_ = 0;
-    std::vector<TCurvePoint> Points_;  // the polygon's points b ... c
+    std::vector<double> Px_, Py_;  // the polygon's points b ... c
     std::vector<std::pair<int, int>> Pending_;
-    Piece Piece_{{}, {}, {}};
-    // Samples of the chain worked out so far in this pass, then the sentinel.
-    // A piece has at most a thousand steps, and rounding may add a sample or two.
-    std::vector<TCurvePoint> Samples_ = std::vector<TCurvePoint>(1100);
-    int Filled_ = 0;
-    double NextT_ = 0;  // parameter of the next sample of the chain
+    std::vector<std::vector<double>> Chains_;  // by sample count
+    std::vector<double> Sx_, Sy_;              // samples of the current pass, then kPad at infinity
+    std::size_t Length_ = 0;
 };
 
 }  // namespace
