@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <deque>
+#include <condition_variable>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -679,19 +682,59 @@ public:
     PolygonFitter(const TTraceSettings& settings, const std::atomic<bool>* stop)
         : Settings_(settings), Stop_(stop) {}
 
+    // What fitting one piece gives: its points (two on-curve points for a
+    // piece too short to fit, or on, off, on for an accepted curve) or, for
+    // a piece that does not fit, the point to split it at.
+    struct TPieceResult {
+        int Count = 0;
+        TScreenTrueTypePoint Points[3];
+        int Split = -1;  // >= 0 when the piece is to be split there
+        bool Accepted = false;
+    };
+
+    // Fits points lo ... hi (cyclic indices) of poly as one piece.
+    TPieceResult FitOne(const TScreenTrueTypePointList& poly, int lo, int hi) {
+        TPieceResult r;
+        if (hi - lo < 4) {
+            const auto& p = poly[lo];
+            const auto& q = poly[hi];
+            r.Points[0] = {p.X, p.Y, TScreenTrueTypePoint::OnCurve};
+            r.Points[1] = {q.X, q.Y, TScreenTrueTypePoint::OnCurve};
+            r.Count = 2;
+            return r;
+        }
+        Px_.clear();
+        Py_.clear();
+        for (int k = lo; k <= hi; ++k) {
+            const auto& p = poly[k];
+            Px_.push_back(double(p.X));
+            Py_.push_back(double(p.Y));
+        }
+        int worst = -1;
+        TCurvePoint p0, ctl, p2;
+        if (FitPiece(hi - lo, p0, ctl, p2, worst)) {
+            r.Points[0] = {RoundToInt32(p0.X), RoundToInt32(p0.Y), TScreenTrueTypePoint::OnCurve};
+            r.Points[1] = {RoundToInt32(ctl.X), RoundToInt32(ctl.Y), TScreenTrueTypePoint::OffCurve};
+            r.Points[2] = {RoundToInt32(p2.X), RoundToInt32(p2.Y), TScreenTrueTypePoint::OnCurve};
+            r.Count = 3;
+            r.Accepted = true;
+            return r;
+        }
+        int s = worst < 0 ? -1 : lo + worst;
+        if (s <= lo || s >= hi) s = (lo + hi) / 2;
+        r.Split = s;
+        return r;
+    }
+
+    static void AddTo(TScreenTrueTypePointList& out, const TPieceResult& r) {
+        for (int i = 0; i < r.Count; ++i) out.Add(r.Points[i]);
+    }
+
     // Appends the pieces covering points b ... c (cyclic indices) of poly to
     // out, in order; accepted(steps) follows each accepted piece with the
     // number of polygon steps it covers.
     template <class F>
     void Fit(const TScreenTrueTypePointList& poly, int b, int c, TScreenTrueTypePointList& out, F&& accepted) {
-        Base_ = b;
-        Px_.clear();
-        Py_.clear();
-        for (int k = b; k <= c; ++k) {
-            const auto& p = poly[k];
-            Px_.push_back(double(p.X));
-            Py_.push_back(double(p.Y));
-        }
         Pending_.clear();
         Pending_.emplace_back(b, c);
         // Pieces are split at their worst point until they fit; the stack
@@ -700,39 +743,33 @@ public:
             if (StopRequested()) return;
             const auto [lo, hi] = Pending_.back();
             Pending_.pop_back();
-            if (hi - lo < 4) {
-                const auto& p = poly[lo];
-                const auto& q = poly[hi];
-                out.Add(p.X, p.Y, TScreenTrueTypePoint::OnCurve);
-                out.Add(q.X, q.Y, TScreenTrueTypePoint::OnCurve);
+            const TPieceResult r = FitOne(poly, lo, hi);
+            if (r.Split < 0) {
+                AddTo(out, r);
+                if (r.Accepted) accepted(static_cast<std::size_t>(hi - lo));
                 continue;
             }
-            int worst = -1;
-            if (FitPiece(lo, hi, out, worst)) {
-                accepted(static_cast<std::size_t>(hi - lo));
-                continue;
-            }
-            int s = worst;
-            if (s <= lo || s >= hi) s = (lo + hi) / 2;
-            Pending_.emplace_back(s, hi);
-            Pending_.emplace_back(lo, s);
+            Pending_.emplace_back(r.Split, hi);
+            Pending_.emplace_back(lo, r.Split);
         }
     }
 
-private:
     bool StopRequested() const { return Stop_ && Stop_->load(std::memory_order_relaxed); }
 
+private:
     struct TPassSums {
         double sdx = 0, sdy = 0, se2 = 0, worst2 = -1;
         int worst = -1;  // offset into the piece
     };
 
-    bool FitPiece(int lo, int hi, TScreenTrueTypePointList& out, int& worstIndex) {
-        const double* px = Px_.data() + (lo - Base_);
-        const double* py = Py_.data() + (lo - Base_);
-        const int count = hi - lo;
-        const TCurvePoint p0{px[0], py[0]}, p2{px[count], py[count]};
-        TCurvePoint ctl{(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
+    // Fits the loaded points 0 ... count as one curve; worstIndex is the
+    // offset of the point with the largest error in the last pass.
+    bool FitPiece(int count, TCurvePoint& p0, TCurvePoint& ctl, TCurvePoint& p2, int& worstIndex) {
+        const double* px = Px_.data();
+        const double* py = Py_.data();
+        p0 = {px[0], py[0]};
+        p2 = {px[count], py[count]};
+        ctl = {(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
         const double span = count;
         int iterations = 0;
         double spread = 0;
@@ -740,7 +777,7 @@ private:
         for (;;) {
             const Piece piece(p0, ctl, p2);
             sums = FillSamples(piece) ? FastPass(px, py, count) : CarefulPass(piece, px, py, count);
-            worstIndex = sums.worst < 0 ? -1 : lo + sums.worst;
+            worstIndex = sums.worst;
             ctl.X += sums.sdx / span;
             ctl.Y += sums.sdy / span;
             ++iterations;
@@ -751,12 +788,7 @@ private:
                 break;
             if (StopRequested()) break;
         }
-        if (!(spread <= Settings_.MaxQuadraticError && std::sqrt(sums.worst2) <= Settings_.MaxErrorDistance))
-            return false;
-        out.Add(RoundToInt32(p0.X), RoundToInt32(p0.Y), TScreenTrueTypePoint::OnCurve);
-        out.Add(RoundToInt32(ctl.X), RoundToInt32(ctl.Y), TScreenTrueTypePoint::OffCurve);
-        out.Add(RoundToInt32(p2.X), RoundToInt32(p2.Y), TScreenTrueTypePoint::OnCurve);
-        return true;
+        return spread <= Settings_.MaxQuadraticError && std::sqrt(sums.worst2) <= Settings_.MaxErrorDistance;
     }
 
     // Parameters of the chain for n samples: 0, step, step + step, ...
@@ -793,8 +825,8 @@ private:
     }
 
     // One pass over the points with every sample finite and no distance
-    // overflowing: the walk then stops at the first sample whose distance
-    // does not fall, looked for four samples at a time.
+    // overflowing: the walk stops at the first sample whose distance does not
+    // fall, and never runs past the samples at infinity after the last one.
     TPassSums FastPass(const double* px, const double* py, int count) const {
         const double* sx = Sx_.data();
         const double* sy = Sy_.data();
@@ -887,8 +919,7 @@ private:
 
     const TTraceSettings& Settings_;
     const std::atomic<bool>* Stop_;
-    int Base_ = 0;
-    std::vector<double> Px_, Py_;  // the polygon's points b ... c
+    std::vector<double> Px_, Py_;  // the points of the piece being fitted
     std::vector<std::pair<int, int>> Pending_;
     std::vector<std::vector<double>> Chains_;  // by sample count
     std::vector<double> Sx_, Sy_;              // samples of the current pass, then kPad at infinity
@@ -931,11 +962,10 @@ void TBitmapToContours::ReportFitted(std::size_t donePoints) {
 constexpr std::size_t kParallelFitPoints = 500;
 
 int TBitmapToContours::FittingThreadCount() const {
-    if (Settings.FittingThreads == 1 || WorkContours.Count() < 2) return 1;
-    if (Settings.FittingThreads > 1) return std::min(Settings.FittingThreads, WorkContours.Count());
+    if (Settings.FittingThreads == 1 || WorkContours.Empty()) return 1;
+    if (Settings.FittingThreads > 1) return std::min(Settings.FittingThreads, 64);
     if (TotalPoints_ < kParallelFitPoints) return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(std::min(WorkContours.Count(), 8))));
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 void TBitmapToContours::FindContourPoints() {
@@ -967,54 +997,139 @@ void TBitmapToContours::FindContourPoints() {
     Report("Found All The Contour Points", 94);
 }
 
-// Each polygon is fitted on its own, so polygons are shared out among the
-// threads, largest first so that none is left with a big one at the end.
-// Every polygon writes only its own result contour, made in order
-// beforehand. Reports come from the calling thread alone, which counts what
-// all threads have fitted.
-void TBitmapToContours::FitPolygonsInParallel(int threads) {
-    const int polygons = WorkContours.Count();
-    const std::size_t first = Contours.Lists().size();
-    Contours.Lists().resize(first + static_cast<std::size_t>(polygons));
-    std::vector<int> order(static_cast<std::size_t>(polygons));
-    for (int j = 0; j < polygons; ++j) order[static_cast<std::size_t>(j)] = j;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return WorkContours[a].Count() > WorkContours[b].Count(); });
+// Below this many points a piece is fitted whole, with all its splits, by the
+// thread that takes it: sharing out such pieces one by one costs more than
+// it saves.
+constexpr int kSharedPiecePoints = 400;
 
-    std::atomic<std::size_t> next{0}, done{0};
-    std::atomic<int> converted{0};
-    std::atomic<bool> failed{false};
-    auto work = [&](PolygonFitter& fitter, auto&& afterPiece, auto&& afterPolygon) {
+// Pieces are fitted on their own once their polygon has been split, so the
+// threads share out pieces rather than whole polygons: one large polygon
+// keeps every thread busy after its first split. The largest waiting piece
+// is taken first, so no thread is left with a big one at the end. Results
+// go into a tree per polygon (a piece that is split gets two children), and
+// the contours are put together from the trees in order afterwards, so they
+// come out the same whatever order the pieces were fitted in: dropping
+// repeated points from the joined parts gives what dropping them from the
+// whole would. Reports come from the calling thread alone, which counts
+// what all threads have fitted.
+void TBitmapToContours::FitPolygonsInParallel(int threads) {
+    struct TNode {
+        int Polygon = 0;
+        int Lo = 0, Hi = 0;
+        int FirstChild = -1;  // children at FirstChild and FirstChild + 1
+        TScreenTrueTypePointList Points;  // of a piece that was not split
+    };
+    struct TWaiting {
+        int Size;
+        int Node;
+        bool operator<(const TWaiting& o) const { return Size != o.Size ? Size < o.Size : Node > o.Node; }
+    };
+    const int polygons = WorkContours.Count();
+    std::deque<TNode> nodes;
+    std::vector<int> remaining(static_cast<std::size_t>(polygons), 0);  // unfinished pieces per polygon
+    std::vector<TWaiting> waiting;  // heap, largest piece on top
+    for (int j = 0; j < polygons; ++j) {
+        if (WorkContours[j].Empty()) continue;
+        nodes.push_back({j, 0, WorkContours[j].Count(), -1, {}});
+        waiting.push_back({WorkContours[j].Count(), static_cast<int>(nodes.size()) - 1});
+        remaining[static_cast<std::size_t>(j)] = 1;
+    }
+    std::make_heap(waiting.begin(), waiting.end());
+    const std::size_t roots = nodes.size();  // one per polygon with points, in polygon order
+    const int emptyPolygons = polygons - static_cast<int>(roots);
+
+    std::mutex lock;
+    std::condition_variable wake;
+    int busy = 0;
+    std::atomic<std::size_t> done{0};  // steps of accepted pieces, from every thread
+    int finishedPolygons = emptyPolygons;
+    bool failed = false;
+    auto work = [&](PolygonFitter& fitter, bool caller) {
+        int reportedPolygons = -1;
         for (;;) {
-            if (StopRequested() || failed.load(std::memory_order_relaxed)) return;
-            const std::size_t at = next.fetch_add(1, std::memory_order_relaxed);
-            if (at >= order.size()) return;
-            const int j = order[at];
-            if (!WorkContours[j].Empty())
-                fitter.Fit(WorkContours[j], 0, WorkContours[j].Count(),
-                           Contours.Lists()[first + static_cast<std::size_t>(j)], [&](std::size_t steps) {
-                               done.fetch_add(steps, std::memory_order_relaxed);
-                               afterPiece();
-                           });
-            converted.fetch_add(1, std::memory_order_relaxed);
-            afterPolygon();
+            TWaiting task{};
+            TNode piece;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                wake.wait(guard, [&] { return !waiting.empty() || busy == 0 || failed || fitter.StopRequested(); });
+                if (waiting.empty() || failed || fitter.StopRequested()) {
+                    wake.notify_all();
+                    return;
+                }
+                std::pop_heap(waiting.begin(), waiting.end());
+                task = waiting.back();
+                waiting.pop_back();
+                const TNode& n = nodes[static_cast<std::size_t>(task.Node)];
+                piece.Polygon = n.Polygon;
+                piece.Lo = n.Lo;
+                piece.Hi = n.Hi;
+                ++busy;
+            }
+            const TScreenTrueTypePointList& poly = WorkContours[piece.Polygon];
+            PolygonFitter::TPieceResult r;
+            auto accepted = [&](std::size_t steps) {
+                const std::size_t now = done.fetch_add(steps, std::memory_order_relaxed) + steps;
+                if (caller && !fitter.StopRequested()) ReportFitted(now);
+            };
+            try {
+                if (task.Size < kSharedPiecePoints) {
+                    fitter.Fit(poly, piece.Lo, piece.Hi, piece.Points, accepted);
+                } else {
+                    r = fitter.FitOne(poly, piece.Lo, piece.Hi);
+                    if (r.Split < 0) {
+                        PolygonFitter::AddTo(piece.Points, r);
+                        if (r.Accepted) accepted(static_cast<std::size_t>(piece.Hi - piece.Lo));
+                    }
+                }
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(lock);
+                --busy;
+                failed = true;
+                wake.notify_all();
+                throw;
+            }
+            int finishedNow = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                --busy;
+                TNode& node = nodes[static_cast<std::size_t>(task.Node)];
+                int& left = remaining[static_cast<std::size_t>(piece.Polygon)];
+                if (r.Split >= 0) {
+                    node.FirstChild = static_cast<int>(nodes.size());
+                    nodes.push_back({piece.Polygon, piece.Lo, r.Split, -1, {}});
+                    nodes.push_back({piece.Polygon, r.Split, piece.Hi, -1, {}});
+                    waiting.push_back({r.Split - piece.Lo, node.FirstChild});
+                    std::push_heap(waiting.begin(), waiting.end());
+                    waiting.push_back({piece.Hi - r.Split, node.FirstChild + 1});
+                    std::push_heap(waiting.begin(), waiting.end());
+                    ++left;
+                    wake.notify_one();
+                } else {
+                    node.Points = std::move(piece.Points);
+                    if (--left == 0) ++finishedPolygons;
+                    if (waiting.empty() && busy == 0) wake.notify_all();
+                }
+                finishedNow = finishedPolygons;
+            }
+            if (caller && !fitter.StopRequested()) {
+                if (finishedNow != reportedPolygons && finishedNow > emptyPolygons) {
+                    reportedPolygons = finishedNow;
+                    Report(Format("Converted %d Contours Out Off %d", finishedNow, polygons), Progress_);
+                }
+            }
         }
     };
 
     std::vector<std::thread> helpers;
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
-    auto joinAll = [&] {
-        for (auto& t : helpers) t.join();
-    };
     try {
         for (int i = 1; i < threads; ++i)
             helpers.emplace_back([&, i] {
                 try {
                     PolygonFitter fitter(Settings, Stop_);
-                    work(fitter, [] {}, [] {});
+                    work(fitter, false);
                 } catch (...) {
                     errors[static_cast<std::size_t>(i)] = std::current_exception();
-                    failed.store(true, std::memory_order_relaxed);
                 }
             });
     } catch (...) {
@@ -1022,21 +1137,38 @@ void TBitmapToContours::FitPolygonsInParallel(int threads) {
     }
     try {
         PolygonFitter fitter(Settings, Stop_);
-        work(
-            fitter, [&] { ReportFitted(done.load(std::memory_order_relaxed)); },
-            [&] {
-                Report(Format("Converted %d Contours Out Off %d", converted.load(std::memory_order_relaxed), polygons),
-                       Progress_);
-            });
+        work(fitter, true);
     } catch (...) {
         errors[0] = std::current_exception();
-        failed.store(true, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> guard(lock);
+        failed = true;
+        wake.notify_all();
     }
-    joinAll();
+    for (auto& t : helpers) t.join();
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
-    DonePoints_ = done.load();
     if (StopRequested()) return;
+
+    // Each polygon's contour from its tree, pieces in order.
+    const std::size_t first = Contours.Lists().size();
+    Contours.Lists().resize(first + static_cast<std::size_t>(polygons));
+    std::vector<int> path;
+    for (std::size_t root = 0; root < roots; ++root) {
+        TScreenTrueTypePointList& out =
+            Contours.Lists()[first + static_cast<std::size_t>(nodes[root].Polygon)];
+        path.assign(1, static_cast<int>(root));
+        while (!path.empty()) {
+            const TNode& node = nodes[static_cast<std::size_t>(path.back())];
+            path.pop_back();
+            if (node.FirstChild >= 0) {
+                path.push_back(node.FirstChild + 1);
+                path.push_back(node.FirstChild);
+            } else {
+                for (const auto& p : node.Points.Points()) out.Add(p);
+            }
+        }
+    }
+    DonePoints_ = done.load();
     ReportFitted(DonePoints_);
     Report(Format("Converted %d Contours Out Off %d", polygons, polygons), Progress_);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <iterator>
 #include <random>
@@ -48,6 +49,25 @@ TEST(ParallelFitting, SameContoursOnAnyNumberOfThreads) {
                 EXPECT_EQ(many.Contours, one.Contours) << "seed " << seed << ", " << threads << " threads";
             }
         }
+    }
+}
+
+// One wavy disc with a wavy hole: two long polygons, whose pieces the
+// threads share out once they are split.
+TEST(ParallelFitting, OneLargeShapeGivesTheSameContours) {
+    TTraceImage img(700, 700, 255);
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 700; ++x) {
+            const double dx = x - 350, dy = y - 350, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
+            if (r < 300 + 25 * std::sin(7 * a) && r > 120 + 15 * std::sin(5 * a)) img.At(x, y) = 0;
+        }
+    const auto one = TraceBitmap(img, WithThreads(TTraceSettings::DialogDefaults(), 1));
+    ASSERT_EQ(one.Status, TTraceStatus::Done) << one.Message;
+    ASSERT_EQ(one.Contours.Count(), 2);
+    for (int threads : {0, 2, 5}) {
+        const auto many = TraceBitmap(img, WithThreads(TTraceSettings::DialogDefaults(), threads));
+        ASSERT_EQ(many.Status, TTraceStatus::Done) << many.Message;
+        EXPECT_EQ(many.Contours, one.Contours) << threads << " threads";
     }
 }
 
