@@ -827,6 +827,7 @@ private:
     // One pass over the points with every sample finite and no distance
     // overflowing: the walk stops at the first sample whose distance does not
     // fall, and never runs past the samples at infinity after the last one.
+    // The result is the same as from the walk one sample at a time below.
     TPassSums FastPass(const double* px, const double* py, int count) const {
         const double* sx = Sx_.data();
         const double* sy = Sy_.data();
@@ -835,23 +836,31 @@ private:
         int from = 0;
         for (int k = 0; k <= count; ++k) {
             const double qx = px[k], qy = py[k];
+            // The walk: the first sample always counts (its distance is
+            // finite); it goes on while the distance falls.
             int i = from;
-            double prev = kInf;
+            double cx = qx - sx[i], cy = qy - sy[i];
+            double prev = cx * cx + cy * cy;
             for (;;) {
-                const double dx = qx - sx[i], dy = qy - sy[i];
-                const double d = dx * dx + dy * dy;
+                const double nx = qx - sx[i + 1], ny = qy - sy[i + 1];
+                const double d = nx * nx + ny * ny;
                 if (!(d < prev)) break;
                 prev = d;
+                cx = nx;
+                cy = ny;
                 ++i;
             }
-            double dx = 0, dy = 0, e2 = 0;  // beyond the end the point counts as on the piece
-            if (i >= length) {
+            // Sample i is the closest; the last sample means the distance kept
+            // falling into the samples at infinity: the point lies beyond the
+            // end and counts as on the piece.
+            double dx = 0, dy = 0, e2 = 0;
+            if (i + 1 >= length) {
                 from = 0;
             } else {
-                from = i - 1;
-                dx = qx - sx[from];
-                dy = qy - sy[from];
-                e2 = dx * dx + dy * dy;
+                from = i;
+                dx = cx;
+                dy = cy;
+                e2 = prev;
             }
             r.sdx += dx;
             r.sdy += dy;

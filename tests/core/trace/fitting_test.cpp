@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -357,6 +358,100 @@ TEST(Pipeline, ZeroSizedImageRunsNothing) {
     EXPECT_EQ(out.Status, TTraceStatus::Done);
     EXPECT_TRUE(out.Contours.Empty());
     EXPECT_EQ(reports, 0);
+}
+
+// Piece fitting written out plainly, one sampled point at a time through
+// ClosestPointOnCurve and one call per split, to hold the tracer's own
+// fitting (samples worked out once per pass, pieces shared out among
+// threads) to.
+void ReferenceFit(const TScreenTrueTypePointList& poly, int b, int c, const TTraceSettings& s,
+                  TScreenTrueTypePointList& out) {
+    using C = TBitmapToContours::TCurvePoint;
+    if (c - b < 4) {
+        out.Add(poly[b].X, poly[b].Y, On);
+        out.Add(poly[c].X, poly[c].Y, On);
+        return;
+    }
+    const C p0{double(poly[b].X), double(poly[b].Y)}, p2{double(poly[c].X), double(poly[c].Y)};
+    C ctl{(p0.X + p2.X) / 2, (p0.Y + p2.Y) / 2};
+    const double span = c - b;
+    int iterations = 0, worst = -1;
+    double spread = 0, worst2 = -1;
+    for (;;) {
+        double sdx = 0, sdy = 0, se2 = 0, t = 0;
+        worst = -1;
+        worst2 = -1;
+        for (int k = b; k <= c; ++k) {
+            const C q{double(poly[k].X), double(poly[k].Y)};
+            const C at = TBitmapToContours::ClosestPointOnCurve(p0, ctl, p2, q, t);
+            const double dx = q.X - at.X, dy = q.Y - at.Y, e2 = dx * dx + dy * dy;
+            sdx += dx;
+            sdy += dy;
+            if (e2 > worst2) {
+                worst2 = e2;
+                worst = k;
+            }
+            se2 += e2;
+        }
+        ctl.X += sdx / span;
+        ctl.Y += sdy / span;
+        ++iterations;
+        spread = std::sqrt(se2) / span;
+        const bool converged = std::fabs(sdx) < 0.002 && std::fabs(sdy) < 0.002;
+        if ((converged && spread < s.MaxQuadraticError) || s.MaxErrorDistance >= std::sqrt(worst2) ||
+            iterations >= s.MaxAttempts)
+            break;
+    }
+    if (spread <= s.MaxQuadraticError && std::sqrt(worst2) <= s.MaxErrorDistance) {
+        out.Add(static_cast<std::int32_t>(std::nearbyint(p0.X)), static_cast<std::int32_t>(std::nearbyint(p0.Y)), On);
+        out.Add(static_cast<std::int32_t>(std::nearbyint(ctl.X)), static_cast<std::int32_t>(std::nearbyint(ctl.Y)), Off);
+        out.Add(static_cast<std::int32_t>(std::nearbyint(p2.X)), static_cast<std::int32_t>(std::nearbyint(p2.Y)), On);
+        return;
+    }
+    int split = worst;
+    if (split == b || split == c) split = (b + c) / 2;
+    ReferenceFit(poly, b, split, s, out);
+    ReferenceFit(poly, split, c, s, out);
+}
+
+TEST(Fitting, SameAsThePlainOneSampleAtATimeFit) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 6; ++round) {
+        const int w = 60 + static_cast<int>(rng() % 200), h = 60 + static_cast<int>(rng() % 200);
+        TTraceImage img(w, h, 255);
+        for (int d = 0; d < 4; ++d) {
+            const int cx = static_cast<int>(rng() % w), cy = static_cast<int>(rng() % h);
+            const int rx = 5 + static_cast<int>(rng() % 60), ry = 5 + static_cast<int>(rng() % 60);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((x - cx) * (x - cx) * ry * ry + (y - cy) * (y - cy) * rx * rx <= rx * rx * ry * ry)
+                        img.At(x, y) ^= 255;
+        }
+        for (const auto& base : {TTraceSettings::DialogDefaults(), TTraceSettings::PasteDefaults()}) {
+            for (int threads : {1, 2}) {
+                auto s = base;
+                s.FittingThreads = threads;
+                TBitmapToContours t(img, s);
+                t.CreateGrid();
+                t.AnalyzeImage();
+                t.AddBorders();
+                t.ErodeOrDilate();
+                t.RetrieveContours();
+                t.AssignContours();
+                t.RemoveUnnecessaryPoints();
+                t.RemoveSmallContours();
+                const TContourList polygons = t.WorkContours;
+                t.FindContourPoints();
+                ASSERT_EQ(t.Contours.Count(), polygons.Count());
+                for (int j = 0; j < polygons.Count(); ++j) {
+                    TScreenTrueTypePointList expected;
+                    ReferenceFit(polygons[j], 0, polygons[j].Count(), s, expected);
+                    ASSERT_EQ(t.Contours[j], expected) << "round " << round << ", polygon " << j << ", " << threads
+                                                       << " threads";
+                }
+            }
+        }
+    }
 }
 
 TEST(Pipeline, RandomBlobsGiveStorableContours) {
