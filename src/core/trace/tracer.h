@@ -202,7 +202,14 @@ public:
     bool StopRequested() const { return Stop_ && Stop_->load(std::memory_order_relaxed); }
 
     TTraceSettings Settings;
-    TDynamicArray* GridPtr() { return Grid.get(); }
+    // Whoever takes the grid this way may change its cells; the later stages
+    // then work from the grid as it is.
+    TDynamicArray* GridPtr() {
+        BitsValid_ = false;
+        BoundaryValid_ = false;
+        return Grid.get();
+    }
+    const TDynamicArray* GridPtr() const { return Grid.get(); }
     TContourList WorkContours;
     TContourList Contours;
     TContourRect ContourBounds;

@@ -259,6 +259,19 @@ TEST(PixelStages, CornerCodesFollowTheRuleAcrossWordEdges) {
     }
 }
 
+TEST(PixelStages, CellsSetThroughTheGridAreTraced) {
+    const auto img = ImageFromArt({".....", ".....", ".....", ".....", "....."});
+    TBitmapToContours t(img, PlainSettings());
+    t.CreateGrid();
+    t.AnalyzeImage();
+    t.AddBorders();
+    t.GridPtr()->Cell(2, 2) = 1;
+    t.RetrieveContours();
+    t.AssignContours();
+    ASSERT_EQ(t.WorkContours.Count(), 1);
+    EXPECT_EQ(t.WorkContours[0].Count(), 4);
+}
+
 TEST(PixelStages, RandomBlobsGiveClosedUnitStepPolygons) {
     std::mt19937 rng(20240607);
     for (int round = 0; round < 20; ++round) {
