@@ -776,7 +776,8 @@ private:
         TPassSums sums;
         for (;;) {
             const Piece piece(p0, ctl, p2);
-            sums = FillSamples(piece) ? FastPass(px, py, count) : CarefulPass(piece, px, py, count);
+            FillSamples(piece);
+            sums = Pass(px, py, count);
             worstIndex = sums.worst;
             ctl.X += sums.sdx / span;
             ctl.Y += sums.sdy / span;
@@ -803,32 +804,30 @@ private:
         return chain;
     }
 
-    // Works out every sample of the piece's chain, followed by kPad samples
-    // at infinity, which no distance is ever below. True when all samples
-    // are small enough that no squared distance can overflow.
-    bool FillSamples(const Piece& piece) {
+    // Works out every sample of the piece's chain, followed by one at
+    // infinity, which no distance is ever below. Points lie on the image's
+    // lattice and every pass moves the control point towards them, so samples
+    // and distances stay far from overflowing.
+    void FillSamples(const Piece& piece) {
         const std::vector<double>& chain = Chain(piece.n);
         Length_ = chain.size();
-        Sx_.resize(Length_ + kPad);
-        Sy_.resize(Length_ + kPad);
+        Sx_.resize(Length_ + 1);
+        Sy_.resize(Length_ + 1);
         double* sx = Sx_.data();
         double* sy = Sy_.data();
         const double* t = chain.data();
-        double big = 0;
         for (std::size_t i = 0; i < Length_; ++i) {
             sx[i] = piece.X(t[i]);
             sy[i] = piece.Y(t[i]);
-            big = std::max(big, std::max(std::fabs(sx[i]), std::fabs(sy[i])));
         }
-        for (std::size_t i = Length_; i < Length_ + kPad; ++i) sx[i] = sy[i] = kInf;
-        return big < 1e150;  // also false for a sample that is not a number
+        sx[Length_] = sy[Length_] = kInf;
     }
 
-    // One pass over the points with every sample finite and no distance
-    // overflowing: the walk stops at the first sample whose distance does not
-    // fall, and never runs past the samples at infinity after the last one.
-    // The result is the same as from the walk one sample at a time below.
-    TPassSums FastPass(const double* px, const double* py, int count) const {
+    // One pass over the points: each point's walk starts where the one before
+    // ended (or at 0 after a point beyond the end) and stops at the first
+    // sample whose distance does not fall; it never runs past the sample at
+    // infinity after the last one. The same walk as ClosestPointOnCurve's.
+    TPassSums Pass(const double* px, const double* py, int count) const {
         const double* sx = Sx_.data();
         const double* sy = Sy_.data();
         const int length = static_cast<int>(Length_);
@@ -851,8 +850,8 @@ private:
                 ++i;
             }
             // Sample i is the closest; the last sample means the distance kept
-            // falling into the samples at infinity: the point lies beyond the
-            // end and counts as on the piece.
+            // falling up to the end: the point lies beyond the piece and counts
+            // as on it.
             double dx = 0, dy = 0, e2 = 0;
             if (i + 1 >= length) {
                 from = 0;
@@ -873,65 +872,14 @@ private:
         return r;
     }
 
-    // The same pass one sample at a time, for pieces whose samples run off to
-    // infinity or are not numbers.
-    TPassSums CarefulPass(const Piece& piece, const double* px, const double* py, int count) const {
-        TPassSums r;
-        double t = 0;
-        for (int k = 0; k <= count; ++k) {
-            const TCurvePoint q{px[k], py[k]};
-            double dx = 0, dy = 0, e2 = 0;
-            double best = kInf, found = t, fx = 0, fy = 0;
-            bool stopped = false, nan = false;
-            while (t < piece.limit) {
-                const double bx = piece.X(t), by = piece.Y(t);
-                const double ddx = q.X - bx, ddy = q.Y - by;
-                const double d2 = ddx * ddx + ddy * ddy;
-                if (!(d2 < best)) {
-                    stopped = true;
-                    nan = d2 != d2;
-                    break;
-                }
-                best = d2;
-                found = t;
-                fx = bx;
-                fy = by;
-                t += piece.step;
-            }
-            if (!stopped || nan) {
-                t = 0;  // beyond the end: the point counts as on the piece
-            } else if (best == kInf) {
-                // The very first distance was not finite: the search gives
-                // the origin and stays where it was.
-                dx = q.X;
-                dy = q.Y;
-                e2 = dx * dx + dy * dy;
-            } else {
-                t = found;
-                dx = q.X - fx;
-                dy = q.Y - fy;
-                e2 = dx * dx + dy * dy;
-            }
-            r.sdx += dx;
-            r.sdy += dy;
-            if (e2 > r.worst2) {
-                r.worst2 = e2;
-                r.worst = k;
-            }
-            r.se2 += e2;
-        }
-        return r;
-    }
-
     static constexpr double kInf = std::numeric_limits<double>::infinity();
-    static constexpr std::size_t kPad = 4;
 
     const TTraceSettings& Settings_;
     const std::atomic<bool>* Stop_;
     std::vector<double> Px_, Py_;  // the points of the piece being fitted
     std::vector<std::pair<int, int>> Pending_;
     std::vector<std::vector<double>> Chains_;  // by sample count
-    std::vector<double> Sx_, Sy_;              // samples of the current pass, then kPad at infinity
+    std::vector<double> Sx_, Sy_;              // samples of the current pass, then one at infinity
     std::size_t Length_ = 0;
 };
 
