@@ -363,6 +363,44 @@ int main(int argc, char** argv) {
                     ourDiff, theirDiff);
         std::fflush(stdout);
     }
+
+    // Where Ovalin's time goes: the pixel stages, and fitting on one thread
+    // and on all, each the best of three.
+    std::printf("\n| bitmap | pixel stages ms | fitting ms, 1 thread | fitting ms, all threads | clean-ups ms |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const auto& b : bitmaps) {
+        double pixel = 1e300, cleanup = 1e300, fit[2] = {1e300, 1e300};
+        for (int threads : {1, 0})
+            for (int rep = 0; rep < 3; ++rep) {
+                ovl::TTraceSettings ts = s;
+                ts.FittingThreads = threads;
+                ovl::TBitmapToContours t(b.image, ts);
+                const auto t0 = Clock::now();
+                t.CreateGrid();
+                t.AnalyzeImage();
+                t.AddBorders();
+                t.ErodeOrDilate();
+                t.RetrieveContours();
+                t.AssignContours();
+                t.RemoveUnnecessaryPoints();
+                t.RemoveSmallContours();
+                t.ContourBounds = t.WorkContours.GetBounds();
+                const auto t1 = Clock::now();
+                t.FindContourPoints();
+                const auto t2 = Clock::now();
+                t.RemoveUselessOnCurvePoints();
+                t.RemoveUselessOffCurvePoints();
+                t.RemoveDoublePoints();
+                t.RemoveInvalidContours();
+                t.CalculateGlyphCoordinates();
+                const auto t3 = Clock::now();
+                using Ms = std::chrono::duration<double, std::milli>;
+                pixel = std::min(pixel, Ms(t1 - t0).count());
+                fit[threads == 1 ? 0 : 1] = std::min(fit[threads == 1 ? 0 : 1], Ms(t2 - t1).count());
+                cleanup = std::min(cleanup, Ms(t3 - t2).count());
+            }
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", b.name.c_str(), pixel, fit[0], fit[1], cleanup);
+    }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
     return 0;
