@@ -432,14 +432,7 @@ TEST(Fitting, SameAsThePlainOneSampleAtATimeFit) {
                 auto s = base;
                 s.FittingThreads = threads;
                 TBitmapToContours t(img, s);
-                t.CreateGrid();
-                t.AnalyzeImage();
-                t.AddBorders();
-                t.ErodeOrDilate();
-                t.RetrieveContours();
-                t.AssignContours();
-                t.RemoveUnnecessaryPoints();
-                t.RemoveSmallContours();
+                test::FindPolygons(t);
                 const TContourList polygons = t.WorkContours;
                 t.FindContourPoints();
                 ASSERT_EQ(t.Contours.Count(), polygons.Count());

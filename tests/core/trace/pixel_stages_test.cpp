@@ -133,10 +133,7 @@ TEST(PixelStages, ShrinkingFillsSinglePixelHoleAndPeelsARing) {
     auto s = PlainSettings();
     s.ErodeDilate = -1;
     TBitmapToContours t(img, s);
-    t.CreateGrid();
-    t.AnalyzeImage();
-    t.AddBorders();
-    t.ErodeOrDilate();
+    test::PrepareGrid(t);
     const auto& g = *t.GridPtr();
     EXPECT_EQ(g.Cell(3, 3), 1);  // the hole had eight set neighbours
     EXPECT_EQ(g.Cell(1, 1), 0);  // outer ring peeled
@@ -148,10 +145,7 @@ TEST(PixelStages, GrowingNeverClearsAndLeavesTheFrameClear) {
     auto s = PlainSettings();
     s.ErodeDilate = 3;
     TBitmapToContours t(img, s);
-    t.CreateGrid();
-    t.AnalyzeImage();
-    t.AddBorders();
-    t.ErodeOrDilate();
+    test::PrepareGrid(t);
     const auto& g = *t.GridPtr();
     for (std::int32_t y = 0; y < g.Height(); ++y)
         for (std::int32_t x = 0; x < g.Width(); ++x) {
@@ -231,10 +225,7 @@ TEST(PixelStages, CornerCodesFollowTheRuleAcrossWordEdges) {
                 s.ErodeDilate = grow;
                 const TTraceImage binary = PreviewBitmap(img, s);
                 TBitmapToContours t(img, s);
-                t.CreateGrid();
-                t.AnalyzeImage();
-                t.AddBorders();
-                t.ErodeOrDilate();
+                test::PrepareGrid(t);
                 t.RetrieveContours();
                 const auto& g = *t.GridPtr();
                 for (std::int32_t y = 0; y < h; ++y)
@@ -246,10 +237,7 @@ TEST(PixelStages, CornerCodesFollowTheRuleAcrossWordEdges) {
                 // polygons as a scan of every cell would give.
                 t.AssignContours();
                 TBitmapToContours full(img, s);
-                full.CreateGrid();
-                full.AnalyzeImage();
-                full.AddBorders();
-                full.ErodeOrDilate();
+                test::PrepareGrid(full);
                 full.RetrieveContours();
                 full.AddBorders();  // leaves the codes of the clear frame as they are, forgets the outline bits
                 full.AssignContours();

@@ -29,17 +29,27 @@ inline TTraceSettings PlainSettings() {
     return s;
 }
 
-// Runs the pixel stages 1 to 5 (and knee removal when asked) and returns the polygons.
-inline TContourList TracePolygons(const TTraceImage& img, const TTraceSettings& s) {
-    TBitmapToContours t(img, s);
+// The pixel stages up to growing or shrinking: the grid the corner codes are made from.
+inline void PrepareGrid(TBitmapToContours& t) {
     t.CreateGrid();
     t.AnalyzeImage();
     t.AddBorders();
     t.ErodeOrDilate();
+}
+
+// The pixel stages 1 to 5, knee removal when the settings ask for it and
+// small-contour removal: the polygons end up in t.WorkContours.
+inline void FindPolygons(TBitmapToContours& t) {
+    PrepareGrid(t);
     t.RetrieveContours();
     t.AssignContours();
-    if (s.RemoveKnees) t.RemoveUnnecessaryPoints();
+    if (t.Settings.RemoveKnees) t.RemoveUnnecessaryPoints();
     t.RemoveSmallContours();
+}
+
+inline TContourList TracePolygons(const TTraceImage& img, const TTraceSettings& s) {
+    TBitmapToContours t(img, s);
+    FindPolygons(t);
     return t.WorkContours;
 }
 
