@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/commands/file_commands.h"
 #include "app/mainform.h"
 #include "font/font.h"
 #include "overview/mdichild.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
-    form.OpenFontFile(font);
+    form.Files().OpenFontFile(font);
     ovl::TMDIChild* overview = form.CurrentOverview();
     if (!overview) {
         std::fprintf(stderr, "could not open %s: %s\n", qPrintable(font), qPrintable(boxes.Texts().join("; ")));

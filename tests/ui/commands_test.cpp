@@ -27,7 +27,7 @@ namespace {
 using Commands = UiFixture;
 
 bool Enabled(TOVLMainForm& form, const char* name) {
-    QAction* a = form.Command(QString::fromLatin1(name));
+    QAction* a = FindCommand(form, QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a && a->isEnabled();
 }
@@ -128,13 +128,13 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
                        {"EditRedoItem", "&Redo", "Can't Redo"},
                        {"EditRepeatItem", state == &TRow::none ? "Repea&t" : "&Repeat", "Can't Repeat"}};
         for (const auto& h : history) {
-            QAction* a = Form->Command(QString::fromLatin1(h.name));
+            QAction* a = FindCommand(*Form, QString::fromLatin1(h.name));
             EXPECT_EQ(a->text(), QString::fromLatin1(h.caption)) << h.name << " with " << column;
             EXPECT_EQ(a->statusTip(), QString::fromLatin1(h.hint)) << h.name << " with " << column;
         }
     };
     check("no window", &TRow::none);
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     check("an overview", &TRow::overview);
     Select(Form->CurrentOverview(), {2, 3});
     check("a selection", &TRow::selected);
@@ -175,18 +175,25 @@ TEST_F(Commands, HistoryCaptionsAndTheirCuts) {
 }
 
 TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* o = Form->CurrentOverview();
     TFTfont& font = *o->Document();
     const int before = font.NumGlyphs();
-    Form->AskInsertGlyphs = [](int selected) {
-        EXPECT_EQ(selected, 0);
-        return std::optional<std::pair<int, int>>({InsertAfterLast, 3});
-    };
-    Form->Command(QStringLiteral("GlyphInsertItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto* insert = qobject_cast<TInsertDlg*>(&d);
+        EXPECT_NE(insert, nullptr);
+        if (!insert)
+            return int(QDialog::Rejected);
+        EXPECT_FALSE(insert->Rules().ModeEnabled(InsertBeforeSelected)) << "nothing is selected";
+        insert->findChild<QRadioButton*>(QStringLiteral("Mode2"))->click();
+        insert->findChild<QLineEdit*>(QStringLiteral("CountEdit"))->setText(QStringLiteral("3"));
+        insert->accept();
+        return int(QDialog::Accepted);
+    });
+    FindCommand(*Form, QStringLiteral("GlyphInsertItem"))->trigger();
     EXPECT_EQ(font.NumGlyphs(), before + 3);
-    QAction* undo = Form->Command(QStringLiteral("EditUndoItem"));
-    QAction* repeat = Form->Command(QStringLiteral("EditRepeatItem"));
+    QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
+    QAction* repeat = FindCommand(*Form, QStringLiteral("EditRepeatItem"));
     EXPECT_EQ(undo->text(), "&Undo Insert Glyphs");
     EXPECT_EQ(undo->statusTip(), "Undo Insert Glyphs");
     EXPECT_EQ(repeat->text(), "&Repeat Insert Glyphs");
@@ -205,14 +212,14 @@ TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
     EXPECT_EQ(font.NumGlyphs(), before);
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(undo->text(), "&Undo") << "the caption of an impossible undo";
-    QAction* redo = Form->Command(QStringLiteral("EditRedoItem"));
+    QAction* redo = FindCommand(*Form, QStringLiteral("EditRedoItem"));
     EXPECT_EQ(redo->text(), "&Redo Insert Glyphs");
     redo->trigger();
     EXPECT_EQ(font.NumGlyphs(), before + 3);
 
     // Add: one glyph after each selected glyph.
     Select(o, {1, 2});
-    Form->Command(QStringLiteral("GlyphAddItem"))->trigger();
+    FindCommand(*Form, QStringLiteral("GlyphAddItem"))->trigger();
     EXPECT_EQ(font.NumGlyphs(), before + 5);
     EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
 }
@@ -221,16 +228,16 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
     const QString pathA = CopyOfDejaVu(QStringLiteral("a.ttf"));
-    Form->OpenFontFile(pathA);
+    Form->Files().OpenFontFile(pathA);
     TMDIChild* a = Form->CurrentOverview();
     const QString pathB = Dir.filePath(QStringLiteral("b.ttf"));
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* b = Form->CurrentOverview();
     b->Document()->SaveToFile(QFile::encodeName(pathB).toStdString());
     b->SetFileName(pathB, false);
     TFTfont& fa = *a->Document();
     TFTfont& fb = *b->Document();
-    QAction* paste = Form->Command(QStringLiteral("EditPasteItem"));
+    QAction* paste = FindCommand(*Form, QStringLiteral("EditPasteItem"));
 
     // Copy three simple glyphs of A ("A", "B", "C" in DejaVu Sans).
     Form->MdiArea()->setActiveSubWindow(SubOf(a));
@@ -238,7 +245,7 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
     for (int g : {37, 38, 39})
         ASSERT_EQ(fa.Glyf->Kind(g), GlyphSimple);
     EXPECT_FALSE(paste->isEnabled());
-    Form->Command(QStringLiteral("EditCopyItem"))->trigger();
+    FindCommand(*Form, QStringLiteral("EditCopyItem"))->trigger();
     ASSERT_TRUE(clipboard->mimeData()->hasFormat(QStringLiteral("OVL Glyph Selection")));
     EXPECT_TRUE(paste->isEnabled()) << "the clipboard change enables Paste";
     EXPECT_FALSE(fa.UndoManager.CanUndo()) << "Copy changes nothing";
@@ -256,23 +263,23 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
         ASSERT_EQ(to->points.size(), from->points.size());
         EXPECT_NEAR(to->points[0].x, from->points[0].x * scale, 1e-9);
     }
-    QAction* undo = Form->Command(QStringLiteral("EditUndoItem"));
+    QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_EQ(undo->text(), "&Undo Paste Glyphs");
     undo->trigger();
     EXPECT_EQ(fb.Glyf->Simple(2) ? fb.Glyf->Simple(2)->points.size() : 0u, 0u) << "undone";
-    Form->Command(QStringLiteral("EditRedoItem"))->trigger();
+    FindCommand(*Form, QStringLiteral("EditRedoItem"))->trigger();
     ASSERT_NE(fb.Glyf->Simple(2), nullptr);
     EXPECT_EQ(fb.Glyf->Simple(2)->points.size(), fa.Glyf->Simple(37)->points.size());
 
     // Cut glyph 3 of B: on the clipboard and out of the font; undo puts it back.
     const size_t cutPoints = fb.Glyf->Simple(3)->points.size();
     Select(b, {3});
-    Form->Command(QStringLiteral("EditCutItem"))->trigger();
+    FindCommand(*Form, QStringLiteral("EditCutItem"))->trigger();
     EXPECT_EQ(fb.NumGlyphs(), 3);
     EXPECT_EQ(undo->text(), "&Undo Delete Glyphs");
     undo->trigger();
     EXPECT_EQ(fb.NumGlyphs(), 4);
-    Form->Command(QStringLiteral("EditRedoItem"))->trigger();
+    FindCommand(*Form, QStringLiteral("EditRedoItem"))->trigger();
     EXPECT_EQ(fb.NumGlyphs(), 3);
 
     // ... and into one selected glyph of A, scaled back up.
@@ -285,7 +292,7 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
     EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
     for (TMDIChild* o : {a, b}) {
         Form->MdiArea()->setActiveSubWindow(SubOf(o));
-        Form->FileSaveItemClick();
+        Form->Files().FileSaveItemClick();
         EXPECT_FALSE(o->Document()->Modified);
         EXPECT_TRUE(Sanitizes(o->FileName())) << o->FileName().toStdString();
     }
@@ -295,7 +302,7 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
 }
 
 TEST_F(Commands, ABadBlockFromAnotherProgramChangesNothing) {
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* o = Form->CurrentOverview();
     TFTfont& font = *o->Document();
     Select(o, {2});
@@ -310,7 +317,7 @@ TEST_F(Commands, ABadBlockFromAnotherProgramChangesNothing) {
     tooManyRecords[8] = 100;
     const QByteArray blocks[] = {QByteArray(), QByteArray("short"), wrongLayout, tooManyRecords, good.left(good.size() - 1),
                                  good + QByteArray(3, '\0')};
-    QAction* paste = Form->Command(QStringLiteral("EditPasteItem"));
+    QAction* paste = FindCommand(*Form, QStringLiteral("EditPasteItem"));
     for (const QByteArray& bytes : blocks) {
         auto* data = new QMimeData;
         data->setData(QStringLiteral("OVL Glyph Selection"), bytes);
@@ -331,11 +338,12 @@ TEST_F(Commands, ABadBlockFromAnotherProgramChangesNothing) {
 }
 
 TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* o = Form->CurrentOverview();
     // A stand-in window carrying the tag of a glyph editor of this font.
     auto* editor = new QWidget;
-    editor->setProperty("OvlTag", o->Tag() + 1);
+    TWindowTag::Editor(o->Tag().FontNumber()).AttachTo(editor);
+    o->AddGlyphEditor(editor);
     QPointer<QMdiSubWindow> sub = Form->MdiArea()->addSubWindow(editor);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
@@ -344,7 +352,7 @@ TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
     const int before = o->Document()->NumGlyphs();
 
     Boxes.QueueAnswer(TMsgButton::Cancel);
-    Form->GlyphClearItemClick();
+    Form->GlyphSet().GlyphClearItemClick();
     ASSERT_EQ(Boxes.Texts().size(), 1);
     EXPECT_EQ(Boxes.Texts().first(), QStringLiteral("Can't perform this operation when \"Glyph Edit Windows\" are "
                                                      "open.\n\rDo you want to close these Windows?"));
@@ -352,8 +360,12 @@ TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
     EXPECT_TRUE(sub);
 
     Boxes.QueueAnswer(TMsgButton::Ok);
-    Form->AskInsertGlyphs = [](int) { return std::optional<std::pair<int, int>>({InsertAtTop, 1}); };
-    Form->GlyphInsertItemClick();
+    Modal.Queue([](QDialog& d) {
+        qobject_cast<TInsertDlg*>(&d)->findChild<QRadioButton*>(QStringLiteral("Mode1"))->click();
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    Form->GlyphSet().GlyphInsertItemClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(sub) << "the editor was closed";
     EXPECT_EQ(o->Document()->NumGlyphs(), before + 1);
@@ -362,10 +374,10 @@ TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
 TEST_F(Commands, HintsGoToTheFirstStatusPanel) {
     EXPECT_EQ(Form->StatusPanel(0)->width(), 400);
     EXPECT_EQ(Form->StatusPanel(1)->width(), 50);
-    QStatusTipEvent tip(Form->Command(QStringLiteral("FileSaveItem"))->statusTip());
+    QStatusTipEvent tip(FindCommand(*Form, QStringLiteral("FileSaveItem"))->statusTip());
     QApplication::sendEvent(Form.get(), &tip);
     EXPECT_EQ(Form->StatusPanel(0)->text(), QStringLiteral("Save current font file"));
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* o = Form->CurrentOverview();
     const QRect cell = o->CellRect(1);
     o->GlyphAt(cell.center().x(), cell.center().y());

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
-#include "app/options_dialog.h"
+#include "dialogs/options_dialog.h"
 #include "platform/association.h"
 #include "overview/font_info_dialog.h"
 #include "overview/insert_dialog.h"
@@ -69,11 +69,11 @@ TEST_F(FontInfo, DejaVuRowsAndRemovingARawTable) {
     const TRawDirectory file = ReadDirectory(path);
     ASSERT_TRUE(file.Valid);
     ASSERT_TRUE(file.Tables.contains(QStringLiteral("FFTM")));
-    Form->OpenFontFile(path);
+    Form->Files().OpenFontFile(path);
     TMDIChild* o = Form->CurrentOverview();
 
     bool shown = false;
-    Form->ExecDialog = [&](QDialog& dialog) {
+    Modal.Queue([&](QDialog& dialog) {
         auto* info = qobject_cast<TFontInfoDlg*>(&dialog);
         EXPECT_NE(info, nullptr);
         if (!info)
@@ -157,12 +157,12 @@ TEST_F(FontInfo, DejaVuRowsAndRemovingARawTable) {
         info->TablesDoubleClicked();
         EXPECT_EQ(Boxes.Shown().size(), 2) << "a removed row asks nothing";
         return int(QDialog::Accepted);
-    };
-    Form->Command(QStringLiteral("FontInfoItem"))->trigger();
+    });
+    FindCommand(*Form, QStringLiteral("FontInfoItem"))->trigger();
     ASSERT_TRUE(shown);
     EXPECT_TRUE(o->Document()->Modified) << "removing a table is a change to save";
 
-    Form->FileSaveItemClick();
+    Form->Files().FileSaveItemClick();
     const TRawDirectory saved = ReadDirectory(path);
     ASSERT_TRUE(saved.Valid) << "every directory record lies inside the file";
     EXPECT_FALSE(saved.Tables.contains(QStringLiteral("FFTM")));
@@ -253,10 +253,10 @@ TEST_F(Preferences, OkWritesEverySettingAndTheUndoRowsOnlyThen) {
     dlg.Field(F::MaxSize)->setText(QStringLiteral("abc"));
     EXPECT_EQ(Settings().UndoOptionOverviewMaxCount, 0) << "nothing before OK";
 
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     const TOVLSettings before = Settings();
     dlg.accept();
-    Form->UpdateAllUndoObjects();
+    Form->View().UpdateAllUndoObjects();
     EXPECT_EQ(Form->CurrentOverview()->Document()->UndoManager.MaxCount(), 50);
     EXPECT_EQ(Form->CurrentOverview()->Document()->UndoManager.MaxSize(), 300 * 1024);
 
@@ -284,8 +284,6 @@ TEST_F(Preferences, OkWritesEverySettingAndTheUndoRowsOnlyThen) {
     }
     EXPECT_FALSE(SettingExists(*s, QString::fromLatin1(kSubkeyDefaultSettings), QStringLiteral("AssociateOVLFiles")))
         << "without a previous program nothing is given back, and nothing written";
-    Settings() = before;
-    Settings().SaveOptions(*s);
 }
 
 TEST_F(Preferences, CancelWritesNothing) {
@@ -330,7 +328,6 @@ TEST_F(Preferences, AssociationTakenAndGivenBack) {
     EXPECT_EQ(flag, "0");
     EXPECT_FALSE(Settings().AssociateOVLFiles);
     EXPECT_FALSE(UserTtfDefault(DefaultAssociationPaths()).has_value());
-    Settings() = before;
 }
 
 TEST(PreferencesModel, ProgramNameOfARecordedCommand) {
@@ -386,12 +383,12 @@ TEST(InsertRules, CountsPerPlaceNeverExceed256Glyphs) {
 using InsertDialog = UiFixture;
 
 TEST_F(InsertDialog, ChoicesReachTheFont) {
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* o = Form->CurrentOverview();
     o->SetAllSelection(true);
     const int before = o->Document()->NumGlyphs();
     ASSERT_EQ(before, 4);
-    Form->ExecDialog = [](QDialog& dialog) {
+    Modal.Queue([](QDialog& dialog) {
         auto* insert = qobject_cast<TInsertDlg*>(&dialog);
         EXPECT_NE(insert, nullptr);
         if (!insert)
@@ -403,13 +400,13 @@ TEST_F(InsertDialog, ChoicesReachTheFont) {
         EXPECT_EQ(count->text(), QStringLiteral("64")) << "four places, 256 glyphs at most";
         insert->accept();
         return int(QDialog::Accepted);
-    };
-    Form->Command(QStringLiteral("GlyphInsertItem"))->trigger();
+    });
+    FindCommand(*Form, QStringLiteral("GlyphInsertItem"))->trigger();
     EXPECT_EQ(o->Document()->NumGlyphs(), before + 4 * 64);
 
     // Cancel inserts nothing.
-    Form->ExecDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    Form->Command(QStringLiteral("GlyphInsertItem"))->trigger();
+    Modal.Queue([](QDialog&) { return int(QDialog::Rejected); });
+    FindCommand(*Form, QStringLiteral("GlyphInsertItem"))->trigger();
     EXPECT_EQ(o->Document()->NumGlyphs(), before + 4 * 64);
 }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/document_rules.h"
+#include "common/window_tag.h"
 
 using namespace ovl;
 
@@ -43,11 +44,22 @@ TEST(DocumentRules, RecentFilesKeepTenMostRecentFirst) {
 }
 
 TEST(DocumentRules, TagsReuseTheFirstFreeHundred) {
-    EXPECT_EQ(FreeOverviewTag({}), 100);
-    EXPECT_EQ(FreeOverviewTag({100, 101, 300}), 200);
-    EXPECT_EQ(FreeOverviewTag({200}), 100);
-    EXPECT_EQ(OverviewTagOf(201), 200);
-    EXPECT_EQ(OverviewTagOf(300), 300);
+    const auto tags = [](std::initializer_list<int> values) {
+        QList<TWindowTag> list;
+        for (const int v : values)
+            list.append(TWindowTag(v));
+        return list;
+    };
+    EXPECT_EQ(TWindowTag::FirstFreeOverview({}).Value(), 100);
+    EXPECT_EQ(TWindowTag::FirstFreeOverview(tags({100, 101, 300})).Value(), 200);
+    EXPECT_EQ(TWindowTag::FirstFreeOverview(tags({200})).Value(), 100);
+    EXPECT_EQ(TWindowTag(201).OverviewTag().Value(), 200);
+    EXPECT_EQ(TWindowTag(300).OverviewTag().Value(), 300);
+    EXPECT_TRUE(TWindowTag(201).IsEditor());
+    EXPECT_TRUE(TWindowTag(300).IsOverview());
+    EXPECT_TRUE(TWindowTag(201).SameFont(TWindowTag(200)));
+    EXPECT_FALSE(TWindowTag(0).Valid());
+    EXPECT_FALSE(TWindowTag(0).SameFont(TWindowTag(0))) << "untagged windows belong to no font";
 }
 
 TEST(DocumentRules, SaveAsProposalAndQuestions) {

@@ -19,14 +19,16 @@ bool Parses(const QString& path) {
 }
 
 TEST_F(MainForm, NewFontFromEitherTemplate) {
-    Form->AskNewFontKind = [] { return std::optional<TTemplateKind>(); };
-    Form->FileNewItemClick();
+    Form->Files().FileNewItemClick();  // the scripted dialog is cancelled
     EXPECT_EQ(WindowCount(), 0) << "Cancel makes nothing";
 
     struct { TTemplateKind kind; int unitsPerEm; } cases[] = {{TTemplateKind::Unicode, 1204}, {TTemplateKind::Symbol, 2048}};
     for (const auto& c : cases) {
-        Form->AskNewFontKind = [&] { return std::optional<TTemplateKind>(c.kind); };
-        Form->FileNewItemClick();
+        Modal.Queue([&](QDialog& d) {
+            qobject_cast<TNewFontDlg*>(&d)->SetKind(c.kind);
+            return int(QDialog::Accepted);
+        });
+        Form->Files().FileNewItemClick();
         TMDIChild* o = Form->CurrentOverview();
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->windowTitle(), "Noname.ttf");
@@ -42,24 +44,24 @@ TEST_F(MainForm, NewFontFromEitherTemplate) {
 TEST_F(MainForm, OpenMakesBackupOnceAndReusesTags) {
     const QString path = CopyOfDejaVu(QStringLiteral("A.ttf"));
     const QString backup = Dir.filePath(QStringLiteral("A.~bk"));
-    Form->AddFileToMostRecentClosedFiles(path);
-    Form->OpenFontFile(path);
+    Form->Files().AddFileToMostRecentClosedFiles(path);
+    Form->Files().OpenFontFile(path);
     ASSERT_EQ(WindowCount(), 1);
     TMDIChild* first = Form->CurrentOverview();
     EXPECT_EQ(first->windowTitle(), path);
-    EXPECT_EQ(first->Tag(), 100);
-    EXPECT_FALSE(Form->RecentFiles().contains(path)) << "opening removes the file from Reopen";
+    EXPECT_EQ(first->Tag().Value(), 100);
+    EXPECT_FALSE(Form->Files().RecentFiles().contains(path)) << "opening removes the file from Reopen";
     ASSERT_TRUE(QFileInfo::exists(backup));
     const QDateTime made = QFileInfo(backup).lastModified();
 
-    Form->OpenFontFile(path);
-    EXPECT_EQ(Form->CurrentOverview()->Tag(), 200);
+    Form->Files().OpenFontFile(path);
+    EXPECT_EQ(Form->CurrentOverview()->Tag().Value(), 200);
     EXPECT_EQ(QFileInfo(backup).lastModified(), made) << "an existing backup is kept";
 
     SubOf(first)->close();
     QCoreApplication::processEvents();
-    Form->OpenFontFile(path);
-    EXPECT_EQ(Form->CurrentOverview()->Tag(), 100);
+    Form->Files().OpenFontFile(path);
+    EXPECT_EQ(Form->CurrentOverview()->Tag().Value(), 100);
     EXPECT_TRUE(Boxes.Shown().isEmpty());
 }
 
@@ -69,31 +71,51 @@ TEST_F(MainForm, BrokenFileLeavesNoWindow) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is not a font at all, only some text");
     f.close();
-    Form->AddFileToMostRecentClosedFiles(path);
-    Form->OpenFontFile(path);
+    Form->Files().AddFileToMostRecentClosedFiles(path);
+    Form->Files().OpenFontFile(path);
     EXPECT_EQ(WindowCount(), 0);
     ASSERT_EQ(Boxes.Shown().size(), 1);
-    EXPECT_FALSE(Form->RecentFiles().contains(path));
+    EXPECT_FALSE(Form->Files().RecentFiles().contains(path));
 }
 
 TEST_F(MainForm, ReopenOfAMissingFileKeepsTheEntry) {
     const QString gone = Dir.filePath(QStringLiteral("gone.ttf"));
-    Form->AddFileToMostRecentClosedFiles(gone);
-    Form->ReopenFile(0);
+    Form->Files().AddFileToMostRecentClosedFiles(gone);
+    Form->Files().ReopenFile(0);
     ASSERT_EQ(Boxes.Texts(), QStringList{QStringLiteral("File not found: ") + gone});
-    EXPECT_EQ(Form->RecentFiles().first(), gone);
+    EXPECT_EQ(Form->Files().RecentFiles().first(), gone);
 
-    // "OK" in the installed fonts list without a choice.
+    // OK in the installed fonts list without a click opens the row that
+    // looks chosen; an empty list has nothing to accept.
     Boxes.Clear();
-    Form->AskInstalledFont = [] { return std::optional<QString>(QString()); };
-    Form->FileInstalledFontItemClick();
-    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("File not found: ")});
+    const int windows = WindowCount();
+    Modal.Queue([](QDialog& d) {
+        auto* list = qobject_cast<TInstalledFontsDlg*>(&d);
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(list->List()->currentRow(), list->Model().Fonts().isEmpty() ? -1 : 0);
+        EXPECT_EQ(list->Path(), list->Model().Fonts().isEmpty() ? QString() : list->Model().Fonts().first().File);
+        return int(QDialog::Accepted);
+    });
+    Form->Files().FileInstalledFontItemClick();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(WindowCount(), windows);
+    TInstalledFontsDlg empty({}, nullptr);
+    EXPECT_FALSE(empty.Model().CanAccept());
+    EXPECT_TRUE(empty.Path().isEmpty());
+    const QList<TInstalledFont> two = {{QStringLiteral("A"), QStringLiteral("/a.ttf")},
+                                       {QStringLiteral("B"), QStringLiteral("/b.ttf")}};
+    TInstalledFontsDlg chosen(two, nullptr);
+    EXPECT_EQ(chosen.Path(), QStringLiteral("/a.ttf"));
+    chosen.List()->setCurrentRow(1);
+    EXPECT_EQ(chosen.Path(), QStringLiteral("/b.ttf"));
 }
 
 TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Dir.path()));
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* o = Form->CurrentOverview();
 
     const QString target = Dir.filePath(QStringLiteral("out"));
@@ -107,7 +129,7 @@ TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     // about before anything is written, "No" shows the dialog again, then Cancel.
     Dialogs.QueueAnswer(target);
     Boxes.QueueAnswer(TMsgButton::No);
-    Form->FileSaveItemClick();
+    Form->Files().FileSaveItemClick();
     ASSERT_EQ(Dialogs.Requests().size(), 2);
     EXPECT_TRUE(QFileInfo(Dialogs.Requests().first().Start).isAbsolute());
     EXPECT_NE(QFileInfo(Dialogs.Requests().first().Start).absolutePath(), Dir.path());
@@ -121,28 +143,28 @@ TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     Dialogs.QueueAnswer(target);
     Boxes.QueueAnswer(TMsgButton::Yes);
     o->Document()->Modified = true;
-    Form->FileSaveItemClick();
+    Form->Files().FileSaveItemClick();
     EXPECT_TRUE(Parses(written));
     EXPECT_EQ(o->FileName(), written);
     EXPECT_EQ(o->windowTitle(), written);
     EXPECT_FALSE(o->Untitled());
     EXPECT_FALSE(o->Document()->Modified);
-    EXPECT_FALSE(Form->RecentFiles().contains(QStringLiteral("Noname.ttf")));
+    EXPECT_FALSE(Form->Files().RecentFiles().contains(QStringLiteral("Noname.ttf")));
 
     // Save All also goes through Save As for a new font; Cancel skips it.
-    Form->NewFont(TTemplateKind::Symbol);
+    Form->Files().NewFont(TTemplateKind::Symbol);
     Dialogs.QueueAnswer(QString());
-    Form->FileSaveAllItemClick();
+    Form->Files().FileSaveAllItemClick();
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
     QDir::setCurrent(cwd);
 }
 
 TEST_F(MainForm, FailedSaveAsKeepsTheName) {
     const QString path = CopyOfDejaVu(QStringLiteral("keep.ttf"));
-    Form->OpenFontFile(path);
+    Form->Files().OpenFontFile(path);
     TMDIChild* o = Form->CurrentOverview();
     Dialogs.QueueAnswer(Dir.filePath(QStringLiteral("no/such/folder/x")));
-    Form->FileSaveAsItemClick();
+    Form->Files().FileSaveAsItemClick();
     EXPECT_EQ(Boxes.Shown().size(), 1) << "the save failure is told";
     EXPECT_EQ(o->FileName(), path);
     EXPECT_EQ(o->windowTitle(), path);
@@ -150,13 +172,13 @@ TEST_F(MainForm, FailedSaveAsKeepsTheName) {
 
 TEST_F(MainForm, FontsFolderQuestion) {
     const QString path = CopyOfDejaVu(QStringLiteral("f.ttf"));
-    Form->OpenFontFile(path);
+    Form->Files().OpenFontFile(path);
     // No: the dialog again; Cancel: nothing saved.
     Dialogs.QueueAnswer(FontsFolder + QStringLiteral("/g"));
     Dialogs.QueueAnswer(FontsFolder + QStringLiteral("/g"));
     Boxes.QueueAnswer(TMsgButton::No);
     Boxes.QueueAnswer(TMsgButton::Cancel);
-    Form->FileSaveAsItemClick();
+    Form->Files().FileSaveAsItemClick();
     EXPECT_EQ(Dialogs.Requests().size(), 2);
     EXPECT_EQ(Boxes.Texts(), QStringList(2, QString::fromLatin1(kFontsFolderQuestion)));
     EXPECT_FALSE(QFileInfo::exists(FontsFolder + QStringLiteral("/g.ttf")));
@@ -164,29 +186,29 @@ TEST_F(MainForm, FontsFolderQuestion) {
 
 TEST_F(MainForm, CloseAsksToSave) {
     const QString path = CopyOfDejaVu(QStringLiteral("c.ttf"));
-    Form->OpenFontFile(path);
+    Form->Files().OpenFontFile(path);
     TMDIChild* o = Form->CurrentOverview();
     o->Document()->Modified = true;
     const QString question = QStringLiteral("Save changes to %1?").arg(path);
 
     Boxes.QueueAnswer(TMsgButton::Cancel);
-    Form->FileCloseItemClick();
+    Form->Files().FileCloseItemClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(WindowCount(), 1);
     EXPECT_EQ(Boxes.Texts(), QStringList{question});
 
     Boxes.QueueAnswer(TMsgButton::No);
-    Form->FileCloseItemClick();
+    Form->Files().FileCloseItemClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(WindowCount(), 0);
-    EXPECT_EQ(Form->RecentFiles().first(), path);
+    EXPECT_EQ(Form->Files().RecentFiles().first(), path);
 
     // Yes for a new font asks for a name; cancelling that keeps the window.
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     Form->CurrentOverview()->Document()->Modified = true;
     Boxes.Clear();
     Boxes.QueueAnswer(TMsgButton::Yes);
-    Form->FileCloseItemClick();
+    Form->Files().FileCloseItemClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Save changes to Noname.ttf?")});
     EXPECT_EQ(Dialogs.Requests().size(), 1);
@@ -195,7 +217,7 @@ TEST_F(MainForm, CloseAsksToSave) {
 
 TEST_F(MainForm, ExitStopsAtTheFontTheUserKeeps) {
     for (const char* name : {"e1.ttf", "e2.ttf", "e3.ttf"}) {
-        Form->OpenFontFile(CopyOfDejaVu(QString::fromLatin1(name)));
+        Form->Files().OpenFontFile(CopyOfDejaVu(QString::fromLatin1(name)));
         Form->CurrentOverview()->Document()->Modified = true;
     }
     ASSERT_EQ(WindowCount(), 3);
@@ -220,9 +242,9 @@ TEST_F(MainForm, ExitSavesPlacementWhileShown) {
 }
 
 TEST_F(MainForm, CurrentGlyphBelongsToItsWindow) {
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* a = Form->CurrentOverview();
-    Form->NewFont(TTemplateKind::Unicode);
+    Form->Files().NewFont(TTemplateKind::Unicode);
     TMDIChild* b = Form->CurrentOverview();
     QTest::mouseClick(a->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(52 + 10, 30));
     EXPECT_EQ(a->CurrentGlyph(), 1);

@@ -36,7 +36,7 @@ int FirstTextColumn(const QImage& image, const QRect& cell, int th, int from) {
 }
 
 TEST_F(OverviewGrab, CellsCaptionsMarkersAndSelection) {
-    TMDIChild* o = Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->Files().NewFont(TTemplateKind::Unicode);
     ASSERT_NE(o, nullptr);
     SubOf(o)->resize(500, 300);
     QCoreApplication::processEvents();
@@ -97,7 +97,7 @@ TEST_F(OverviewGrab, CellsCaptionsMarkersAndSelection) {
 }
 
 TEST_F(OverviewGrab, CaptionsFromGlyphNames) {
-    Form->OpenFontFile(QString::fromLatin1(kDejaVu));
+    Form->Files().OpenFontFile(QString::fromLatin1(kDejaVu));
     TMDIChild* o = Form->CurrentOverview();
     ASSERT_NE(o, nullptr);
     SubOf(o)->resize(700, 400);
@@ -122,7 +122,7 @@ TEST_F(OverviewGrab, CaptionsFromGlyphNames) {
 }
 
 TEST_F(OverviewGrab, SelectionNeverRendersAgain) {
-    TMDIChild* o = Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->Files().NewFont(TTemplateKind::Unicode);
     QCoreApplication::processEvents();
     o->viewport()->grab();
     const int rendered = o->RenderedCells();
@@ -148,7 +148,7 @@ TEST_F(OverviewGrab, UnmappedMarkerIsFramed) {
 }
 
 TEST_F(OverviewGrab, EmptyFontDrawsNothingAndScrollsNowhere) {
-    TMDIChild* o = Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->Files().NewFont(TTemplateKind::Unicode);
     while (o->Document()->Glyf->Count() > 0)
         o->Document()->Glyf->DeleteGlyph(1);
     o->Redraw();
@@ -161,7 +161,7 @@ TEST_F(OverviewGrab, EmptyFontDrawsNothingAndScrollsNowhere) {
 }
 
 TEST_F(OverviewGrab, LargeFontPaintsOnlyVisibleCells) {
-    Form->OpenFontFile(QString::fromLatin1(kDejaVu));
+    Form->Files().OpenFontFile(QString::fromLatin1(kDejaVu));
     TMDIChild* o = Form->CurrentOverview();
     ASSERT_NE(o, nullptr);
     SubOf(o)->resize(500, 400);
@@ -179,7 +179,7 @@ TEST_F(OverviewGrab, LargeFontPaintsOnlyVisibleCells) {
 namespace {
 
 TEST_F(OverviewGrab, KeysMoveThisWindowsCurrentGlyph) {
-    TMDIChild* o = Form->NewFont(TTemplateKind::Unicode);
+    TMDIChild* o = Form->Files().NewFont(TTemplateKind::Unicode);
     SubOf(o)->resize(200, 300);  // three columns
     QCoreApplication::processEvents();
     ASSERT_EQ(o->Geometry().Columns, 3);

@@ -4,31 +4,58 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "app/commands/file_commands.h"
+#include "app/commands/glyphset_commands.h"
+#include "app/commands/history_commands.h"
+#include "app/commands/view_commands.h"
 #include "app/mainform.h"
+#include "common/window_tag.h"
+#include "dialogs/installed_fonts_dialog.h"
+#include "dialogs/new_font_dialog.h"
 #include "font/font.h"
+#include "overview/insert_dialog.h"
 #include "overview/mdichild.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
+#include "platform/modal.h"
 #include "platform/settings.h"
+#include "widgets/spin_edit.h"
 
 namespace ovl::test {
 
 inline constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// A command of the frame by its object name ("EditUndoItem"), for tables of
+// cases over many commands.
+inline QAction* FindCommand(const QObject& frame, const QString& name) {
+    QAction* a = frame.findChild<QAction*>(name);
+    EXPECT_NE(a, nullptr) << name.toStdString();
+    return a;
+}
+
 class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
+        // Every setting comes back in TearDown, whatever a test changed or
+        // however it ended; the store is wiped so nothing reaches the next test.
+        SavedSettings = Settings();
         SetMessages(&Boxes);
         SetFileDialogs(&Dialogs);
+        SetModalDialogs(&Modal);
         FontsFolder = Dir.filePath(QStringLiteral("fonts"));
         QDir().mkpath(FontsFolder);
         Settings().WindowsFontsFolder = FontsFolder + QLatin1Char('/');
@@ -50,6 +77,12 @@ protected:
         Form.reset();
         SetMessages(nullptr);
         SetFileDialogs(nullptr);
+        SetModalDialogs(nullptr);
+        Settings() = SavedSettings;
+        if (auto store = OpenUserSettings()) {
+            store->clear();
+            store->sync();
+        }
     }
 
     // A private copy of a real font, so that backups and saves stay in the test folder.
@@ -67,6 +100,8 @@ protected:
     QString FontsFolder;
     TScriptedMessages Boxes;
     TScriptedFileDialogs Dialogs;
+    TScriptedModalDialogs Modal;
+    TOVLSettings SavedSettings;
     std::unique_ptr<TOVLMainForm> Form;
 };
 

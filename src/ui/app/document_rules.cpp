@@ -25,13 +25,6 @@ void TRecentFiles::Assign(const QStringList& paths) {
             List.append(p);
 }
 
-int FreeOverviewTag(const QList<int>& tagsInUse) {
-    int tag = 100;
-    while (tagsInUse.contains(tag))
-        tag += 100;
-    return tag;
-}
-
 bool HasExtension(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));

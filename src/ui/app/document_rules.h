@@ -1,5 +1,5 @@
 // The rules of the document commands that need no window: the recently
-// closed files list, window tags, and the names Save As proposes and accepts.
+// closed files list and the names Save As proposes and accepts.
 #pragma once
 
 #include <QList>
@@ -21,11 +21,6 @@ public:
 private:
     QStringList List;
 };
-
-// The first multiple of 100 (from 100) that no open window carries.
-int FreeOverviewTag(const QList<int>& tagsInUse);
-// The overview tag of the font a window with this tag belongs to.
-inline int OverviewTagOf(int tag) { return (tag / 100) * 100; }
 
 // The name given to a font made by New; it has no folder until Save As.
 inline constexpr const char* kUntitledFontName = "Noname.ttf";

@@ -3,58 +3,44 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStandardPaths>
-#include <QStatusBar>
-#include <QActionGroup>
-#include <QDockWidget>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/dialogs.h"
-#include "app/menu_state.h"
+#include "app/commands/editor_commands.h"
+#include "app/commands/file_commands.h"
+#include "app/commands/font_commands.h"
+#include "app/commands/glyphset_commands.h"
+#include "app/commands/help_commands.h"
+#include "app/commands/history_commands.h"
+#include "app/commands/view_commands.h"
+#include "common/window_tag.h"
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "overview/mdichild.h"
-#include "platform/filedialogs.h"
-#include "platform/files.h"
 #include "platform/formposition.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "widgets/spin_edit.h"
 
 namespace ovl {
 
 namespace {
-
-constexpr const char* kTagProperty = "OvlTag";
 constexpr const char* kGlyphContoursFormat = "OVL Glyph Contours";
-
-int TagOf(const QMdiSubWindow* window) {
-    return window && window->widget() ? window->widget()->property(kTagProperty).toInt() : 0;
 }
-
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString DocumentsFolder() {
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
-}
-
-}  // namespace
 
 TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TOVLMainForm"));
@@ -66,20 +52,28 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     Area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(Area);
     statusBar();
+
+    FileCmds = new TFileCommands(*this, this);
+    HistoryCmds = new THistoryCommands(*this, this);
+    GlyphSetCmds = new TGlyphSetCommands(*this, this);
+    FontCmds = new TFontCommands(*this, this);
+    ViewCmds = new TViewCommands(*this, this);
+    EditorCmds = new TEditorCommands(*this, this);
+    HelpCmds = new THelpCommands(*this, this);
+    Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
+    connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
+
     CreateMenus();
     CreateToolbars();
     CreateToolWindows();
+    ViewCmds->SetBars(TbMenu, TbDrawing, DockSamples, DockTransformation, statusBar());
     connect(Area, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
-    // Paste follows what the clipboard holds, whoever changed it.
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteCommand(); });
-    ExecDialog = [](QDialog& dialog) { return dialog.exec(); };
 
     if (auto s = OpenUserSettings()) {
         QStringList list;
         LoadStringList(*s, QString::fromLatin1(kSubkeyClosedFontFiles), QString::fromLatin1(kClosedFilesPrefix), list);
-        Recent.Assign(list);
+        FileCmds->SetRecentFiles(list);
     }
-    RebuildReopenMenu();
     resize(900, 650);
     RestoreToolbarLayout();
     UpdateMenuItems();
@@ -89,322 +83,166 @@ TOVLMainForm::~TOVLMainForm() {
     // The child windows go after this body has run; what they signal on the
     // way out must not reach the half-destroyed frame.
     Closing = true;
-    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     disconnect(Area, nullptr, this, nullptr);
-}
-
-QAction* TOVLMainForm::MakeCommand(const QString& name, const QString& text, const QString& hint,
-                                   std::function<void()> handler, const QKeySequence& shortcut) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setStatusTip(hint);
-    a->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    return a;
-}
-
-QAction* TOVLMainForm::Command(const QString& name) const { return findChild<QAction*>(name); }
-
-void TOVLMainForm::NotReady(const QAction* command) {
-    const QString what = command ? QString(command->text()).remove(QLatin1Char('&')) : QString();
-    Messages().Info(QStringLiteral("\"%1\" is not available in this version of Ovalin yet.").arg(what));
+    for (TCommandGroup* c : Controllers)
+        c->SetTarget({});
 }
 
 void TOVLMainForm::CreateMenus() {
-    // A command whose window or dialog does not exist yet: it shows and
-    // enables as it will, and says so when chosen.
-    auto later = [this](const QString& name, const QString& text, const QString& hint,
-                        const QKeySequence& shortcut = {}) {
-        return MakeCommand(name, text, hint, [this, name] { NotReady(Command(name)); }, shortcut);
-    };
     auto menu = [this](const QString& title, const QString& hint) {
         QMenu* m = menuBar()->addMenu(title);
         m->setStatusTip(hint);
         m->menuAction()->setStatusTip(hint);
         return m;
     };
-    const auto key = [](int k) { return QKeySequence(k); };
+    using F = TFileCommands;
+    QMenu* file = menu(tr("&File"), tr("File related commands such as Open and Save"));
+    file->addAction(FileCmds->Action(F::New));
+    QMenu* open = file->addMenu(tr("&Open"));
+    open->addAction(FileCmds->Action(F::OpenInstalled));
+    open->addAction(FileCmds->Action(F::OpenFile));
+    file->addMenu(FileCmds->ReopenMenu());
+    for (const F::TId id : {F::Save, F::SaveAs, F::SaveAll, F::Close, F::CloseAll})
+        file->addAction(FileCmds->Action(id));
+    file->addSeparator();
+    file->addAction(FileCmds->Action(F::Print));
+    file->addSeparator();
+    file->addAction(FileCmds->Action(F::Exit));
 
-    MenuFile = menu(tr("&File"), tr("File related commands such as Open and Save"));
-    ActNew = MakeCommand(QStringLiteral("FileNewItem"), tr("&New..."), tr("Create a new file..."),
-                         [this] { FileNewItemClick(); }, key(Qt::CTRL | Qt::Key_N));
-    MenuFile->addAction(ActNew);
-    QMenu* open = MenuFile->addMenu(tr("&Open"));
-    ActOpenInstalled = MakeCommand(QStringLiteral("FileInstalledFontItem"), tr("&Installed Font..."),
-                                   tr("Open an installed font..."), [this] { FileInstalledFontItemClick(); },
-                                   key(Qt::CTRL | Qt::Key_O));
-    ActOpenFile = MakeCommand(QStringLiteral("FileFontFileItem"), tr("&Font File..."),
-                              tr("Open an existing font file..."), [this] { FileFontFileItemClick(); });
-    open->addAction(ActOpenInstalled);
-    open->addAction(ActOpenFile);
-    MenuReopen = MenuFile->addMenu(tr("&Reopen"));
-    for (int k = 0; k < TRecentFiles::kMaxEntries; ++k) {
-        QAction* item = MenuReopen->addAction(QString());
-        item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, k] { ReopenFile(k); });
-        ReopenItems.append(item);
-    }
-    ActSave = MakeCommand(QStringLiteral("FileSaveItem"), tr("&Save"), tr("Save current font file"),
-                          [this] { FileSaveItemClick(); }, key(Qt::CTRL | Qt::Key_S));
-    ActSaveAs = MakeCommand(QStringLiteral("FileSaveAsItem"), tr("Save &As..."), QString(),
-                            [this] { FileSaveAsItemClick(); });
-    ActSaveAll = MakeCommand(QStringLiteral("FileSaveAllItem"), tr("Sa&ve All"), tr("Save all font files"),
-                             [this] { FileSaveAllItemClick(); });
-    ActClose = MakeCommand(QStringLiteral("FileCloseItem"), tr("&Close"), tr("Close current font file"),
-                           [this] { FileCloseItemClick(); });
-    ActCloseAll = MakeCommand(QStringLiteral("FileCloseAllItem"), tr("C&lose All"), QString(),
-                              [this] { FileCloseAllItemClick(); });
-    ActExit = MakeCommand(QStringLiteral("FileExitItem"), tr("E&xit"), QString(), [this] { FileExitItemClick(); });
-    MenuFile->addActions({ActSave, ActSaveAs, ActSaveAll, ActClose, ActCloseAll});
-    MenuFile->addSeparator();
-    MenuFile->addAction(later(QStringLiteral("FilePrintItem"), tr("&Print..."), tr("Print glyphs..."),
-                              key(Qt::CTRL | Qt::Key_P)));
-    MenuFile->addSeparator();
-    MenuFile->addAction(ActExit);
-
+    using H = THistoryCommands;
+    using G = TGlyphSetCommands;
     QMenu* edit = menu(tr("&Edit"), tr("Edit related commands"));
-    edit->addAction(MakeCommand(QStringLiteral("EditUndoItem"), tr("&Undo"), tr("Can't Undo"), [this] { EditUndo(); },
-                                key(Qt::CTRL | Qt::Key_Z)));
-    edit->addAction(MakeCommand(QStringLiteral("EditRedoItem"), tr("&Redo"), tr("Can't Redo"), [this] { EditRedo(); },
-                                key(Qt::CTRL | Qt::Key_Y)));
-    edit->addAction(MakeCommand(QStringLiteral("EditRepeatItem"), tr("Repea&t"), tr("Can't Repeat"),
-                                [this] { EditRepeat(); }, key(Qt::CTRL | Qt::Key_R)));
+    edit->addActions({HistoryCmds->Action(H::Undo), HistoryCmds->Action(H::Redo), HistoryCmds->Action(H::Repeat)});
     edit->addSeparator();
-    edit->addAction(MakeCommand(QStringLiteral("EditCutItem"), tr("Cu&t"), tr("Cut to clipboard"), [this] { EditCut(); },
-                                key(Qt::CTRL | Qt::Key_X)));
-    edit->addAction(MakeCommand(QStringLiteral("EditCopyItem"), tr("&Copy"), tr("Copy to clipboard"),
-                                [this] { EditCopy(); }, key(Qt::CTRL | Qt::Key_C)));
-    edit->addAction(MakeCommand(QStringLiteral("EditPasteItem"), tr("&Paste"), tr("Paste from clipboard"),
-                                [this] { EditPaste(); }, key(Qt::CTRL | Qt::Key_V)));
+    edit->addActions({GlyphSetCmds->Action(G::Cut), GlyphSetCmds->Action(G::Copy), GlyphSetCmds->Action(G::Paste)});
     edit->addSeparator();
-    edit->addAction(MakeCommand(QStringLiteral("EditOptionsItem"), tr("&Options..."), tr("The Ovalin options"),
-                                [this] { EditOptionsItemClick(); }));
+    edit->addAction(ViewCmds->Action(TViewCommands::Options));
 
+    using T = TFontCommands;
     QMenu* font = menu(tr("Fon&t"), tr("Font related commands"));
-    font->addAction(later(QStringLiteral("FontTestItem"), tr("&Test..."), tr("Test current font")));
-    font->addAction(later(QStringLiteral("FontInstallItem"), tr("&Install..."), tr("Install current font")));
+    font->addActions({FontCmds->Action(T::Test), FontCmds->Action(T::Install)});
     font->addSeparator();
-    font->addAction(MakeCommand(QStringLiteral("FontInfoItem"), tr("&Info..."), tr("View font info"),
-                                [this] { Properties1Click(); }));
-
+    font->addAction(FontCmds->Action(T::Info));
     QMenu* general = menu(tr("Ge&neral"), tr("Advanced commands"));
-    const struct {
-        const char* name;
-        const char* text;
-        const char* hint;
-    } generalItems[] = {
-        {"GeneralHeaderItem", "&Header..", "Header specific information"},
-        {"GeneralMetricsItem", "&Metrics...", "Metrics specific information"},
-        {"GeneralPlatformItem", "&Platform...", "Platform options"},
-        {"GeneralPostItem", "P&ost...", "Postscript glyph names"},
-        {"GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
-        {"GeneralNameItem", "&Name...", "Font name and other info"},
-        {"GeneralKerningItem", "&Kerning...", "Change distance between glyphs"},
-        {"GeneralGrayscaleItem", "&Grayscale...", ""},
-    };
-    for (const auto& g : generalItems)
-        general->addAction(later(QString::fromLatin1(g.name), tr(g.text), tr(g.hint)));
+    for (const T::TId id : {T::Header, T::Metrics, T::Platform, T::Post, T::Cmap, T::Name, T::Kerning, T::Grayscale})
+        general->addAction(FontCmds->Action(id));
 
-    MenuGlyph = menu(tr("&Glyph"), tr("Glyph related commands"));
-    MenuGlyph->addAction(MakeCommand(QStringLiteral("GlyphInsertItem"), tr("&Insert..."), tr("Insert glyphs"),
-                                     [this] { GlyphInsertItemClick(); }));
-    MenuGlyph->addAction(MakeCommand(QStringLiteral("GlyphDeleteItem"), tr("&Delete"), tr("Delete selected glyphs"),
-                                     [this] { GlyphDeleteItemClick(); }));
-    MenuGlyph->addAction(MakeCommand(QStringLiteral("GlyphClearItem"), tr("&Clear"), tr("Clear selected glyphs"),
-                                     [this] { GlyphClearItemClick(); }));
-    MenuGlyph->addSeparator();
-    MenuGlyph->addAction(MakeCommand(QStringLiteral("GlyphSelectAllItem"), tr("Select &All"), tr("Select all glyphs"),
-                                     [this] { GlyphSelectAllItemClick(); }, key(Qt::CTRL | Qt::Key_A)));
-    MenuGlyph->addAction(MakeCommand(QStringLiteral("GlyphClearSelectionItem"), tr("Clear &Selection"),
-                                     tr("Delete the selected glyphs"), [this] { GlyphClearSelectionItemClick(); }));
-    // The overview's popup "&Add..." and "&Properties..." live with the
-    // other glyph commands so that there is one action per command.
-    MakeCommand(QStringLiteral("GlyphAddItem"), tr("&Add..."), QString(), [this] { GlyphAddItemClick(); });
-    later(QStringLiteral("GlyphPropertiesItem"), tr("&Properties..."), QString());
+    QMenu* glyph = menu(tr("&Glyph"), tr("Glyph related commands"));
+    glyph->addActions({GlyphSetCmds->Action(G::Insert), GlyphSetCmds->Action(G::Delete), GlyphSetCmds->Action(G::Clear)});
+    glyph->addSeparator();
+    glyph->addActions({GlyphSetCmds->Action(G::SelectAll), GlyphSetCmds->Action(G::ClearSelection)});
 
+    using E = TEditorCommands;
     QMenu* mode = menu(tr("&Mode"), tr("Mode related commands"));
-    auto* modes = new QActionGroup(this);
-    QAction* contourMode = later(QStringLiteral("ModeContourItem"), tr("&Contour"), tr("Contour Mode"));
-    QAction* pointMode = later(QStringLiteral("ModePointItem"), tr("&Point"), tr("Point Mode"));
-    for (QAction* a : {contourMode, pointMode}) {
-        a->setCheckable(true);
-        modes->addAction(a);
-        mode->addAction(a);
-    }
-    contourMode->setChecked(true);
-
+    mode->addActions({EditorCmds->Action(E::ModeContour), EditorCmds->Action(E::ModePoint)});
     QMenu* contours = menu(tr("&Contours"), tr("Contour related commands"));
-    contours->addAction(later(QStringLiteral("ContoursNewItem"), tr("&New..."), QString()));
-    // In the overview this is the glyph Delete.
-    contours->addAction(MakeCommand(QStringLiteral("ContoursDeleteItem"), tr("&Delete"),
-                                    tr("Delete selected Contour(s)"), [this] { GlyphDeleteItemClick(); }));
-    contours->addAction(later(QStringLiteral("ContoursChangeDirectionItem"), tr("&Change Direction"),
-                              tr("Change the direction of the selected contour(s)")));
+    contours->addActions({EditorCmds->Action(E::ContoursNew), GlyphSetCmds->Action(G::ContoursDelete),
+                          EditorCmds->Action(E::ContoursChangeDirection)});
     contours->addSeparator();
-    contours->addAction(later(QStringLiteral("ContoursImportImageItem"), tr("&Import Image..."), QString()));
-
+    contours->addAction(EditorCmds->Action(E::ContoursImportImage));
     QMenu* points = menu(tr("&Points"), tr("Point related commands"));
-    points->addAction(later(QStringLiteral("PointsAddItem"), tr("&Add"), tr("Add Points between selected Points")));
-    points->addAction(later(QStringLiteral("PointsDeleteItem"), tr("&Delete"), tr("Delete selected Points")));
-    points->addAction(later(QStringLiteral("PointsOnCurveItem"), tr("&On Curve"), tr("Set selected Points On Curve")));
-    points->addAction(later(QStringLiteral("PointsOffCurveItem"), tr("O&ff Curve"), tr("Set selected Points Off Curve")));
+    for (const E::TId id : {E::PointsAdd, E::PointsDelete, E::PointsOnCurve, E::PointsOffCurve})
+        points->addAction(EditorCmds->Action(id));
 
-    MenuView = menu(tr("&View"), tr("View related commands"));
-    QMenu* toolbars = MenuView->addMenu(tr("&Toolbars"));
+    using V = TViewCommands;
+    QMenu* view = menu(tr("&View"), tr("View related commands"));
+    QMenu* toolbars = view->addMenu(tr("&Toolbars"));
     toolbars->menuAction()->setStatusTip(tr("All available toolbars"));
     toolbars->setObjectName(QStringLiteral("ViewToolbarsMenu"));
-    const struct {
-        const char* name;
-        const char* text;
-        const char* hint;
-    } bars[] = {
-        {"ViewToolbarMenuItem", "&Menu", "The menu toolbar"},
-        {"ViewToolbarDrawingItem", "&Drawing", "The drawing toolbar"},
-        {"ViewToolbarSamplesItem", "&Samples", "The samples toolbar"},
-        {"ViewToolbarTransformationItem", "&Transformation", "The transformation toolbar"},
-        {"ViewStatusbarItem", "Statusbar", "The statusbar"},
-    };
-    for (const auto& b : bars) {
-        const QString name = QString::fromLatin1(b.name);
-        QAction* a = MakeCommand(name, tr(b.text), tr(b.hint), [this, name] {
-            QWidget* bar = name == QLatin1String("ViewToolbarMenuItem")       ? static_cast<QWidget*>(TbMenu)
-                           : name == QLatin1String("ViewToolbarDrawingItem")  ? static_cast<QWidget*>(TbDrawing)
-                           : name == QLatin1String("ViewToolbarSamplesItem")  ? static_cast<QWidget*>(DockSamples)
-                           : name == QLatin1String("ViewToolbarTransformationItem") ? static_cast<QWidget*>(DockTransformation)
-                                                                              : static_cast<QWidget*>(statusBar());
-            bar->setVisible(!bar->isVisible());
-        });
-        a->setCheckable(true);
-        if (name == QLatin1String("ViewStatusbarItem"))
-            toolbars->addSeparator();
-        toolbars->addAction(a);
-    }
-    connect(MenuView, &QMenu::aboutToShow, this, [this] {
-        Command(QStringLiteral("ViewToolbarMenuItem"))->setChecked(TbMenu->isVisible());
-        Command(QStringLiteral("ViewToolbarDrawingItem"))->setChecked(TbDrawing->isVisible());
-        Command(QStringLiteral("ViewToolbarSamplesItem"))->setChecked(DockSamples->isVisible());
-        Command(QStringLiteral("ViewToolbarTransformationItem"))->setChecked(DockTransformation->isVisible());
-        Command(QStringLiteral("ViewStatusbarItem"))->setChecked(statusBar()->isVisible());
-    });
-    MenuView->addSeparator();
-    MenuView->addAction(later(QStringLiteral("ViewGridOptionsItem"), tr("&Grid Options..."), tr("Change grid options")));
-    MenuView->addSeparator();
-    MenuView->addAction(MakeCommand(QStringLiteral("ViewRefreshItem"), tr("&Refresh"), tr("Repaint all windows"),
-                                    [this] { ViewUpdateWindowsItemClick(); }, key(Qt::Key_F5)));
+    toolbars->addActions({ViewCmds->Action(V::ToolbarMenu), ViewCmds->Action(V::ToolbarDrawing),
+                          ViewCmds->Action(V::ToolbarSamples), ViewCmds->Action(V::ToolbarTransformation)});
+    toolbars->addSeparator();
+    toolbars->addAction(ViewCmds->Action(V::Statusbar));
+    connect(view, &QMenu::aboutToShow, ViewCmds, &TViewCommands::SyncBarChecks);
+    view->addSeparator();
+    view->addAction(ViewCmds->Action(V::GridOptions));
+    view->addSeparator();
+    view->addAction(ViewCmds->Action(V::Refresh));
 
     MenuWindow = menu(tr("&Window"), tr("Window related commands such as Tile and Cascade"));
+    const auto window = [this](const char* name, const QString& text, void (TOVLMainForm::*slot)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        WindowCommands.append(a);
+    };
+    window("WindowCascadeItem", tr("&Cascade"), &TOVLMainForm::WindowCascadeItemClick);
+    window("WindowTileItem", tr("&Tile"), &TOVLMainForm::WindowTileItemClick);
+    window("WindowArrangeItem", tr("&Arrange Icons"), &TOVLMainForm::WindowArrangeItemClick);
+    window("WindowMinimizeItem", tr("&Minimize All"), &TOVLMainForm::WindowMinimizeItemClick);
     connect(MenuWindow, &QMenu::aboutToShow, this, &TOVLMainForm::RebuildWindowMenu);
     RebuildWindowMenu();
 
+    using P = THelpCommands;
     QMenu* help = menu(tr("&Help"), tr("Help commands"));
-    help->addAction(later(QStringLiteral("HelpTipItem"), tr("&Tip of the Day..."), tr("Read those great tips!")));
+    help->addAction(HelpCmds->Action(P::Tip));
     help->addSeparator();
-    help->addAction(later(QStringLiteral("HelpContentsItem"), tr("&Contents"), tr("Show helpfile")));
-    help->addAction(later(QStringLiteral("HelpSearchItem"), tr("&Search for Help On"), tr("Search in helpfile")));
+    help->addActions({HelpCmds->Action(P::Contents), HelpCmds->Action(P::Search)});
     help->addSeparator();
-    help->addAction(later(QStringLiteral("HelpNewVersionItem"), tr("&New Version..."), tr("Get your free update...")));
+    help->addAction(HelpCmds->Action(P::NewVersion));
     help->addSeparator();
-    help->addAction(MakeCommand(QStringLiteral("HelpAboutItem"), tr("&About OVL..."), tr("Show about box"), [] {
-        Messages().Info(QStringLiteral("Ovalin %1\nA TrueType font editor by Velloran.")
-                            .arg(QCoreApplication::applicationVersion()));
-    }));
+    help->addAction(HelpCmds->Action(P::About));
 }
 
 void TOVLMainForm::CreateToolbars() {
     TbMenu = addToolBar(tr("Menu"));
     TbMenu->setObjectName(QStringLiteral("ToolbarMenu"));
-    const auto button = [this](const char* name, const char* command, QStyle::StandardPixmap icon) {
-        QAction* a = Command(QString::fromLatin1(command));
+    const auto button = [this](const char* name, QAction* a, QStyle::StandardPixmap icon) {
         if (a->icon().isNull())
             a->setIcon(style()->standardIcon(icon));
         TbMenu->addAction(a);
         if (QWidget* w = TbMenu->widgetForAction(a))
             w->setObjectName(QString::fromLatin1(name));
     };
-    button("TBButtonNew", "FileNewItem", QStyle::SP_FileIcon);
-    button("TBButtonOpenInstalledFont", "FileInstalledFontItem", QStyle::SP_DriveHDIcon);
-    button("TBButtonOpenFontFile", "FileFontFileItem", QStyle::SP_DialogOpenButton);
-    button("TBButtonClose", "FileCloseItem", QStyle::SP_DialogCloseButton);
-    button("TBButtonSave", "FileSaveItem", QStyle::SP_DialogSaveButton);
-    button("TBButtonSaveAll", "FileSaveAllItem", QStyle::SP_DriveFDIcon);
+    using F = TFileCommands;
+    button("TBButtonNew", FileCmds->Action(F::New), QStyle::SP_FileIcon);
+    button("TBButtonOpenInstalledFont", FileCmds->Action(F::OpenInstalled), QStyle::SP_DriveHDIcon);
+    button("TBButtonOpenFontFile", FileCmds->Action(F::OpenFile), QStyle::SP_DialogOpenButton);
+    button("TBButtonClose", FileCmds->Action(F::Close), QStyle::SP_DialogCloseButton);
+    button("TBButtonSave", FileCmds->Action(F::Save), QStyle::SP_DialogSaveButton);
+    button("TBButtonSaveAll", FileCmds->Action(F::SaveAll), QStyle::SP_DriveFDIcon);
     TbMenu->addSeparator();
-    button("TBButtonPrint", "FilePrintItem", QStyle::SP_FileDialogDetailedView);
+    button("TBButtonPrint", FileCmds->Action(F::Print), QStyle::SP_FileDialogDetailedView);
     TbMenu->addSeparator();
-    button("TBButtonCut", "EditCutItem", QStyle::SP_TrashIcon);
-    button("TBButtonCopy", "EditCopyItem", QStyle::SP_FileDialogNewFolder);
-    button("TBButtonPaste", "EditPasteItem", QStyle::SP_FileDialogContentsView);
+    using G = TGlyphSetCommands;
+    button("TBButtonCut", GlyphSetCmds->Action(G::Cut), QStyle::SP_TrashIcon);
+    button("TBButtonCopy", GlyphSetCmds->Action(G::Copy), QStyle::SP_FileDialogNewFolder);
+    button("TBButtonPaste", GlyphSetCmds->Action(G::Paste), QStyle::SP_FileDialogContentsView);
     TbMenu->addSeparator();
     // Undo and Redo carry a list of the levels they would run.
-    const auto history = [this](const char* name, const char* command, QStyle::StandardPixmap icon, bool undo) {
-        QAction* a = Command(QString::fromLatin1(command));
+    const auto history = [this](const char* name, QAction* a, QStyle::StandardPixmap icon, bool undo) {
         a->setIcon(style()->standardIcon(icon));
         auto* b = new QToolButton(TbMenu);
         b->setObjectName(QString::fromLatin1(name));
         b->setDefaultAction(a);
         b->setPopupMode(QToolButton::MenuButtonPopup);
         auto* list = new QMenu(b);
-        connect(list, &QMenu::aboutToShow, this, [this, list, undo] { FillUndoList(list, undo); });
+        connect(list, &QMenu::aboutToShow, HistoryCmds, [this, list, undo] { HistoryCmds->FillUndoList(list, undo); });
         b->setMenu(list);
         TbMenu->addWidget(b);
-        return b;
     };
-    UndoButton = history("TBButtonUndo", "EditUndoItem", QStyle::SP_ArrowBack, true);
-    RedoButton = history("TBButtonRedo", "EditRedoItem", QStyle::SP_ArrowForward, false);
-    button("TBButtonRepeat", "EditRepeatItem", QStyle::SP_BrowserReload);
+    history("TBButtonUndo", HistoryCmds->Action(THistoryCommands::Undo), QStyle::SP_ArrowBack, true);
+    history("TBButtonRedo", HistoryCmds->Action(THistoryCommands::Redo), QStyle::SP_ArrowForward, false);
+    button("TBButtonRepeat", HistoryCmds->Action(THistoryCommands::Repeat), QStyle::SP_BrowserReload);
     TbMenu->addSeparator();
-    button("TBButtonTestInstallFont", "FontTestItem", QStyle::SP_MediaPlay);
-    button("TBButtonPermanentInstallFont", "FontInstallItem", QStyle::SP_DialogApplyButton);
-    button("TBRedrawOverviews", "ViewRefreshItem", QStyle::SP_BrowserReload);
+    button("TBButtonTestInstallFont", FontCmds->Action(TFontCommands::Test), QStyle::SP_MediaPlay);
+    button("TBButtonPermanentInstallFont", FontCmds->Action(TFontCommands::Install), QStyle::SP_DialogApplyButton);
+    button("TBRedrawOverviews", ViewCmds->Action(TViewCommands::Refresh), QStyle::SP_BrowserReload);
 
     addToolBarBreak(Qt::TopToolBarArea);
     TbDrawing = addToolBar(tr("Drawing"));
     TbDrawing->setObjectName(QStringLiteral("ToolbarDrawing"));
-    // The drawing controls act on a glyph editor; they stay disabled until
-    // one is active.
-    const auto control = [this](const char* name, const char* text, const char* hint, bool checkable, bool down) {
-        auto* a = new QAction(tr(text), this);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setStatusTip(tr(hint));
-        a->setToolTip(tr(hint));
-        a->setCheckable(checkable);
-        a->setChecked(down);
-        TbDrawing->addAction(a);
-        DrawingControls.append(a);
-        return a;
-    };
-    control("TBZoomIn", "+", "Zoom in", true, false);
-    control("TBZoomOut", "-", "Zoom out", false, false);
+    using E = TEditorCommands;
+    TbDrawing->addActions({EditorCmds->Action(E::ZoomIn), EditorCmds->Action(E::ZoomOut)});
     TbDrawing->addSeparator();
-    TBEditZoomFactor = new QLineEdit(QStringLiteral("20.00"), TbDrawing);
-    TBEditZoomFactor->setObjectName(QStringLiteral("TBEditZoomFactor"));
-    TBEditZoomFactor->setStatusTip(tr("Current zooming factor in percentage"));
-    TBEditZoomFactor->setToolTip(tr("Current zooming factor in percentage"));
-    TBEditZoomFactor->setMaximumWidth(70);
-    TBEditZoomFactor->installEventFilter(this);
-    connect(TBEditZoomFactor, &QLineEdit::returnPressed, this, [this] {
-        bool ok = false;
-        TBEditZoomFactor->text().toDouble(&ok);
-        if (!ok)
-            TBEditZoomFactor->setText(RememberedZoomText);
-        // Without a glyph editor there is nothing to zoom.
-        RememberedZoomText = TBEditZoomFactor->text().left(20);
-    });
-    DrawingControls.append(TbDrawing->addWidget(TBEditZoomFactor));
+    EditorCmds->SetZoomFieldAction(TbDrawing->addWidget(EditorCmds->CreateZoomField(TbDrawing)));
     TbDrawing->addSeparator();
-    control("TBCenter", "Center", "Center Glyph", false, false);
-    control("TBShowGrid", "Grid", "Show Grid", true, false);
-    control("TBSnapToGrid", "Snap", "Snap to userdefined gridlines", true, Settings().SnapToGridlines);
-    control("TBShowBearings", "Bearings", "Show bearings", true, true);
+    TbDrawing->addActions({EditorCmds->Action(E::Center), EditorCmds->Action(E::ShowGrid),
+                           EditorCmds->Action(E::SnapToGrid), EditorCmds->Action(E::ShowBearings)});
     TbDrawing->addSeparator();
-    auto* modeGroup = new QActionGroup(this);
-    modeGroup->addAction(control("TBContour", "Contour", "Contour Mode", true, true));
-    modeGroup->addAction(control("TBPoint", "Point", "Point Mode", true, false));
+    TbDrawing->addActions({EditorCmds->Action(E::ToolContour), EditorCmds->Action(E::ToolPoint)});
     TbDrawing->addSeparator();
-    auto* pointsGroup = new QActionGroup(this);
-    pointsGroup->addAction(control("TBShowAllPoints", "All", "Show All Points", true, true));
-    pointsGroup->addAction(control("TBShowOnPoints", "On", "Show on curve Points", true, false));
+    TbDrawing->addActions({EditorCmds->Action(E::ShowAllPoints), EditorCmds->Action(E::ShowOnPoints)});
 }
 
 void TOVLMainForm::CreateToolWindows() {
@@ -470,20 +308,7 @@ void TOVLMainForm::RestoreToolbarLayout() {
     }
 }
 
-bool TOVLMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TBEditZoomFactor) {
-        if (event->type() == QEvent::FocusIn) {
-            RememberedZoomText = TBEditZoomFactor->text().left(20);
-        } else if (event->type() == QEvent::FocusOut && !QCoreApplication::closingDown()) {
-            bool ok = false;
-            TBEditZoomFactor->text().toDouble(&ok);
-            if (!ok)
-                TBEditZoomFactor->setText(RememberedZoomText);
-            RememberedZoomText = TBEditZoomFactor->text().left(20);
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
+TvrcExtendedSpinEdit* TOVLMainForm::ZoomField() const { return EditorCmds->ZoomField(); }
 
 void TOVLMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -511,19 +336,10 @@ bool TOVLMainForm::event(QEvent* event) {
 
 void TOVLMainForm::RebuildWindowMenu() {
     MenuWindow->clear();
-    auto add = [this](const char* name, const QString& text, void (TOVLMainForm::*slot)()) {
-        QAction* a = MenuWindow->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-        return a;
-    };
-    ActCascade = add("WindowCascadeItem", tr("&Cascade"), &TOVLMainForm::WindowCascadeItemClick);
-    ActTile = add("WindowTileItem", tr("&Tile"), &TOVLMainForm::WindowTileItemClick);
-    ActArrange = add("WindowArrangeItem", tr("&Arrange Icons"), &TOVLMainForm::WindowArrangeItemClick);
-    ActMinimizeAll = add("WindowMinimizeItem", tr("&Minimize All"), &TOVLMainForm::WindowMinimizeItemClick);
+    MenuWindow->addActions(WindowCommands);
     const QList<QMdiSubWindow*> windows = Area->subWindowList();
     const bool any = !windows.isEmpty();
-    for (QAction* a : {ActCascade, ActTile, ActArrange, ActMinimizeAll})
+    for (QAction* a : WindowCommands)
         a->setEnabled(any);
     if (!any)
         return;
@@ -543,237 +359,6 @@ void TOVLMainForm::RebuildWindowMenu() {
         ++number;
     }
 }
-
-QList<TMDIChild*> TOVLMainForm::Overviews() const {
-    QList<TMDIChild*> list;
-    for (QMdiSubWindow* w : Area->subWindowList())
-        if (TMDIChild* o = OverviewOf(w))
-            list.append(o);
-    return list;
-}
-
-TMDIChild* TOVLMainForm::OverviewOf(QMdiSubWindow* window) {
-    return window ? qobject_cast<TMDIChild*>(window->widget()) : nullptr;
-}
-
-TMDIChild* TOVLMainForm::CurrentOverview() const {
-    // currentSubWindow survives the frame losing focus (a dialog, another
-    // program), activeSubWindow does not.
-    QMdiSubWindow* active = Area->currentSubWindow();
-    if (!active)
-        return nullptr;
-    const int tag = OverviewTagOf(TagOf(active));
-    for (TMDIChild* o : Overviews())
-        if (o->Tag() == tag)
-            return o;
-    return nullptr;
-}
-
-std::unique_ptr<TFTfont> TOVLMainForm::NewDocument() const {
-    auto doc = std::make_unique<TFTfont>();
-    doc->OnMessage = [](const TMessage& m) {
-        const QString text = QString::fromStdString(m.text);
-        switch (m.kind) {
-        case TMessageKind::Information: Messages().Info(text); break;
-        case TMessageKind::Warning: Messages().Warning(text); break;
-        case TMessageKind::Error: Messages().Error(text); break;
-        }
-    };
-    // A callback that fails leaves the history discarded; the user must know.
-    doc->UndoManager.SetOnError([](const std::string& m) { Messages().Error(QString::fromStdString(m)); });
-    doc->UndoManager.SetMaxCount(Settings().UndoOptionOverviewMaxCount);
-    doc->UndoManager.SetMaxSize(int64_t(Settings().UndoOptionOverviewMaxSize) * 1024);
-    return doc;
-}
-
-TMDIChild* TOVLMainForm::CreateMDIChild(const QString& path, bool untitled) {
-    QList<int> tags;
-    for (QMdiSubWindow* w : Area->subWindowList())
-        tags.append(TagOf(w));
-    const int tag = FreeOverviewTag(tags);
-    auto* child = new TMDIChild(this, tag);
-    child->setProperty(kTagProperty, tag);
-    child->SetFileName(path, untitled);
-    connect(child, &TMDIChild::HintChanged, this, [this](const QString& hint) { StatusPanel0->setText(hint); });
-    QMdiSubWindow* sub = Area->addSubWindow(child);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(560, 420);
-    connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
-    sub->show();
-    Area->setActiveSubWindow(sub);
-    return child;
-}
-
-void TOVLMainForm::OpenFontFile(const QString& path) {
-    RemoveFileFromMostRecentClosedFiles(path);
-    auto doc = NewDocument();
-    if (!doc->LoadFromFile(LocalPath(path)))
-        return;  // the document has told the user why
-    // No backup is normal (setting off, or the first backup is kept); nothing to report.
-    BackupOriginalFile(path, Settings().BackupOriginal, Settings().WindowsFontsFolder);
-    TMDIChild* child = CreateMDIChild(path);
-    if (!child) {
-        Messages().Info(QStringLiteral("CreateMDIChild(") + path);
-        return;
-    }
-    child->AttachDocument(std::move(doc));
-    UpdateMenuItems();
-    child->LayoutGrid();
-    child->Redraw();
-}
-
-TMDIChild* TOVLMainForm::NewFont(TTemplateKind kind) {
-    auto doc = NewDocument();
-    if (!LoadTemplateFont(kind, *doc))
-        return nullptr;
-    TMDIChild* child = CreateMDIChild(QString::fromLatin1(kUntitledFontName), true);
-    child->AttachDocument(std::move(doc));
-    UpdateMenuItems();
-    child->LayoutGrid();
-    child->Redraw();
-    return child;
-}
-
-void TOVLMainForm::FileNewItemClick() {
-    std::optional<TTemplateKind> kind;
-    if (AskNewFontKind) {
-        kind = AskNewFontKind();
-    } else {
-        TNewFontDlg dlg(this);
-        if (dlg.exec() == QDialog::Accepted)
-            kind = dlg.Kind();
-    }
-    if (kind)
-        NewFont(*kind);
-}
-
-void TOVLMainForm::FileFontFileItemClick() {
-    const QString path = FileDialogs().OpenFileName(tr("Open"), QString(),
-                                                    QStringLiteral("Font files (*.ttf);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo(path).isFile()) {
-        Messages().Error(QStringLiteral("File not found: %1").arg(path));
-        return;
-    }
-    OpenFontFile(QFileInfo(path).absoluteFilePath());
-}
-
-void TOVLMainForm::FileInstalledFontItemClick() {
-    std::optional<QString> chosen;
-    if (AskInstalledFont) {
-        chosen = AskInstalledFont();
-    } else {
-        TInstalledFontsDlg dlg(this);
-        if (dlg.exec() == QDialog::Accepted)
-            chosen = dlg.Path();
-    }
-    if (!chosen)
-        return;
-    if (chosen->isEmpty() || !QFileInfo(*chosen).isFile()) {
-        Messages().Error(QStringLiteral("File not found: %1").arg(*chosen));
-        return;
-    }
-    OpenFontFile(*chosen);
-}
-
-void TOVLMainForm::ReopenFile(int index) {
-    if (index < 0 || index >= Recent.Entries().size())
-        return;
-    const QString path = Recent.Entries().at(index);
-    if (QFileInfo(path).isFile())
-        OpenFontFile(path);
-    else
-        Messages().Error(QStringLiteral("File not found: %1").arg(path));
-}
-
-bool TOVLMainForm::WriteDocument(TMDIChild* overview, const QString& path) {
-    TFTfont* doc = overview->Document();
-    if (!doc)
-        return false;
-    BackupBeforeSave(path, Settings().CreateBackup, Settings().WindowsFontsFolder);
-    // The backup is made above, where the fonts folder and read-only folders are known.
-    if (!doc->SaveToFile(LocalPath(path), TFTfont::TSaveOptions{}))
-        return false;
-    doc->Modified = false;
-    return true;
-}
-
-bool TOVLMainForm::SaveOverview(TMDIChild* overview) {
-    if (!overview || !overview->HasDocument())
-        return false;
-    // A new font has only the name "Noname.ttf": writing it would put it
-    // into whatever folder the program was started from.
-    if (overview->Untitled())
-        return SaveOverviewAs(overview);
-    return WriteDocument(overview, overview->FileName());
-}
-
-bool TOVLMainForm::SaveOverviewAs(TMDIChild* overview) {
-    if (!overview || !overview->HasDocument())
-        return false;
-    const QString fontsFolder = Settings().WindowsFontsFolder;
-    QString start = ProposedSaveAsName(overview->FileName(), overview->Untitled(), fontsFolder, DocumentsFolder());
-    QString chosen;
-    for (;;) {
-        const QString answer = FileDialogs().SaveFileName(tr("Save As"), start, QStringLiteral("Font files (*.ttf)"));
-        if (answer.isEmpty())
-            return false;
-        chosen = WithFontSuffix(QFileInfo(answer).absoluteFilePath());
-        start = chosen;
-        const TSaveAsChecks checks = CheckSaveAsName(chosen, overview->Untitled() ? QString() : overview->FileName(),
-                                                     fontsFolder);
-        if (checks.AskFontsFolder) {
-            const TMsgButton b = Messages().Warning(QString::fromLatin1(kFontsFolderQuestion),
-                                                    TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel);
-            if (b == TMsgButton::Cancel)
-                return false;
-            if (b == TMsgButton::No)
-                continue;
-        }
-        if (checks.AskOverwrite) {
-            const TMsgButton b = Messages().Question(OverwriteQuestion(chosen), TMsgButton::Yes | TMsgButton::No);
-            if (b != TMsgButton::Yes)
-                continue;
-        }
-        break;
-    }
-    if (!WriteDocument(overview, chosen))
-        return false;
-    if (!overview->Untitled())
-        AddFileToMostRecentClosedFiles(overview->FileName());
-    overview->SetFileName(chosen, false);
-    if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(overview->parentWidget()))
-        sub->setWindowTitle(chosen);
-    return true;
-}
-
-void TOVLMainForm::FileSaveItemClick() { SaveOverview(CurrentOverview()); }
-
-void TOVLMainForm::FileSaveAsItemClick() { SaveOverviewAs(CurrentOverview()); }
-
-void TOVLMainForm::FileSaveAllItemClick() {
-    QList<TMDIChild*> list = Overviews();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        SaveOverview(*it);  // a failure or a cancelled Save As does not stop the others
-}
-
-void TOVLMainForm::FileCloseItemClick() {
-    if (TMDIChild* o = CurrentOverview())
-        if (QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(o->parentWidget()))
-            sub->close();
-}
-
-void TOVLMainForm::FileCloseAllItemClick() {
-    QList<QPointer<QMdiSubWindow>> list;
-    for (TMDIChild* o : Overviews())
-        list.prepend(qobject_cast<QMdiSubWindow*>(o->parentWidget()));
-    for (const QPointer<QMdiSubWindow>& sub : list)
-        if (sub)
-            sub->close();
-}
-
-void TOVLMainForm::FileExitItemClick() { close(); }
 
 void TOVLMainForm::WindowCascadeItemClick() { Area->cascadeSubWindows(); }
 
@@ -801,165 +386,100 @@ void TOVLMainForm::WindowMinimizeItemClick() {
         w->showMinimized();
 }
 
-void TOVLMainForm::AddFileToMostRecentClosedFiles(const QString& path) {
-    Recent.Add(path);
-    RebuildReopenMenu();
+QList<TMDIChild*> TOVLMainForm::Overviews() const {
+    QList<TMDIChild*> list;
+    for (QMdiSubWindow* w : Area->subWindowList())
+        if (TMDIChild* o = OverviewOf(w))
+            list.append(o);
+    return list;
 }
 
-void TOVLMainForm::RemoveFileFromMostRecentClosedFiles(const QString& path) {
-    Recent.Remove(path);
-    RebuildReopenMenu();
+TMDIChild* TOVLMainForm::OverviewOf(QMdiSubWindow* window) {
+    return window ? qobject_cast<TMDIChild*>(window->widget()) : nullptr;
 }
 
-void TOVLMainForm::RebuildReopenMenu() {
-    const QStringList& list = Recent.Entries();
-    for (int k = 0; k < ReopenItems.size(); ++k) {
-        QAction* item = ReopenItems[k];
-        item->setVisible(k < list.size());
-        // '&' in a path must not become a mnemonic.
-        item->setText(k < list.size() ? QString(list[k]).replace(QLatin1Char('&'), QStringLiteral("&&")) : QString());
-    }
-    MenuReopen->setEnabled(!list.isEmpty());
-}
-
-bool TOVLMainForm::IsActiveChild(const QWidget* child) const {
-    const QMdiSubWindow* active = Area->currentSubWindow();
-    return active && child && active->widget() == child;
-}
-
-void TOVLMainForm::DisableUndoCommands() {
-    for (const auto& [name, command] : {std::pair{"EditUndoItem", THistoryCommand::Undo},
-                                        std::pair{"EditRedoItem", THistoryCommand::Redo},
-                                        std::pair{"EditRepeatItem", THistoryCommand::Repeat}}) {
-        QAction* a = Command(QString::fromLatin1(name));
-        a->setEnabled(false);
-        // Only the hint changes: the caption keeps its last text.
-        a->setStatusTip(HistoryCommandText(command, false, QString()).Hint);
-        a->setToolTip(a->statusTip());
-    }
-}
-
-void TOVLMainForm::SetUndoCommands(TvrcUndoRedoRepeat* history) {
-    const auto set = [this](const char* name, const THistoryCommandText& t) {
-        QAction* a = Command(QString::fromLatin1(name));
-        a->setEnabled(t.Enabled);
-        a->setText(t.Caption);
-        a->setStatusTip(t.Hint);
-        a->setToolTip(t.Hint);
-    };
-    set("EditUndoItem", HistoryCommandText(THistoryCommand::Undo, history->CanUndo(),
-                                           QString::fromStdString(history->UndoCaption())));
-    set("EditRedoItem", HistoryCommandText(THistoryCommand::Redo, history->CanRedo(),
-                                           QString::fromStdString(history->RedoCaption())));
-    set("EditRepeatItem", HistoryCommandText(THistoryCommand::Repeat, history->CanRepeat(),
-                                             QString::fromStdString(history->RepeatCaption())));
-}
-
-bool TOVLMainForm::ClipboardHasGlyphs() {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QString::fromLatin1(kGlyphSelectionFormat));
-}
-
-void TOVLMainForm::UpdatePasteCommand() {
+TMDIChild* TOVLMainForm::CurrentOverview() const {
+    // currentSubWindow survives the frame losing focus (a dialog, another
+    // program), activeSubWindow does not.
     QMdiSubWindow* active = Area->currentSubWindow();
     if (!active)
-        return;
-    // Glyph editors (the contour format and bitmaps) get their own rule when they exist.
-    if (OverviewOf(active))
-        Command(QStringLiteral("EditPasteItem"))->setEnabled(ClipboardHasGlyphs());
+        return nullptr;
+    const TWindowTag tag = TWindowTag::Of(active->widget());
+    for (TMDIChild* o : Overviews())
+        if (o->Tag().SameFont(tag))
+            return o;
+    return nullptr;
+}
+
+TCommandTarget TOVLMainForm::ActiveTarget() const {
+    TCommandTarget t;
+    t.AnyWindow = !Area->subWindowList().isEmpty();
+    t.Window = Area->currentSubWindow();
+    t.Overview = CurrentOverview();
+    t.OverviewActive = t.Window && OverviewOf(t.Window) != nullptr;
+    return t;
 }
 
 void TOVLMainForm::UpdateMenuItems() {
     if (Closing)
         return;
-    const QList<QMdiSubWindow*> windows = Area->subWindowList();
-    const bool any = !windows.isEmpty();
-    const auto enable = [this](std::initializer_list<const char*> names, bool on) {
-        for (const char* name : names)
-            if (QAction* a = Command(QString::fromLatin1(name)))
-                a->setEnabled(on);
-    };
-    for (QAction* a : {ActClose, ActCloseAll, ActSave, ActSaveAs, ActSaveAll})
-        a->setEnabled(any);
-    enable({"FilePrintItem", "FontTestItem", "FontInstallItem", "GlyphDeleteItem", "GlyphClearItem", "GlyphInsertItem",
-            "GlyphSelectAllItem", "GlyphClearSelectionItem", "ContoursDeleteItem", "ViewRefreshItem", "FontInfoItem",
-            "GeneralHeaderItem", "GeneralMetricsItem", "GeneralPlatformItem", "GeneralPostItem", "GeneralCmapItem",
-            "GeneralNameItem", "GeneralKerningItem", "GeneralGrayscaleItem", "WindowCascadeItem", "WindowTileItem",
-            "WindowArrangeItem", "WindowMinimizeItem"},
-           any);
-    enable({"ContoursNewItem", "ModeContourItem", "ModePointItem"}, false);
-
-    const auto noEditor = [&] {
-        enable({"ContoursChangeDirectionItem", "ContoursImportImageItem", "PointsAddItem", "PointsDeleteItem",
-                "PointsOnCurveItem", "PointsOffCurveItem"},
-               false);
-        for (QAction* a : DrawingControls)
-            a->setEnabled(false);
-        TBEditZoomFactor->clear();
-    };
-
-    QMdiSubWindow* active = Area->currentSubWindow();
-    if (!any) {
-        enable({"EditCutItem", "EditCopyItem", "EditPasteItem", "ContoursDeleteItem"}, false);
-        DisableUndoCommands();
-        noEditor();
-    } else if (TMDIChild* overview = OverviewOf(active)) {
-        Command(QStringLiteral("EditPasteItem"))->setEnabled(ClipboardHasGlyphs());
-        if (overview->HasDocument()) {
-            TvrcUndoRedoRepeat& history = overview->Document()->UndoManager;
-            SetUndoCommands(&history);
-            // A font whose changes can still be undone is a changed font,
-            // also after Save.
-            if (history.CanUndo())
-                overview->Document()->Modified = true;
-        }
-        enable({"GlyphDeleteItem", "GlyphClearItem", "GlyphInsertItem"}, true);
-        enable({"ContoursDeleteItem"}, false);
-        noEditor();
-        overview->UpdateSelectionCommands();
+    const TCommandTarget target = ActiveTarget();
+    for (TCommandGroup* c : Controllers) {
+        c->SetTarget(target);
+        c->UpdateState();
     }
-    // Glyph editors and the composite editor: their rows come with them; until
-    // then any other active child keeps what the previous window set.
+    for (QAction* a : WindowCommands)
+        a->setEnabled(target.AnyWindow);
     update();
 }
 
-void TOVLMainForm::SetSelectionCommandsEnabled(bool anySelected) {
-    AnySelected = anySelected;
-    for (const char* name : {"EditCutItem", "EditCopyItem", "GlyphDeleteItem", "GlyphClearItem",
-                             "GlyphClearSelectionItem"})
-        Command(QString::fromLatin1(name))->setEnabled(anySelected);
+bool TOVLMainForm::IsActiveOverview(const TMDIChild* overview) const {
+    const QMdiSubWindow* active = Area->currentSubWindow();
+    return active && overview && active->widget() == overview;
 }
 
-void TOVLMainForm::UpdateAllUndoObjects() {
-    const TOVLSettings& s = Settings();
-    for (TMDIChild* o : Overviews()) {
-        if (!o->HasDocument())
-            continue;
-        o->Document()->UndoManager.SetMaxCount(s.UndoOptionOverviewMaxCount);
-        o->Document()->UndoManager.SetMaxSize(int64_t(s.UndoOptionOverviewMaxSize) * 1024);
-    }
-    // Glyph editors' histories join here when the editors exist.
-    UpdateMenuItems();
+bool TOVLMainForm::SaveOverview(TMDIChild* overview) { return FileCmds->SaveOverview(overview); }
+
+QList<QAction*> TOVLMainForm::PopupCommands() const {
+    using G = TGlyphSetCommands;
+    const auto a = [this](G::TId id) { return GlyphSetCmds->Action(id); };
+    return {a(G::Cut), a(G::Copy), a(G::Paste), a(G::Delete), nullptr, a(G::Add), nullptr,
+            a(G::SelectAll), a(G::ClearSelection), nullptr, a(G::Properties)};
 }
 
-void TOVLMainForm::ViewUpdateWindowsItemClick() {
-    const QList<QMdiSubWindow*> windows = Area->subWindowList();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (TMDIChild* o = OverviewOf(*it)) {
-            o->LayoutGrid();
-            o->Redraw();
-        } else if (*it && (*it)->widget()) {
-            (*it)->widget()->update();
-        }
-    }
-    UpdateMenuItems();
+bool TOVLMainForm::CanEditGlyphs() const { return EditorCmds->CanEditGlyphs(); }
+
+void TOVLMainForm::ConnectOverview(TMDIChild* child) {
+    connect(child, &TMDIChild::HintChanged, this, [this](const QString& hint) { StatusPanel0->setText(hint); });
+    connect(child, &TMDIChild::SelectionChanged, GlyphSetCmds, &TGlyphSetCommands::SelectionChanged);
+    connect(child, &TMDIChild::PopupAboutToShow, GlyphSetCmds, [this, child] { GlyphSetCmds->PopupAboutToShow(child); });
+    connect(child, &TMDIChild::UndoRequested, HistoryCmds, &THistoryCommands::EditUndo);
+    connect(child, &TMDIChild::RedoRequested, HistoryCmds, &THistoryCommands::EditRedo);
+    connect(child, &TMDIChild::DeleteRequested, GlyphSetCmds, &TGlyphSetCommands::GlyphDeleteItemClick);
+    connect(child, &TMDIChild::ClearRequested, GlyphSetCmds, &TGlyphSetCommands::GlyphClearItemClick);
+    connect(child, &TMDIChild::EditGlyphRequested, EditorCmds,
+            [this, child](int glyphNumber) { EditorCmds->OpenGlyphEditor(child, glyphNumber); });
+    connect(child, &TMDIChild::Closed, FileCmds, [this](const QString& fileName, bool untitled) {
+        // A font that never had a file of its own has nothing to reopen.
+        if (!untitled)
+            FileCmds->AddFileToMostRecentClosedFiles(fileName);
+    });
 }
 
-void TOVLMainForm::CloseGlyphEditors(TMDIChild* overview) {
-    const int font = overview->Tag() / 100;
+TMDIChild* TOVLMainForm::CreateMDIChild(const QString& path, bool untitled) {
+    QList<TWindowTag> tags;
     for (QMdiSubWindow* w : Area->subWindowList())
-        if (w->widget() != overview && TagOf(w) / 100 == font)
-            w->close();
+        tags.append(TWindowTag::Of(w->widget()));
+    auto* child = new TMDIChild(this, TWindowTag::FirstFreeOverview(tags));
+    child->SetFileName(path, untitled);
+    ConnectOverview(child);
+    QMdiSubWindow* sub = Area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(560, 420);
+    connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
+    sub->show();
+    Area->setActiveSubWindow(sub);
+    return child;
 }
 
 void TOVLMainForm::StartupIdle(const QString& commandLineFile) {
@@ -967,16 +487,16 @@ void TOVLMainForm::StartupIdle(const QString& commandLineFile) {
         return;
     StartupPending = false;
     if (!commandLineFile.isEmpty())
-        OpenFontFile(commandLineFile);
+        FileCmds->OpenFontFile(commandLineFile);
     else
-        NewFont(TTemplateKind::Unicode);
+        FileCmds->NewFont(TTemplateKind::Unicode);
 }
 
 void TOVLMainForm::OnOpenFileRequested(const QString& path) {
     if (!StartupComplete)
         return;
     if (!path.isEmpty())
-        OpenFontFile(path);
+        FileCmds->OpenFontFile(path);
     RaiseWindow(this);
 }
 
@@ -1017,7 +537,7 @@ void TOVLMainForm::SaveAtExit() {
     if (!s)
         return;
     SaveStringList(*s, QString::fromLatin1(kSubkeyClosedFontFiles), QString::fromLatin1(kClosedFilesPrefix),
-                   Recent.Entries());
+                   FileCmds->RecentFiles());
     // Saved here, while the window is still shown: later it reports itself hidden.
     SaveFormPosition(this, *s, QString::fromLatin1(kSubkeyMainWindow), QStringLiteral("Position"), true);
     SaveToolbarLayout(*s, saveState());
@@ -1025,23 +545,16 @@ void TOVLMainForm::SaveAtExit() {
 }
 
 void TOVLMainForm::closeEvent(QCloseEvent* event) {
+    // Newest first; a window that refuses (Cancel on its save question) keeps
+    // the program open. Closing is synchronous: no events are run here.
     QList<QPointer<QMdiSubWindow>> windows;
     for (QMdiSubWindow* w : Area->subWindowList())
         windows.prepend(w);
     for (const QPointer<QMdiSubWindow>& w : windows) {
-        if (!w || !OverviewOf(w))
-            continue;
-        w->close();
-        QCoreApplication::processEvents();
-        if (w && w->isVisible() && OverviewOf(w) && OverviewOf(w)->HasDocument()) {
+        if (w && w->isVisible() && !w->close()) {
             event->ignore();
             return;
         }
-    }
-    QCoreApplication::processEvents();
-    if (!Area->subWindowList().isEmpty()) {
-        event->ignore();
-        return;
     }
     AskToLeaveClipboardData();
     SaveAtExit();

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "widgets/spin_edit.h"
+
 namespace ovl {
 
 TInsertGlyphsRules::TInsertGlyphsRules(int selectedGlyphs) : Selected(std::max(selectedGlyphs, 0)) {}
@@ -35,16 +37,32 @@ void TInsertGlyphsRules::ChooseMode(int mode) {
     Hold();
 }
 
+TSpinValue TInsertGlyphsRules::CountRules(int value) const {
+    TSpinValue rules;
+    rules.MinValue = 1;
+    rules.MaxValue = CurrentMaximum;
+    rules.SetDigits(0);
+    rules.SetValue(value);
+    return rules;
+}
+
 void TInsertGlyphsRules::Leave(const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    CurrentCount = ok ? value : Remembered;
+    TSpinValue rules = CountRules(Remembered);
+    rules.SetTypedText(text.toStdString());
+    rules.Leave();
+    CurrentCount = int(rules.Value());
     Hold();
     Remembered = CurrentCount;
 }
 
 void TInsertGlyphsRules::Step(int delta) {
-    CurrentCount += delta;
+    TSpinValue rules = CountRules(CurrentCount);
+    rules.Increment = uint32_t(delta < 0 ? -delta : delta);
+    if (delta < 0)
+        rules.StepDown();
+    else
+        rules.StepUp();
+    CurrentCount = int(rules.Value());
     Hold();
 }
 
@@ -53,31 +71,20 @@ void TInsertGlyphsRules::Hold() { CurrentCount = std::clamp(CurrentCount, 1, Cur
 TInsertDlg::TInsertDlg(int selectedGlyphs, QWidget* parent) : QDialog(parent), State(selectedGlyphs) {
     setWindowTitle(tr("Insert"));
     auto* group = new QGroupBox(tr(" Glyph insert options "), this);
-    CountEdit = new QLineEdit(State.Text(), group);
+    CountEdit = new TvrcExtendedSpinEdit(group);
     CountEdit->setObjectName(QStringLiteral("CountEdit"));
+    CountEdit->SetDigits(0);
     CountEdit->setMaxLength(3);
+    CountEdit->setMaximumWidth(70);
     CountEdit->installEventFilter(this);
-    auto* up = new QToolButton(group);
-    up->setArrowType(Qt::UpArrow);
-    up->setAutoRepeat(true);
-    auto* down = new QToolButton(group);
-    down->setArrowType(Qt::DownArrow);
-    down->setAutoRepeat(true);
-    connect(up, &QToolButton::clicked, this, [this] {
+    connect(CountEdit, &TvrcExtendedSpinEdit::ValueStepped, this, [this] {
+        State.Enter();
         State.Leave(CountEdit->text());
-        State.Step(1);
-        Show();
-    });
-    connect(down, &QToolButton::clicked, this, [this] {
-        State.Leave(CountEdit->text());
-        State.Step(-1);
         Show();
     });
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(new QLabel(tr("Insert"), group));
     countRow->addWidget(CountEdit);
-    countRow->addWidget(up);
-    countRow->addWidget(down);
     countRow->addWidget(new QLabel(tr("Glyph(s)"), group));
     countRow->addStretch();
     const char* captions[] = {"At top", "After last glyph", "Before all selected glyphs", "After all selected glyphs"};
@@ -102,9 +109,13 @@ TInsertDlg::TInsertDlg(int selectedGlyphs, QWidget* parent) : QDialog(parent), S
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);
+    Show();
 }
 
-void TInsertDlg::Show() { CountEdit->setText(State.Text()); }
+void TInsertDlg::Show() {
+    CountEdit->SetLimits(1, State.Maximum());
+    CountEdit->SetValue(State.Count());
+}
 
 void TInsertDlg::accept() {
     State.Leave(CountEdit->text());

@@ -4,10 +4,14 @@
 #include <QDialog>
 #include <QString>
 
+#include "widgets/spin_value.h"
+
 class QLineEdit;
 class QRadioButton;
 
 namespace ovl {
+
+class TvrcExtendedSpinEdit;
 
 // The dialog's rules without widgets: which places can be chosen and how
 // many glyphs each allows, so that no choice inserts more than 256 glyphs.
@@ -36,6 +40,7 @@ public:
 
 private:
     void Hold();
+    TSpinValue CountRules(int value) const;
 
     int Selected;
     int CurrentMode = 2;
@@ -59,7 +64,7 @@ private:
     void Show();
 
     TInsertGlyphsRules State;
-    QLineEdit* CountEdit = nullptr;
+    TvrcExtendedSpinEdit* CountEdit = nullptr;
     QRadioButton* Modes[4] = {};
 };
 

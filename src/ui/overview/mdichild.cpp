@@ -16,8 +16,8 @@
 
 #include <optional>
 
-#include "app/mainform.h"
 #include "font/font.h"
+#include "overview/overview_host.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 
@@ -28,8 +28,9 @@ namespace {
 constexpr int kMaxCachedCells = 1024;
 }  // namespace
 
-TMDIChild::TMDIChild(TOVLMainForm* mainForm, int tag, QWidget* parent)
-    : QAbstractScrollArea(parent), MainForm(mainForm), WindowTag(tag) {
+TMDIChild::TMDIChild(IOverviewHost* host, TWindowTag tag, QWidget* parent)
+    : QAbstractScrollArea(parent), Host(host), WindowTag(tag) {
+    tag.AttachTo(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
@@ -41,6 +42,30 @@ TMDIChild::TMDIChild(TOVLMainForm* mainForm, int tag, QWidget* parent)
 }
 
 TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::AddGlyphEditor(QWidget* editor) {
+    if (editor && !Editors.contains(editor))
+        Editors.append(editor);
+}
+
+QList<QWidget*> TMDIChild::GlyphEditors() const {
+    QList<QWidget*> list;
+    for (const QPointer<QWidget>& e : Editors)
+        if (e)
+            list.append(e);
+    return list;
+}
+
+bool TMDIChild::CloseGlyphEditors() {
+    for (QWidget* e : GlyphEditors()) {
+        // An editor inside a sub-window closes with its frame.
+        QWidget* window = e->parentWidget() && e->parentWidget()->inherits("QMdiSubWindow") ? e->parentWidget() : e;
+        if (!window->close())
+            return false;
+    }
+    Editors.clear();
+    return true;
+}
 
 void TMDIChild::AttachDocument(std::unique_ptr<TFTfont> document) {
     Doc = std::move(document);
@@ -103,8 +128,8 @@ void TMDIChild::UnlockRedraw() {
 
 void TMDIChild::UpdateSelectionCommands() {
     // Only the active window's selection decides what the commands can do.
-    if (HasDoc && MainForm != nullptr && MainForm->IsActiveChild(this))
-        MainForm->SetSelectionCommandsEnabled(Doc->HasGlyf() && Doc->Glyf->SelectedCount() > 0);
+    if (HasDoc && Host != nullptr && Host->IsActiveOverview(this))
+        emit SelectionChanged(Doc->HasGlyf() && Doc->Glyf->SelectedCount() > 0);
 }
 
 QRect TMDIChild::CellRect(int index) const {
@@ -263,21 +288,21 @@ void TMDIChild::EnsureVisible(int index) {
 
 void TMDIChild::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Z && MainForm) {
-        MainForm->EditUndo();
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Z && Host) {
+        emit UndoRequested();
         return;
     }
-    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Y && MainForm) {
-        MainForm->EditRedo();
+    if (mods == Qt::ControlModifier && event->key() == Qt::Key_Y && Host) {
+        emit RedoRequested();
         return;
     }
-    if (mods == Qt::NoModifier && MainForm && HasDoc) {
+    if (mods == Qt::NoModifier && Host && HasDoc) {
         if (event->key() == Qt::Key_Delete) {
-            MainForm->GlyphDeleteItemClick();
+            emit DeleteRequested();
             return;
         }
         if (event->key() == Qt::Key_Backspace) {
-            MainForm->GlyphClearItemClick();
+            emit ClearRequested();
             return;
         }
     }
@@ -339,21 +364,14 @@ void TMDIChild::BuildPopupMenu() {
             emit EditGlyphRequested(Current + 1);
     });
     Popup->addSeparator();
-    if (MainForm) {
-        // The main window's own commands: one action each, with the
-        // enabling the main window keeps up to date.
-        for (const char* name : {"EditCutItem", "EditCopyItem", "EditPasteItem", "GlyphDeleteItem"})
-            Popup->addAction(MainForm->Command(QString::fromLatin1(name)));
-        Popup->addSeparator();
-        Popup->addAction(MainForm->Command(QStringLiteral("GlyphAddItem")));
-        Popup->addSeparator();
-        ActSelectAll = MainForm->Command(QStringLiteral("GlyphSelectAllItem"));
-        ActClearSelection = MainForm->Command(QStringLiteral("GlyphClearSelectionItem"));
-        Popup->addAction(ActSelectAll);
-        Popup->addAction(ActClearSelection);
-        Popup->addSeparator();
-        ActProperties = MainForm->Command(QStringLiteral("GlyphPropertiesItem"));
-        Popup->addAction(ActProperties);
+    if (Host) {
+        // The shared commands: one action each, kept in step by their owner.
+        for (QAction* a : Host->PopupCommands()) {
+            if (!a)
+                Popup->addSeparator();
+            else
+                Popup->addAction(a);
+        }
         return;
     }
     ActSelectAll = Popup->addAction(tr("Select &All"), this, [this] { SetAllSelection(true); });
@@ -366,33 +384,33 @@ void TMDIChild::BuildPopupMenu() {
 void TMDIChild::UpdatePopupMenu() {
     const int selected = HasDoc && Doc->HasGlyf() ? Doc->Glyf->SelectedCount() : 0;
     // Nothing opens a glyph editor yet, so "&Edit" stays off until one exists.
-    ActEdit->setEnabled(selected == 1 && MainForm != nullptr && MainForm->CanEditGlyphs());
-    ActSelectAll->setEnabled(HasDoc);
-    ActClearSelection->setEnabled(selected > 0);
-    if (ActProperties)
-        ActProperties->setEnabled(selected == 1);
-    if (MainForm)
-        MainForm->Command(QStringLiteral("EditPasteItem"))->setEnabled(TOVLMainForm::ClipboardHasGlyphs());
+    ActEdit->setEnabled(selected == 1 && Host != nullptr && Host->CanEditGlyphs());
+    if (!Host) {
+        ActSelectAll->setEnabled(HasDoc);
+        ActClearSelection->setEnabled(selected > 0);
+        return;
+    }
+    emit PopupAboutToShow();
 }
 
 void TMDIChild::closeEvent(QCloseEvent* event) {
     if (HasDoc && Doc->Modified) {
         const TMsgButton answer = Messages().Question(QStringLiteral("Save changes to %1?").arg(Name),
                                                       TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel);
-        if (answer == TMsgButton::Cancel || (answer == TMsgButton::Yes && !(MainForm && MainForm->SaveOverview(this)))) {
+        if (answer == TMsgButton::Cancel || (answer == TMsgButton::Yes && !(Host && Host->SaveOverview(this)))) {
             event->ignore();
             return;
         }
     }
-    if (MainForm)
-        MainForm->CloseGlyphEditors(this);
-    QCoreApplication::processEvents();
+    // The editors work on this document in place: they go first.
+    if (!CloseGlyphEditors()) {
+        event->ignore();
+        return;
+    }
     HasDoc = false;
-    // A font that never had a file of its own has nothing to reopen.
-    if (MainForm && !IsUntitled)
-        MainForm->AddFileToMostRecentClosedFiles(Name);
     Doc.reset();
     event->accept();
+    emit Closed(Name, IsUntitled);
 }
 
 }  // namespace ovl

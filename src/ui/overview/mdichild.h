@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "common/window_tag.h"
 #include "overview/cell_painter.h"
 #include "overview/glyph_captions.h"
 #include "overview/overview_layout.h"
@@ -20,17 +21,24 @@ class QAction;
 
 namespace ovl {
 
+class IOverviewHost;
 class TFTfont;
-class TOVLMainForm;
 
 class TMDIChild : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    TMDIChild(TOVLMainForm* mainForm, int tag, QWidget* parent = nullptr);
+    // `host` may be null (a window on its own, as in some tests).
+    TMDIChild(IOverviewHost* host, TWindowTag tag, QWidget* parent = nullptr);
     ~TMDIChild() override;
 
-    // A multiple of 100; the glyph editors of this font carry tag + 1.
-    int Tag() const { return WindowTag; }
+    // The glyph editors of this font carry the same font number.
+    TWindowTag Tag() const { return WindowTag; }
+
+    // The glyph editors opened from this window; closing the font closes them.
+    void AddGlyphEditor(QWidget* editor);
+    QList<QWidget*> GlyphEditors() const;
+    // Closes every glyph editor of this font; false when one refused.
+    bool CloseGlyphEditors();
 
     // Hands the document to the window, which owns it from now on.
     void AttachDocument(std::unique_ptr<TFTfont> document);
@@ -74,8 +82,20 @@ public:
 
 signals:
     void HintChanged(const QString& hint);
-    // Double-click or "&Edit": the editor of this glyph (number from 1) is wanted.
+    // Double-click, Enter or "&Edit": the editor of this glyph (number from 1) is wanted.
     void EditGlyphRequested(int glyphNumber);
+    // Whether any glyph is selected, sent while this window is the active one.
+    void SelectionChanged(bool anySelected);
+    // The overview's own keys for the shared commands.
+    void UndoRequested();
+    void RedoRequested();
+    void DeleteRequested();
+    void ClearRequested();
+    // The popup menu is about to show: shared commands should be brought in step.
+    void PopupAboutToShow();
+    // The window has closed with the font's file name (nothing to reopen
+    // for a font that never had a file).
+    void Closed(const QString& fileName, bool untitled);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,11 +116,11 @@ private:
     void SelectOnly(int index);
     void BuildPopupMenu();
 
-    TOVLMainForm* MainForm;
-    int WindowTag;
+    IOverviewHost* Host;
+    TWindowTag WindowTag;
+    QList<QPointer<QWidget>> Editors;
     int Lock = 0;
     bool FirstMouseMoveSeen = false;
-    int EditorCount = 0;
     bool HasDoc = false;
     std::unique_ptr<TFTfont> Doc;
     QString Name;
@@ -120,7 +140,6 @@ private:
     QAction* ActEdit = nullptr;
     QAction* ActSelectAll = nullptr;
     QAction* ActClearSelection = nullptr;
-    QAction* ActProperties = nullptr;
 };
 
 }  // namespace ovl

@@ -1,4 +1,4 @@
-#include "app/options_dialog.h"
+#include "dialogs/options_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +22,7 @@
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "widgets/spin_edit.h"
 
 namespace ovl {
 
@@ -110,16 +111,32 @@ void TOptionsModel::Set(TField field, int value) {
 
 void TOptionsModel::Enter(TField field) { Remembered = Value(field); }
 
+TSpinValue TOptionsModel::FieldRules(TField field, int value) {
+    TSpinValue rules;
+    rules.MinValue = Minimum(field);
+    rules.MaxValue = Maximum(field);
+    rules.SetDigits(0);
+    rules.SetValue(value);
+    return rules;
+}
+
 QString TOptionsModel::Leave(TField field, const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    Set(field, ok ? value : Remembered);
+    TSpinValue rules = FieldRules(field, Remembered);
+    rules.SetTypedText(text.toStdString());
+    rules.Leave();
+    Set(field, int(rules.Value()));
     Remembered = Value(field);
     return Text(field);
 }
 
 QString TOptionsModel::Step(TField field, int delta) {
-    Set(field, Value(field) + delta);
+    TSpinValue rules = FieldRules(field, Value(field));
+    rules.Increment = uint32_t(delta < 0 ? -delta : delta);
+    if (delta < 0)
+        rules.StepDown();
+    else
+        rules.StepUp();
+    Set(field, int(rules.Value()));
     Remembered = Value(field);
     return Text(field);
 }
@@ -184,33 +201,21 @@ std::optional<QString> RecordedPreviousCommand() {
 }  // namespace
 
 QWidget* TOVLOptionsForm::NumberField(TOptionsModel::TField field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* edit = new QLineEdit(box);
+    auto* edit = new TvrcExtendedSpinEdit(parent);
     edit->setObjectName(QStringLiteral("Field%1").arg(int(field)));
+    edit->SetDigits(0);
+    edit->SetLimits(TOptionsModel::Minimum(field), TOptionsModel::Maximum(field));
     edit->setMaxLength(TOptionsModel::MaxLength(field));
-    edit->setMaximumWidth(70);
+    edit->setMaximumWidth(80);
     edit->installEventFilter(this);
     Fields[field] = edit;
-    auto* up = new QToolButton(box);
-    up->setArrowType(Qt::UpArrow);
-    up->setAutoRepeat(true);
-    auto* down = new QToolButton(box);
-    down->setArrowType(Qt::DownArrow);
-    down->setAutoRepeat(true);
-    const auto step = [this, field, edit](int delta) {
+    // The buttons and arrow keys step by the field's own rules; the model
+    // takes the value each time.
+    connect(edit, &TvrcExtendedSpinEdit::ValueStepped, this, [this, field, edit] {
         State.Enter(field);
-        State.Leave(field, edit->text());
-        edit->setText(State.Step(field, delta));
-    };
-    connect(up, &QToolButton::clicked, this, [step] { step(1); });
-    connect(down, &QToolButton::clicked, this, [step] { step(-1); });
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit);
-    layout->addWidget(up);
-    layout->addWidget(down);
-    layout->addStretch();
-    return box;
+        edit->SetValue(State.Leave(field, edit->text()).toInt());
+    });
+    return edit;
 }
 
 TOVLOptionsForm::TOVLOptionsForm(QWidget* parent)
@@ -308,8 +313,8 @@ TOVLOptionsForm::TOVLOptionsForm(QWidget* parent)
         State.Enter(F::MaxSize);
         State.Leave(F::MaxSize, Fields[F::MaxSize]->text());
         State.ChooseUndoRow(row == 1 ? F::GlyphEditingRow : F::OverviewRow);
-        Fields[F::MaxCount]->setText(State.Text(F::MaxCount));
-        Fields[F::MaxSize]->setText(State.Text(F::MaxSize));
+        Fields[F::MaxCount]->SetValue(State.Value(F::MaxCount));
+        Fields[F::MaxSize]->SetValue(State.Value(F::MaxSize));
     });
     undoForm->addRow(UndoLimit);
     undoForm->addRow(tr("Max. count"), NumberField(F::MaxCount, undo));
@@ -351,7 +356,7 @@ void TOVLOptionsForm::FromModel() {
     FontFolderEdit->setText(State.FontFolder);
     Associate[State.AssociationItem == 0 ? 0 : 1]->setChecked(true);
     for (int f = 0; f < TOptionsModel::FieldCount; ++f)
-        Fields[f]->setText(State.Text(TOptionsModel::TField(f)));
+        Fields[f]->SetValue(State.Value(TOptionsModel::TField(f)));
     UseColorBox->setChecked(State.UseColor);
     SamplesFileEdit->setText(State.SamplesFilename);
     RedrawBox->setChecked(State.RedrawWhileMoving);
@@ -367,7 +372,7 @@ void TOVLOptionsForm::ToModel() {
     for (int f = 0; f < TOptionsModel::FieldCount; ++f) {
         const auto field = TOptionsModel::TField(f);
         State.Enter(field);
-        Fields[f]->setText(State.Leave(field, Fields[f]->text()));
+        Fields[f]->SetValue(State.Leave(field, Fields[f]->text()).toInt());
     }
     State.UseColor = UseColorBox->isChecked();
     State.SamplesFilename = SamplesFileEdit->text();
@@ -392,7 +397,7 @@ bool TOVLOptionsForm::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn)
             State.Enter(field);
         else if (event->type() == QEvent::FocusOut)
-            Fields[f]->setText(State.Leave(field, Fields[f]->text()));
+            Fields[f]->SetValue(State.Leave(field, Fields[f]->text()).toInt());
     }
     return QDialog::eventFilter(watched, event);
 }

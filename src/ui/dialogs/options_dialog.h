@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "widgets/spin_value.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -18,6 +20,7 @@ class QSettings;
 namespace ovl {
 
 class TOVLSettings;
+class TvrcExtendedSpinEdit;
 
 // The dialog's rules without widgets: what each field shows, how numbers are
 // held in range, and what OK writes. Nothing reaches the settings before
@@ -79,6 +82,8 @@ public:
 
 private:
     void Set(TField field, int value);
+    // The numeric field's rules for one field, showing `value`.
+    static TSpinValue FieldRules(TField field, int value);
 
     std::optional<QString> PreviousCommand;
     bool WasAssociated = false;
@@ -94,7 +99,7 @@ class TOVLOptionsForm : public QDialog {
 public:
     explicit TOVLOptionsForm(QWidget* parent = nullptr);
     TOptionsModel& Model() { return State; }
-    QLineEdit* Field(TOptionsModel::TField field) const { return Fields[field]; }
+    TvrcExtendedSpinEdit* Field(TOptionsModel::TField field) const { return Fields[field]; }
 
     // Stores the values (OK); Cancel and Escape store nothing.
     void accept() override;
@@ -108,7 +113,7 @@ private:
     QWidget* NumberField(TOptionsModel::TField field, QWidget* parent);
 
     TOptionsModel State;
-    QLineEdit* Fields[TOptionsModel::FieldCount] = {};
+    TvrcExtendedSpinEdit* Fields[TOptionsModel::FieldCount] = {};
     QLineEdit* FontFolderEdit = nullptr;
     QLineEdit* SamplesFileEdit = nullptr;
     QRadioButton* Associate[2] = {};

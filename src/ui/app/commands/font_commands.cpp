@@ -1,0 +1,56 @@
+#include "app/commands/font_commands.h"
+
+#include <QAction>
+
+#include "font/font.h"
+#include "overview/font_info_dialog.h"
+#include "overview/mdichild.h"
+#include "platform/messages.h"
+#include "platform/modal.h"
+
+namespace ovl {
+
+TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
+    Later(Test, "FontTestItem", tr("&Test..."), tr("Test current font"));
+    Later(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"));
+    Make(Info, "FontInfoItem", tr("&Info..."), tr("View font info"), [this] { Properties1Click(); });
+    const struct {
+        TId id;
+        const char* name;
+        const char* text;
+        const char* hint;
+    } general[] = {
+        {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
+        {Metrics, "GeneralMetricsItem", "&Metrics...", "Metrics specific information"},
+        {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
+        {Post, "GeneralPostItem", "P&ost...", "Postscript glyph names"},
+        {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
+        {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
+        {Kerning, "GeneralKerningItem", "&Kerning...", "Change distance between glyphs"},
+        {Grayscale, "GeneralGrayscaleItem", "&Grayscale...", ""},
+    };
+    for (const auto& g : general)
+        Later(g.id, g.name, tr(g.text), tr(g.hint));
+}
+
+void TFontCommands::UpdateState() {
+    EnableAll({Test, Install, Info, Header, Metrics, Platform, Post, Cmap, Name, Kerning, Grayscale}, Target.AnyWindow);
+}
+
+void TFontCommands::Properties1Click() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    TFTfont& font = *o->Document();
+    // The values shown are those the next save would write.
+    try {
+        font.RecalculateMetrics();
+    } catch (const std::exception& e) {
+        Messages().Error(QString::fromLocal8Bit(e.what()));
+    }
+    TFontInfoDlg dlg(font, Host.DialogParent());
+    ModalDialogs().Exec(dlg);
+    Host.UpdateMenuItems();
+}
+
+}  // namespace ovl

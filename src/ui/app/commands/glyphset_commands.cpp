@@ -1,0 +1,204 @@
+#include "app/commands/glyphset_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include "font/font.h"
+#include "font/glyphset.h"
+#include "overview/insert_dialog.h"
+#include "overview/mdichild.h"
+#include "platform/messages.h"
+#include "platform/modal.h"
+
+namespace ovl {
+
+namespace {
+
+// Runs a glyph-set command, asking first when the core needs the user's
+// consent (tables it would have to drop); tells why when it refuses.
+TGlyphSetResult RunConfirmed(const std::function<TGlyphSetResult(bool confirmed)>& command) {
+    TGlyphSetResult result = command(false);
+    if (result.status == TGlyphSetStatus::NeedsConfirmation) {
+        if (Messages().Question(QString::fromStdString(result.message)) != TMsgButton::Yes)
+            return {};
+        result = command(true);
+    }
+    if (result.status == TGlyphSetStatus::Refused)
+        Messages().Warning(QString::fromStdString(result.message));
+    return result;
+}
+
+}  // namespace
+
+TGlyphSetCommands::TGlyphSetCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
+    const auto key = [](int k) { return QKeySequence(k); };
+    Make(Cut, "EditCutItem", tr("Cu&t"), tr("Cut to clipboard"), [this] { EditCut(); }, key(Qt::CTRL | Qt::Key_X));
+    Make(Copy, "EditCopyItem", tr("&Copy"), tr("Copy to clipboard"), [this] { EditCopy(); },
+         key(Qt::CTRL | Qt::Key_C));
+    Make(Paste, "EditPasteItem", tr("&Paste"), tr("Paste from clipboard"), [this] { EditPaste(); },
+         key(Qt::CTRL | Qt::Key_V));
+    Make(Insert, "GlyphInsertItem", tr("&Insert..."), tr("Insert glyphs"), [this] { GlyphInsertItemClick(); });
+    Make(Delete, "GlyphDeleteItem", tr("&Delete"), tr("Delete selected glyphs"), [this] { GlyphDeleteItemClick(); });
+    Make(Clear, "GlyphClearItem", tr("&Clear"), tr("Clear selected glyphs"), [this] { GlyphClearItemClick(); });
+    Make(SelectAll, "GlyphSelectAllItem", tr("Select &All"), tr("Select all glyphs"),
+         [this] { GlyphSelectAllItemClick(); }, key(Qt::CTRL | Qt::Key_A));
+    Make(ClearSelection, "GlyphClearSelectionItem", tr("Clear &Selection"), tr("Delete the selected glyphs"),
+         [this] { GlyphClearSelectionItemClick(); });
+    // The overview's popup "&Add..." and "&Properties..." live with the other
+    // glyph commands so that there is one action per command.
+    Make(Add, "GlyphAddItem", tr("&Add..."), QString(), [this] { GlyphAddItemClick(); });
+    Later(Properties, "GlyphPropertiesItem", tr("&Properties..."), QString());
+    Make(ContoursDelete, "ContoursDeleteItem", tr("&Delete"), tr("Delete selected Contour(s)"),
+         [this] { GlyphDeleteItemClick(); });
+    // Paste follows what the clipboard holds, whoever changed it.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteCommand(); });
+}
+
+void TGlyphSetCommands::UpdateState() {
+    EnableAll({Delete, Clear, Insert, SelectAll, ClearSelection, ContoursDelete}, Target.AnyWindow);
+    if (!Target.AnyWindow) {
+        EnableAll({Cut, Copy, Paste, ContoursDelete}, false);
+        return;
+    }
+    TMDIChild* overview = Target.OverviewActive ? Target.Overview.data() : nullptr;
+    if (!overview)
+        return;  // glyph editors set these for their contours
+    At(Paste)->setEnabled(ClipboardHasGlyphs());
+    EnableAll({Delete, Clear, Insert}, true);
+    At(ContoursDelete)->setEnabled(false);
+    overview->UpdateSelectionCommands();
+}
+
+void TGlyphSetCommands::SelectionChanged(bool anySelected) {
+    EnableAll({Cut, Copy, Delete, Clear, ClearSelection}, anySelected);
+}
+
+bool TGlyphSetCommands::ClipboardHasGlyphs() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QString::fromLatin1(kGlyphSelectionFormat));
+}
+
+void TGlyphSetCommands::UpdatePasteCommand() {
+    // Glyph editors (the contour format and bitmaps) get their own rule when they exist.
+    if (Target.Window && Target.OverviewActive)
+        At(Paste)->setEnabled(ClipboardHasGlyphs());
+}
+
+void TGlyphSetCommands::PopupAboutToShow(TMDIChild* overview) {
+    const int selected = overview && overview->HasDocument() && overview->Document()->HasGlyf()
+                             ? overview->Document()->Glyf->SelectedCount()
+                             : 0;
+    At(SelectAll)->setEnabled(overview && overview->HasDocument());
+    At(ClearSelection)->setEnabled(selected > 0);
+    At(Properties)->setEnabled(selected == 1);
+    At(Paste)->setEnabled(ClipboardHasGlyphs());
+}
+
+void TGlyphSetCommands::AfterGlyphCommand(TMDIChild* overview, bool changed) {
+    if (changed)
+        overview->Redraw();
+    Host.UpdateMenuItems();
+}
+
+void TGlyphSetCommands::EditCopy() {
+    TMDIChild* o = ActiveOverview();
+    if (!o)
+        return;
+    const Bytes block = CopySelectedGlyphs(*o->Document());
+    if (!block.empty()) {
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(kGlyphSelectionFormat),
+                      QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+        QApplication::clipboard()->setMimeData(data);
+    }
+    Host.UpdateMenuItems();
+}
+
+void TGlyphSetCommands::EditCut() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    EditCopy();
+    TFTfont& font = *o->Document();
+    const TGlyphSetResult r = RunConfirmed([&](bool confirmed) { return DeleteSelectedGlyphs(font, confirmed); });
+    AfterGlyphCommand(o, r.Changed());
+}
+
+void TGlyphSetCommands::EditPaste() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)))
+        return;
+    // Any program can put bytes under this name: the core checks the whole
+    // block before it changes anything and refuses a bad one.
+    const QByteArray bytes = data->data(QString::fromLatin1(kGlyphSelectionFormat));
+    const ByteSpan block(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    TFTfont& font = *o->Document();
+    const TGlyphSetResult r = RunConfirmed([&](bool) { return PasteGlyphs(font, block); });
+    AfterGlyphCommand(o, r.Changed());
+}
+
+void TGlyphSetCommands::GlyphDeleteItemClick() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    TFTfont& font = *o->Document();
+    if (font.NumGlyphs() == 0)
+        return;
+    const TGlyphSetResult r = RunConfirmed([&](bool confirmed) { return DeleteSelectedGlyphs(font, confirmed); });
+    if (r.Changed()) {
+        o->Redraw();
+        Host.UpdateMenuItems();
+        o->UpdateSelectionCommands();
+    }
+}
+
+void TGlyphSetCommands::GlyphClearItemClick() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    TFTfont& font = *o->Document();
+    AfterGlyphCommand(o, RunConfirmed([&](bool) { return ClearSelectedGlyphs(font); }).Changed());
+}
+
+void TGlyphSetCommands::GlyphInsertItemClick() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    TFTfont& font = *o->Document();
+    const int selected = font.HasGlyf() ? font.Glyf->SelectedCount() : 0;
+    TInsertDlg dlg(selected, Host.DialogParent());
+    if (!ModalDialogs().Accepted(dlg))
+        return;
+    const int mode = dlg.Rules().Mode();
+    const int count = dlg.Rules().Count();
+    AfterGlyphCommand(o, RunConfirmed([&](bool confirmed) { return InsertGlyphs(font, mode, count, confirmed); })
+                             .Changed());
+}
+
+void TGlyphSetCommands::GlyphAddItemClick() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    TFTfont& font = *o->Document();
+    const bool any = font.HasGlyf() && font.Glyf->SelectedCount() > 0;
+    const int mode = any ? InsertAfterSelected : InsertAfterLast;
+    AfterGlyphCommand(o, RunConfirmed([&](bool confirmed) { return InsertGlyphs(font, mode, 1, confirmed); })
+                             .Changed());
+}
+
+void TGlyphSetCommands::GlyphSelectAllItemClick() {
+    if (TMDIChild* o = ActiveOverview())
+        o->SetAllSelection(true);
+}
+
+void TGlyphSetCommands::GlyphClearSelectionItemClick() {
+    if (TMDIChild* o = ActiveOverview())
+        o->SetAllSelection(false);
+}
+
+}  // namespace ovl

@@ -1,0 +1,115 @@
+#include "app/commands/history_commands.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "app/menu_state.h"
+#include "font/font.h"
+#include "overview/mdichild.h"
+
+namespace ovl {
+
+THistoryCommands::THistoryCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
+    const auto key = [](int k) { return QKeySequence(k); };
+    Make(Undo, "EditUndoItem", tr("&Undo"), tr("Can't Undo"), [this] { EditUndo(); }, key(Qt::CTRL | Qt::Key_Z));
+    Make(Redo, "EditRedoItem", tr("&Redo"), tr("Can't Redo"), [this] { EditRedo(); }, key(Qt::CTRL | Qt::Key_Y));
+    Make(Repeat, "EditRepeatItem", tr("Repea&t"), tr("Can't Repeat"), [this] { EditRepeat(); },
+         key(Qt::CTRL | Qt::Key_R));
+}
+
+void THistoryCommands::Disable() {
+    for (const auto [id, command] : {std::pair{Undo, THistoryCommand::Undo}, std::pair{Redo, THistoryCommand::Redo},
+                                     std::pair{Repeat, THistoryCommand::Repeat}}) {
+        QAction* a = At(id);
+        a->setEnabled(false);
+        // Only the hint changes: the caption keeps its last text.
+        a->setStatusTip(HistoryCommandText(command, false, QString()).Hint);
+        a->setToolTip(a->statusTip());
+    }
+}
+
+void THistoryCommands::ShowHistory(TvrcUndoRedoRepeat& history) {
+    const auto set = [this](TId id, const THistoryCommandText& t) {
+        QAction* a = At(id);
+        a->setEnabled(t.Enabled);
+        a->setText(t.Caption);
+        a->setStatusTip(t.Hint);
+        a->setToolTip(t.Hint);
+    };
+    set(Undo, HistoryCommandText(THistoryCommand::Undo, history.CanUndo(), QString::fromStdString(history.UndoCaption())));
+    set(Redo, HistoryCommandText(THistoryCommand::Redo, history.CanRedo(), QString::fromStdString(history.RedoCaption())));
+    set(Repeat, HistoryCommandText(THistoryCommand::Repeat, history.CanRepeat(),
+                                   QString::fromStdString(history.RepeatCaption())));
+}
+
+void THistoryCommands::UpdateState() {
+    if (!Target.AnyWindow) {
+        Disable();
+        return;
+    }
+    TMDIChild* overview = ActiveOverview();
+    if (!overview)
+        return;  // glyph editors bring their own history
+    TvrcUndoRedoRepeat& history = overview->Document()->UndoManager;
+    ShowHistory(history);
+    // A font whose changes can still be undone is a changed font, also after Save.
+    if (history.CanUndo())
+        overview->Document()->Modified = true;
+}
+
+void THistoryCommands::EditUndoLevels(int levels) {
+    TMDIChild* o = ActiveOverview();
+    if (!o || levels <= 0 || !ConfirmCloseGlyphEditors())
+        return;
+    // One repaint for the whole run, not one per level.
+    o->LockRedraw();
+    for (int k = 0; k < levels && o->Document()->UndoManager.Undo(); ++k) {
+    }
+    o->UnlockRedraw();
+    Host.UpdateMenuItems();
+}
+
+void THistoryCommands::EditRedoLevels(int levels) {
+    TMDIChild* o = ActiveOverview();
+    if (!o || levels <= 0 || !ConfirmCloseGlyphEditors())
+        return;
+    o->LockRedraw();
+    for (int k = 0; k < levels && o->Document()->UndoManager.Redo(); ++k) {
+    }
+    o->UnlockRedraw();
+    Host.UpdateMenuItems();
+}
+
+void THistoryCommands::EditUndo() { EditUndoLevels(1); }
+
+void THistoryCommands::EditRedo() { EditRedoLevels(1); }
+
+void THistoryCommands::EditRepeat() {
+    TMDIChild* o = ActiveOverview();
+    if (!o || !ConfirmCloseGlyphEditors())
+        return;
+    if (o->Document()->UndoManager.Repeat())
+        o->Redraw();
+    Host.UpdateMenuItems();
+}
+
+void THistoryCommands::FillUndoList(QMenu* menu, bool undo) {
+    menu->clear();
+    TMDIChild* o = ActiveOverview();
+    if (!o)
+        return;
+    const TvrcUndoRedoRepeat& history = o->Document()->UndoManager;
+    const std::vector<std::string> captions = undo ? history.UndoCaptions() : history.RedoCaptions();
+    for (size_t k = 0; k < captions.size(); ++k) {
+        const int levels = int(k) + 1;
+        QAction* a = menu->addAction(QString::fromStdString(captions[k]));
+        connect(a, &QAction::triggered, this, [this, undo, levels] {
+            if (undo)
+                EditUndoLevels(levels);
+            else
+                EditRedoLevels(levels);
+        });
+    }
+}
+
+}  // namespace ovl

@@ -1,0 +1,91 @@
+#include "app/commands/view_commands.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "dialogs/options_dialog.h"
+#include "font/font.h"
+#include "overview/mdichild.h"
+#include "platform/modal.h"
+#include "platform/settings.h"
+
+namespace ovl {
+
+TViewCommands::TViewCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
+    const struct {
+        TId id;
+        const char* name;
+        const char* text;
+        const char* hint;
+    } bars[] = {
+        {ToolbarMenu, "ViewToolbarMenuItem", "&Menu", "The menu toolbar"},
+        {ToolbarDrawing, "ViewToolbarDrawingItem", "&Drawing", "The drawing toolbar"},
+        {ToolbarSamples, "ViewToolbarSamplesItem", "&Samples", "The samples toolbar"},
+        {ToolbarTransformation, "ViewToolbarTransformationItem", "&Transformation", "The transformation toolbar"},
+        {Statusbar, "ViewStatusbarItem", "Statusbar", "The statusbar"},
+    };
+    for (const auto& b : bars) {
+        const TId id = b.id;
+        QAction* a = Make(id, b.name, tr(b.text), tr(b.hint), [this, id] {
+            if (QWidget* bar = Bars[id])
+                bar->setVisible(!bar->isVisible());
+        });
+        a->setCheckable(true);
+    }
+    Later(GridOptions, "ViewGridOptionsItem", tr("&Grid Options..."), tr("Change grid options"));
+    Make(Refresh, "ViewRefreshItem", tr("&Refresh"), tr("Repaint all windows"), [this] { ViewUpdateWindowsItemClick(); },
+         QKeySequence(Qt::Key_F5));
+    Make(Options, "EditOptionsItem", tr("&Options..."), tr("The Ovalin options"), [this] { EditOptionsItemClick(); });
+}
+
+void TViewCommands::SetBars(QWidget* menu, QWidget* drawing, QWidget* samples, QWidget* transformation,
+                            QWidget* statusBar) {
+    Bars[ToolbarMenu] = menu;
+    Bars[ToolbarDrawing] = drawing;
+    Bars[ToolbarSamples] = samples;
+    Bars[ToolbarTransformation] = transformation;
+    Bars[Statusbar] = statusBar;
+}
+
+void TViewCommands::SyncBarChecks() {
+    for (int id = ToolbarMenu; id <= Statusbar; ++id)
+        At(id)->setChecked(Bars[id] && Bars[id]->isVisible());
+}
+
+void TViewCommands::UpdateState() { At(Refresh)->setEnabled(Target.AnyWindow); }
+
+void TViewCommands::ViewUpdateWindowsItemClick() {
+    const QList<QMdiSubWindow*> windows = Host.MdiArea()->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto* o = qobject_cast<TMDIChild*>((*it)->widget())) {
+            o->LayoutGrid();
+            o->Redraw();
+        } else if ((*it)->widget()) {
+            (*it)->widget()->update();
+        }
+    }
+    Host.UpdateMenuItems();
+}
+
+void TViewCommands::EditOptionsItemClick() {
+    TOVLOptionsForm dlg(Host.DialogParent());
+    if (!ModalDialogs().Accepted(dlg))
+        return;
+    UpdateAllUndoObjects();
+    ViewUpdateWindowsItemClick();
+}
+
+void TViewCommands::UpdateAllUndoObjects() {
+    const TOVLSettings& s = Settings();
+    for (TMDIChild* o : Host.Overviews()) {
+        if (!o->HasDocument())
+            continue;
+        o->Document()->UndoManager.SetMaxCount(s.UndoOptionOverviewMaxCount);
+        o->Document()->UndoManager.SetMaxSize(int64_t(s.UndoOptionOverviewMaxSize) * 1024);
+    }
+    // Glyph editors' histories join here when the editors exist.
+    Host.UpdateMenuItems();
+}
+
+}  // namespace ovl
