@@ -46,11 +46,18 @@ bool SameFolder(const QString& a, const QString& b) {
     return canonical(a) == canonical(b);
 }
 
+namespace {
+bool RealFolderWritable(const QString& folder) { return QFileInfo(folder).isWritable(); }
+TFolderWritable g_folderWritable = &RealFolderWritable;
+}  // namespace
+
+void SetFolderWritableCheck(TFolderWritable check) { g_folderWritable = check ? check : &RealFolderWritable; }
+
 QString BackupTarget(const QString& path, const QString& suffix, const QString& fontsFolder) {
     const QString name = BackupFileName(QFileInfo(path).absoluteFilePath(), suffix);
     const QFileInfo target(name);
     const QFileInfo folder(target.absolutePath());
-    if (!SameFolder(target.absolutePath(), fontsFolder) && folder.isDir() && folder.isWritable())
+    if (!SameFolder(target.absolutePath(), fontsFolder) && folder.isDir() && g_folderWritable(folder.absoluteFilePath()))
         return name;
     return WritableDataFolder() + QStringLiteral("/backups/") + target.fileName();
 }

@@ -26,6 +26,12 @@ QString BackupFileName(const QString& path, const QString& suffix);
 // then into "backups" in the user's data folder.
 QString BackupTarget(const QString& path, const QString& suffix, const QString& fontsFolder);
 
+// Whether a folder can be written, as BackupTarget asks it. Replaceable so
+// that the read-only case is tested also where the tests run with rights
+// that ignore folder permissions; nullptr restores the real check.
+using TFolderWritable = bool (*)(const QString& folder);
+void SetFolderWritableCheck(TFolderWritable check);
+
 // Copies `path` to its backup unless a backup already exists, so that the
 // backup keeps the state of the first time. Returns true when it made a copy.
 bool MakeBackupOnce(const QString& path, const QString& suffix, const QString& fontsFolder);

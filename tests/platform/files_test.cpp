@@ -79,12 +79,13 @@ TEST(Files, BackupsOfFilesInAReadOnlyFolderGoToTheDataFolder) {
     const QString fontsFolder = dir.filePath(QStringLiteral("fonts"));
     const QString locked = dir.filePath(QStringLiteral("locked"));
     Put(locked + QStringLiteral("/y.ttf"), "locked font");
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(locked).isWritable())
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    // Root ignores folder permissions, and CI runs as root: the folder is
+    // declared read-only through the check itself.
+    SetFolderWritableCheck([](const QString& folder) { return !folder.endsWith(QStringLiteral("/locked")); });
     EXPECT_TRUE(BackupBeforeSave(locked + QStringLiteral("/y.ttf"), true, fontsFolder));
+    SetFolderWritableCheck(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/y.~tf")));
     EXPECT_EQ(Contents(DataBackups() + QStringLiteral("y.~tf")), QByteArray("locked font"));
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(Files, ProgramFolderIsNeverWritten) {
