@@ -9,6 +9,7 @@ PKGS=(
   opentype-sanitizer python3-fonttools
   fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback
   xvfb xauth potrace poppler-utils
+  desktop-file-utils appstream man-db groff-base
 )
 missing=()
 for p in "${PKGS[@]}"; do
