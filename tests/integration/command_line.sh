@@ -26,6 +26,7 @@ cases=(
   "ovalin|--version|0|^ovalin $version\$|"
   "ovalin|-v|0|^ovalin $version\$|"
   "ovalin|-platform offscreen --version|0|^ovalin $version\$|"
+  "ovalin|-style fusion --help|0|^Usage: |"
   "ovalin|--help --no-such-option|2||^Usage: "
   "ovalin|--no-such-option|2||^ovalin: Unknown option: no-such-option\.\$"
   "ovalin|-platform offscreen -x|2||^ovalin: Unknown option: x\.\$"

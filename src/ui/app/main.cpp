@@ -124,15 +124,16 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         SetApplicationNames();
         TCommandLine line;
-        if (line.Parse(QCoreApplication::arguments())) {
-            if (line.Answered())
-                return 0;
-        } else if (const QStringList unknown = line.UnknownOptionsBesidesWindowSystems(); !unknown.isEmpty()) {
-            line.Complain(QStringLiteral("Unknown option: %1.").arg(unknown.join(QStringLiteral(", "))));
-            return 2;
+        // The window system's options (-platform, -style, ...) are unknown
+        // here; the application object below takes them out of the command line.
+        if (!line.Parse(QCoreApplication::arguments())) {
+            if (const QStringList unknown = line.UnknownOptionsBesidesWindowSystems(); !unknown.isEmpty()) {
+                line.Complain(QStringLiteral("Unknown option: %1.").arg(unknown.join(QStringLiteral(", "))));
+                return 2;
+            }
         }
-        // The window system's options (-platform, -style, ...) are taken out
-        // of the command line by the application object below.
+        if (line.Answered())
+            return 0;
     }
 
     TOvlApplication app(argc, argv);
