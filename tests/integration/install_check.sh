@@ -41,7 +41,7 @@ for program in ovalin ovalin-tool; do
   page=$prefix/share/man/man1/$program.1
   warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)
   [ -z "$warnings" ] || fail "man $program: $warnings"
-  text=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$page" | col -b)
+  text=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$page")
   grep -q "^NAME" <<<"$text" || fail "man $program: no NAME section"
   grep -q "Ovalin $version" <<<"$text" || fail "man $program: not version $version"
   help=$("$prefix/bin/$program" --help)
@@ -50,7 +50,7 @@ for program in ovalin ovalin-tool; do
   done
 done
 for command in $("$prefix/bin/ovalin-tool" --help | sed -n 's/^  \([a-z]\+\) .*/\1/p'); do
-  grep -qE "^ +$command " <<<"$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$prefix/share/man/man1/ovalin-tool.1" | col -b)" ||
+  grep -qE "^ +$command " <<<"$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$prefix/share/man/man1/ovalin-tool.1")" ||
     fail "man ovalin-tool: command $command missing"
 done
 
