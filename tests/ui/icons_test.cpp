@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "screenshot.h"
 #include "widgets/icons.h"
@@ -89,6 +90,33 @@ TEST_F(NoIconTheme, UnknownCommandsAndNamesHaveNoIcon) {
     EXPECT_TRUE(ThemeIcon(QStringLiteral("no-such-icon-name")).isNull());
     // A freedesktop name that we drew shows without a theme.
     EXPECT_FALSE(ThemeIcon(QStringLiteral("edit-cut")).isNull());
+}
+
+// With a theme, the theme's icon of a freedesktop name wins over our drawing;
+// names the theme lacks, and our own names, still show our drawings.
+TEST_F(NoIconTheme, ThemeIconsComeFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString theme = dir.filePath(QStringLiteral("green"));
+    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/24x24/actions")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Green\nDirectories=24x24/actions\n\n"
+                "[24x24/actions]\nSize=24\nContext=Actions\nType=Fixed\n");
+    index.close();
+    QImage green(24, 24, QImage::Format_ARGB32);
+    green.fill(QColor(0, 255, 0));
+    ASSERT_TRUE(green.save(theme + QStringLiteral("/24x24/actions/edit-cut.png")));
+    QIcon::setThemeSearchPaths({dir.path()});
+    QIcon::setThemeName(QStringLiteral("green"));
+
+    const QImage cut = Picture(CommandIcon(QStringLiteral("EditCutItem")), 24);
+    EXPECT_EQ(cut.pixel(12, 12), QColor(0, 255, 0).rgb()) << "the theme's edit-cut";
+    for (const char* command : {"EditCopyItem", "TBShowBearings"}) {
+        const QString name = QString::fromLatin1(command);
+        EXPECT_EQ(Picture(CommandIcon(name), 24), Picture(QIcon(BundledIconPath(CommandIconName(name))), 24))
+            << command << " shows our drawing";
+    }
 }
 
 // The drawings that nothing refers to would be dead weight; a drawing missing
