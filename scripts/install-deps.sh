@@ -5,10 +5,11 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
-  qt6-base-dev libgl-dev libfontconfig-dev libfreetype-dev
+  qt6-base-dev libqt6svg6 libgl-dev libfontconfig-dev libfreetype-dev
   opentype-sanitizer python3-fonttools
   fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback
   xvfb xauth potrace poppler-utils
+  desktop-file-utils appstream man-db groff-base
 )
 missing=()
 for p in "${PKGS[@]}"; do

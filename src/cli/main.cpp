@@ -10,33 +10,47 @@
 
 namespace {
 
+// Every command: its name, its arguments and what it does, for the usage
+// text and for "help COMMAND". The font commands run here; the image
+// commands live in a module of their own (entry point `symbol`).
 struct Command {
     const char* name;
     int (*run)(int, char**);
-    const char* usage;
+    const char* symbol;
+    const char* arguments;
+    const char* summary;
+    const char* details;
 };
 
 const Command kCommands[] = {
-    {"info", ovl::cli::CmdInfo, "info FONT                 tables, glyph counts and problems found"},
-    {"resave", ovl::cli::CmdResave, "resave IN OUT             read a font and write it again"},
-    {"new", ovl::cli::CmdNew, "new unicode|symbol OUT    a new font from a built-in template"},
+    {"info", ovl::cli::CmdInfo, nullptr, "FONT", "tables, glyph counts and problems found",
+     "Reads FONT and lists its tables, its glyph counts and the problems found while reading.\n"},
+    {"resave", ovl::cli::CmdResave, nullptr, "IN OUT", "read a font and write it again",
+     "Reads the font IN and writes it to OUT as the editor's Save would.\n"},
+    {"new", ovl::cli::CmdNew, nullptr, "unicode|symbol OUT", "a new font from a built-in template",
+     "Writes a new font made from the built-in Unicode or symbol template to OUT.\n"},
+    {"render", nullptr, "OvalinCmdRender", "FONT [--size PX] [--first N] [--count M] [--png OUT.png]",
+     "draw glyphs as the overview window does",
+     "Draws M glyphs from glyph number N (default: all, from 1) into cells of PX pixels\n"
+     "(default 48) and counts the glyphs drawn and the pixels filled; --png writes the cells\n"
+     "as one sheet.\n"},
+    {"trace", nullptr, "OvalinCmdTrace", "IMAGE OUT.ttf [--threshold T] [--multiplier M] [--negative]",
+     "trace an image into the outline of a new font's glyph 1",
+     "Traces the dark parts of IMAGE into contours and writes them as glyph 1 of a new font OUT.ttf.\n"
+     "  T: grey level 0 to 255 separating ink from paper (default 192)\n"
+     "  M: font units per pixel, 1 to 100 (default 4)\n"
+     "  --negative: the image is light ink on dark paper.\n"},
 };
 
-// Commands of the image module: name, entry point in the module, usage.
-struct ImageCommand {
-    const char* name;
-    const char* symbol;
-    const char* usage;
-};
-
-const ImageCommand kImageCommands[] = {
-    {"render", "OvalinCmdRender", "render FONT [--size PX] [--first N] [--count M] [--png OUT.png]"},
-    {"trace", "OvalinCmdTrace", "trace IMAGE OUT.ttf [--threshold T] [--multiplier M] [--negative]"},
-};
+const Command* FindCommand(const char* name) {
+    for (const auto& c : kCommands)
+        if (std::strcmp(name, c.name) == 0) return &c;
+    return nullptr;
+}
 
 // The module lies beside the tool in a build tree, or in lib/ovalin of an
 // installed tree. Only those two fixed places are tried: no search path.
-int RunImageCommand(const ImageCommand& c, int argc, char** argv) {
+int RunImageCommand(const Command& c, int argc, char** argv) {
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
@@ -63,11 +77,31 @@ int RunImageCommand(const ImageCommand& c, int argc, char** argv) {
     return run(argc, argv);
 }
 
-void Usage() {
-    std::fprintf(stderr, "usage: ovalin-tool COMMAND ...\n");
-    for (const auto& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
-    for (const auto& c : kImageCommands) std::fprintf(stderr, "  %s\n", c.usage);
+void Usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: ovalin-tool COMMAND [ARGUMENTS]\n"
+                 "       ovalin-tool help [COMMAND]\n"
+                 "       ovalin-tool --help | --version\n"
+                 "\n"
+                 "Headless commands of Ovalin, the TrueType font editor.\n"
+                 "\n"
+                 "commands:\n");
+    for (const auto& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    std::fprintf(out, "\n\"ovalin-tool help COMMAND\" shows a command's arguments.\n");
 }
+
+void CommandHelp(const Command& c) {
+    std::printf("usage: ovalin-tool %s %s\n\n%s", c.name, c.arguments, c.details);
+}
+
+// Exit status 2 for every mistake in the command line, as the commands do.
+int Mistake(const char* what, const char* name) {
+    std::fprintf(stderr, "ovalin-tool: %s '%s'\n\n", what, name);
+    Usage(stderr);
+    return 2;
+}
+
+bool IsHelpOption(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
 
 }  // namespace
 
@@ -86,14 +120,33 @@ static void UseHugePagesForTheHeap(char** argv) {
 int main(int argc, char** argv) {
     UseHugePagesForTheHeap(argv);
     if (argc < 2) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
-    for (const auto& c : kCommands)
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
-    for (const auto& c : kImageCommands)
-        if (std::strcmp(argv[1], c.name) == 0) return RunImageCommand(c, argc - 1, argv + 1);
-    std::fprintf(stderr, "ovalin-tool: unknown command '%s'\n", argv[1]);
-    Usage();
-    return 2;
+    const char* first = argv[1];
+    if (IsHelpOption(first) || (std::strcmp(first, "help") == 0 && argc == 2)) {
+        Usage(stdout);
+        return 0;
+    }
+    if (std::strcmp(first, "--version") == 0) {
+        std::printf("ovalin-tool %s\n", OVALIN_VERSION);
+        return 0;
+    }
+    if (std::strcmp(first, "help") == 0) {
+        if (argc > 3) return Mistake("help takes one command; extra argument", argv[3]);
+        const Command* c = FindCommand(argv[2]);
+        if (!c) return Mistake("unknown command", argv[2]);
+        CommandHelp(*c);
+        return 0;
+    }
+    if (first[0] == '-') return Mistake("unknown option", first);
+    const Command* c = FindCommand(first);
+    if (!c) return Mistake("unknown command", first);
+    // "ovalin-tool COMMAND --help" as "ovalin-tool help COMMAND".
+    for (int i = 2; i < argc; ++i)
+        if (IsHelpOption(argv[i])) {
+            CommandHelp(*c);
+            return 0;
+        }
+    return c->run ? c->run(argc - 1, argv + 1) : RunImageCommand(*c, argc - 1, argv + 1);
 }

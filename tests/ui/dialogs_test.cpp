@@ -6,13 +6,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "dialogs/options_dialog.h"
 #include "platform/association.h"
 #include "overview/font_info_dialog.h"
 #include "overview/insert_dialog.h"
+#include "screenshot.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -171,6 +177,71 @@ TEST_F(FontInfo, DejaVuRowsAndRemovingARawTable) {
     TFTfont reread;
     ASSERT_TRUE(reread.LoadFromFile(QFile::encodeName(path).toStdString()));
     EXPECT_EQ(reread.FindRaw("FFTM"), nullptr);
+}
+
+// Every name, value and table description is shown whole when the dialog
+// opens (no "X Minimum for all glyph boundi..."), and the user can still
+// make the dialog smaller or larger.
+TEST_F(FontInfo, EveryTextFitsItsColumnAtTheStart) {
+    Form->OpenFontFile(CopyOfDejaVu(QStringLiteral("widths.ttf")));
+    bool shown = false;
+    Form->ExecDialog = [&](QDialog& dialog) {
+        auto* info = qobject_cast<TFontInfoDlg*>(&dialog);
+        if (!info)
+            return int(QDialog::Rejected);
+        shown = true;
+        info->show();
+        QCoreApplication::processEvents();
+        auto* pages = info->findChild<QTabWidget*>();
+        EXPECT_NE(pages, nullptr);
+        if (!pages)
+            return int(QDialog::Rejected);
+        const QRect screen = info->screen()->availableGeometry();
+        EXPECT_LE(info->width(), screen.width());
+        EXPECT_LE(info->height(), screen.height());
+
+        for (QTreeWidget* list : {info->PropertiesList(), info->TablesList()}) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            pages->setCurrentWidget(list);
+            QCoreApplication::processEvents();
+            // The item view's text margin on either side of a cell.
+            const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            const QFontMetrics metrics(list->font());
+            EXPECT_GT(list->topLevelItemCount(), 0);
+            for (int column = 0; column < list->columnCount(); ++column) {
+                const int width = list->header()->sectionSize(column);
+                EXPECT_GE(width, QFontMetrics(list->header()->font()).horizontalAdvance(list->headerItem()->text(column)))
+                    << "title of column " << column;
+                for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                    const QString text = list->topLevelItem(row)->text(column);
+                    EXPECT_GE(width, metrics.horizontalAdvance(text) + margins) << text.toStdString();
+                }
+            }
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "every column in view without scrolling";
+            if (list == info->TablesList()) {
+                EXPECT_TRUE(SaveScreenshot(info, QStringLiteral("font-info-tables")));
+            }
+        }
+        pages->setCurrentWidget(info->PropertiesList());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(SaveScreenshot(info, QStringLiteral("font-info")));
+        // The Properties list shows all 24 rows when the screen is tall enough.
+        if (info->height() < screen.height() * 9 / 10) {
+            EXPECT_EQ(info->PropertiesList()->verticalScrollBar()->maximum(), 0);
+        }
+
+        // Resizable both ways.
+        EXPECT_TRUE(info->isSizeGripEnabled());
+        const QSize start = info->size();
+        info->resize(start - QSize(120, 120));
+        EXPECT_LT(info->width(), start.width());
+        EXPECT_LT(info->height(), start.height());
+        info->resize(start + QSize(100, 100));
+        EXPECT_EQ(info->size(), start + QSize(100, 100));
+        return int(QDialog::Accepted);
+    };
+    Form->Command(QStringLiteral("FontInfoItem"))->trigger();
+    EXPECT_TRUE(shown);
 }
 
 TEST(FontInfoModel, RemovingATagRemovesEveryRawTableWithIt) {

@@ -2,11 +2,16 @@
 // instance, create the main window and open the command-line file at the
 // first idle moment.
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/file_dialogs.h"
@@ -14,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "platform/singleinstance.h"
+#include "widgets/icons.h"
 
 namespace {
 
@@ -34,16 +40,117 @@ public:
     }
 };
 
+void SetApplicationNames() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Velloran"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ovalin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(OVALIN_VERSION));
+}
+
+// The command line: options, then at most one font that is used (further
+// ones are ignored). "--" ends the options, for a file whose name starts
+// with a dash.
+class TCommandLine {
+public:
+    TCommandLine()
+        : Help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+               QStringLiteral("Show this help and exit.")),
+          Version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version and exit.")) {
+        // "-help" as "--help"; Qt's own options are single-dash words too.
+        Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        Parser.setApplicationDescription(QStringLiteral("Ovalin, an editor for TrueType fonts by Velloran."));
+        Parser.addOption(Help);
+        Parser.addOption(Version);
+        Parser.addPositionalArgument(
+            QStringLiteral("font"),
+            QStringLiteral("A TrueType font file to open. When an Ovalin that was started with a font "
+                           "is running, the font opens there and this command ends."),
+            QStringLiteral("[font]"));
+    }
+
+    bool Parse(const QStringList& arguments) { return Parser.parse(arguments); }
+    QStringList Fonts() const { return Parser.positionalArguments(); }
+    // After a failed Parse: the unknown options that are not the window
+    // system's (those the application object takes out of the command line).
+    QStringList UnknownOptionsBesidesWindowSystems() const {
+        static const QStringList qtOptions{
+            "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+            "qwindowicon", "qwindowtitle", "reverse", "session", "display", "geometry", "title", "name",
+            "style", "stylesheet", "widgetcount", "nograb", "dograb", "sync", "visual", "ncols", "cmap",
+            "testability", "fontengine", "dialogs", "dpiawareness", "darkmode"};
+        QStringList unknown = Parser.unknownOptionNames();
+        unknown.removeIf([](const QString& name) { return qtOptions.contains(name); });
+        return unknown;
+    }
+
+    // Answers --help or --version on standard output; false when neither was asked.
+    bool Answered() const {
+        if (Parser.isSet(Help)) {
+            std::fputs(Parser.helpText().toLocal8Bit().constData(), stdout);
+            return true;
+        }
+        if (Parser.isSet(Version)) {
+            std::printf("ovalin %s\n", OVALIN_VERSION);
+            return true;
+        }
+        return false;
+    }
+
+    // A mistake in the command line, with the usage, on standard error.
+    void Complain(const QString& error) const {
+        std::fprintf(stderr, "ovalin: %s\n\n%s", qPrintable(error), qPrintable(Parser.helpText()));
+    }
+    void Complain() const { Complain(Parser.errorText()); }
+
+private:
+    QCommandLineParser Parser;
+    QCommandLineOption Help;
+    QCommandLineOption Version;
+};
+
+// True when an option stands before "--" (a lone "-" is a file name).
+bool HasOptions(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    TOvlApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Velloran"));
-    QApplication::setApplicationName(QStringLiteral("Ovalin"));
-    QApplication::setApplicationVersion(QStringLiteral(OVALIN_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("ovalin"));
+    // Help and version are answered before the window system is reached,
+    // so that they work without a display.
+    if (HasOptions(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        SetApplicationNames();
+        TCommandLine line;
+        // The window system's options (-platform, -style, ...) are unknown
+        // here; the application object below takes them out of the command line.
+        if (!line.Parse(QCoreApplication::arguments())) {
+            if (const QStringList unknown = line.UnknownOptionsBesidesWindowSystems(); !unknown.isEmpty()) {
+                line.Complain(QStringLiteral("Unknown option: %1.").arg(unknown.join(QStringLiteral(", "))));
+                return 2;
+            }
+        }
+        if (line.Answered())
+            return 0;
+    }
 
-    const QStringList arguments = QApplication::arguments().mid(1);
+    TOvlApplication app(argc, argv);
+    SetApplicationNames();
+    QGuiApplication::setDesktopFileName(QStringLiteral("ovalin"));
+    // Every window, the dialogs and the font windows too, carries the program's icon.
+    QApplication::setWindowIcon(ovl::ProgramIcon());
+
+    TCommandLine line;
+    if (!line.Parse(QApplication::arguments())) {
+        line.Complain();
+        return 2;
+    }
+    if (line.Answered())
+        return 0;
+
+    const QStringList arguments = line.Fonts();
     ovl::TSingleInstance instance;
     if (instance.HandOverOrListen(arguments))
         return 0;

@@ -3,6 +3,8 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -91,6 +93,25 @@ bool TFontInfoModel::RemoveTable(const QString& tag) {
     return true;
 }
 
+namespace {
+
+// Sizes every column to its widest text (or its title) and returns the width
+// the list needs to show them all without scrolling sideways, room for a
+// vertical scroll bar included.
+int FitColumnsToContents(QTreeWidget* list) {
+    QHeaderView* header = list->header();
+    int width = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+        const QAbstractItemView* view = list;  // the tree view hides it
+        const int needed = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        list->setColumnWidth(column, needed);
+        width += needed;
+    }
+    return width + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+}
+
+}  // namespace
+
 TFontInfoDlg::TFontInfoDlg(TFTfont& font, QWidget* parent) : QDialog(parent), State(font) {
     setWindowTitle(tr("Font Information"));
     auto* pages = new QTabWidget(this);
@@ -99,8 +120,6 @@ TFontInfoDlg::TFontInfoDlg(TFTfont& font, QWidget* parent) : QDialog(parent), St
     Properties->setRootIsDecorated(false);
     Properties->setSelectionBehavior(QAbstractItemView::SelectRows);
     Properties->setHeaderLabels({tr("Name"), tr("Value")});
-    Properties->setColumnWidth(0, 200);
-    Properties->setColumnWidth(1, 200);
     for (const TFontInfoRow& row : State.PropertyRows())
         new QTreeWidgetItem(Properties, {row.Name, row.Value});
     pages->addTab(Properties, tr("Properties"));
@@ -110,8 +129,6 @@ TFontInfoDlg::TFontInfoDlg(TFTfont& font, QWidget* parent) : QDialog(parent), St
     Tables->setRootIsDecorated(false);
     Tables->setSelectionBehavior(QAbstractItemView::SelectRows);
     Tables->setHeaderLabels({tr("Tag"), tr("Description"), tr("Size"), tr("Used")});
-    for (const auto& [column, width] : {std::pair{0, 44}, {1, 270}, {2, 62}, {3, 41}})
-        Tables->setColumnWidth(column, width);
     connect(Tables, &QTreeWidget::itemDoubleClicked, this, [this] { TablesDoubleClicked(); });
     FillTables();
     pages->addTab(Tables, tr("Tables"));
@@ -121,7 +138,26 @@ TFontInfoDlg::TFontInfoDlg(TFTfont& font, QWidget* parent) : QDialog(parent), St
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages);
     layout->addWidget(buttons);
-    resize(460, 420);
+
+    // Resizable, and at the start wide enough for every name and value and
+    // tall enough for every property, as far as the screen allows.
+    setSizeGripEnabled(true);
+    const int listWidth = std::max(FitColumnsToContents(Properties), FitColumnsToContents(Tables));
+    const int rows = std::max(Properties->topLevelItemCount(), Tables->topLevelItemCount());
+    const int rowHeight = std::max(Properties->sizeHintForRow(0), fontMetrics().height());
+    const int listHeight = Properties->header()->sizeHint().height() + rows * rowHeight + 2 * Properties->frameWidth();
+    // The size the dialog takes with lists of that size, found through the
+    // layout; the lists may then shrink again when the user makes it smaller.
+    for (QTreeWidget* list : {Properties, Tables})
+        list->setMinimumSize(listWidth, listHeight);
+    layout->activate();
+    QSize wanted = minimumSizeHint();
+    for (QTreeWidget* list : {Properties, Tables})
+        list->setMinimumSize(0, 0);
+    layout->invalidate();
+    if (const QScreen* screen = parent ? parent->screen() : this->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(wanted);
 }
 
 void TFontInfoDlg::FillTables() {
