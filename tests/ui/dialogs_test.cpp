@@ -183,9 +183,9 @@ TEST_F(FontInfo, DejaVuRowsAndRemovingARawTable) {
 // opens (no "X Minimum for all glyph boundi..."), and the user can still
 // make the dialog smaller or larger.
 TEST_F(FontInfo, EveryTextFitsItsColumnAtTheStart) {
-    Form->OpenFontFile(CopyOfDejaVu(QStringLiteral("widths.ttf")));
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("widths.ttf")));
     bool shown = false;
-    Form->ExecDialog = [&](QDialog& dialog) {
+    Modal.Queue([&](QDialog& dialog) {
         auto* info = qobject_cast<TFontInfoDlg*>(&dialog);
         if (!info)
             return int(QDialog::Rejected);
@@ -239,8 +239,8 @@ TEST_F(FontInfo, EveryTextFitsItsColumnAtTheStart) {
         info->resize(start + QSize(100, 100));
         EXPECT_EQ(info->size(), start + QSize(100, 100));
         return int(QDialog::Accepted);
-    };
-    Form->Command(QStringLiteral("FontInfoItem"))->trigger();
+    });
+    FindCommand(*Form, QStringLiteral("FontInfoItem"))->trigger();
     EXPECT_TRUE(shown);
 }
 

@@ -15,7 +15,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -187,31 +186,29 @@ void TOVLMainForm::CreateMenus() {
 void TOVLMainForm::CreateToolbars() {
     TbMenu = addToolBar(tr("Menu"));
     TbMenu->setObjectName(QStringLiteral("ToolbarMenu"));
-    const auto button = [this](const char* name, QAction* a, QStyle::StandardPixmap icon) {
-        if (a->icon().isNull())
-            a->setIcon(style()->standardIcon(icon));
+    // The commands carry their icons (the theme's, or our own drawings).
+    const auto button = [this](const char* name, QAction* a) {
         TbMenu->addAction(a);
         if (QWidget* w = TbMenu->widgetForAction(a))
             w->setObjectName(QString::fromLatin1(name));
     };
     using F = TFileCommands;
-    button("TBButtonNew", FileCmds->Action(F::New), QStyle::SP_FileIcon);
-    button("TBButtonOpenInstalledFont", FileCmds->Action(F::OpenInstalled), QStyle::SP_DriveHDIcon);
-    button("TBButtonOpenFontFile", FileCmds->Action(F::OpenFile), QStyle::SP_DialogOpenButton);
-    button("TBButtonClose", FileCmds->Action(F::Close), QStyle::SP_DialogCloseButton);
-    button("TBButtonSave", FileCmds->Action(F::Save), QStyle::SP_DialogSaveButton);
-    button("TBButtonSaveAll", FileCmds->Action(F::SaveAll), QStyle::SP_DriveFDIcon);
+    button("TBButtonNew", FileCmds->Action(F::New));
+    button("TBButtonOpenInstalledFont", FileCmds->Action(F::OpenInstalled));
+    button("TBButtonOpenFontFile", FileCmds->Action(F::OpenFile));
+    button("TBButtonClose", FileCmds->Action(F::Close));
+    button("TBButtonSave", FileCmds->Action(F::Save));
+    button("TBButtonSaveAll", FileCmds->Action(F::SaveAll));
     TbMenu->addSeparator();
-    button("TBButtonPrint", FileCmds->Action(F::Print), QStyle::SP_FileDialogDetailedView);
+    button("TBButtonPrint", FileCmds->Action(F::Print));
     TbMenu->addSeparator();
     using G = TGlyphSetCommands;
-    button("TBButtonCut", GlyphSetCmds->Action(G::Cut), QStyle::SP_TrashIcon);
-    button("TBButtonCopy", GlyphSetCmds->Action(G::Copy), QStyle::SP_FileDialogNewFolder);
-    button("TBButtonPaste", GlyphSetCmds->Action(G::Paste), QStyle::SP_FileDialogContentsView);
+    button("TBButtonCut", GlyphSetCmds->Action(G::Cut));
+    button("TBButtonCopy", GlyphSetCmds->Action(G::Copy));
+    button("TBButtonPaste", GlyphSetCmds->Action(G::Paste));
     TbMenu->addSeparator();
     // Undo and Redo carry a list of the levels they would run.
-    const auto history = [this](const char* name, QAction* a, QStyle::StandardPixmap icon, bool undo) {
-        a->setIcon(style()->standardIcon(icon));
+    const auto history = [this](const char* name, QAction* a, bool undo) {
         auto* b = new QToolButton(TbMenu);
         b->setObjectName(QString::fromLatin1(name));
         b->setDefaultAction(a);
@@ -221,13 +218,13 @@ void TOVLMainForm::CreateToolbars() {
         b->setMenu(list);
         TbMenu->addWidget(b);
     };
-    history("TBButtonUndo", HistoryCmds->Action(THistoryCommands::Undo), QStyle::SP_ArrowBack, true);
-    history("TBButtonRedo", HistoryCmds->Action(THistoryCommands::Redo), QStyle::SP_ArrowForward, false);
-    button("TBButtonRepeat", HistoryCmds->Action(THistoryCommands::Repeat), QStyle::SP_BrowserReload);
+    history("TBButtonUndo", HistoryCmds->Action(THistoryCommands::Undo), true);
+    history("TBButtonRedo", HistoryCmds->Action(THistoryCommands::Redo), false);
+    button("TBButtonRepeat", HistoryCmds->Action(THistoryCommands::Repeat));
     TbMenu->addSeparator();
-    button("TBButtonTestInstallFont", FontCmds->Action(TFontCommands::Test), QStyle::SP_MediaPlay);
-    button("TBButtonPermanentInstallFont", FontCmds->Action(TFontCommands::Install), QStyle::SP_DialogApplyButton);
-    button("TBRedrawOverviews", ViewCmds->Action(TViewCommands::Refresh), QStyle::SP_BrowserReload);
+    button("TBButtonTestInstallFont", FontCmds->Action(TFontCommands::Test));
+    button("TBButtonPermanentInstallFont", FontCmds->Action(TFontCommands::Install));
+    button("TBRedrawOverviews", ViewCmds->Action(TViewCommands::Refresh));
 
     addToolBarBreak(Qt::TopToolBarArea);
     TbDrawing = addToolBar(tr("Drawing"));

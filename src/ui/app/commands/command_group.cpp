@@ -5,6 +5,7 @@
 #include "font/font.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
+#include "widgets/icons.h"
 
 namespace ovl {
 
@@ -28,6 +29,9 @@ QAction* TCommandGroup::Make(int id, const char* name, const QString& text, cons
     a->setToolTip(hint.isEmpty() ? QString(text).remove(QLatin1Char('&')) : hint);
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
+    // The same picture in the menu and on the toolbar.
+    if (const QIcon icon = CommandIcon(a->objectName()); !icon.isNull())
+        a->setIcon(icon);
     connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
     if (Actions.size() <= size_t(id))
         Actions.resize(size_t(id) + 1, nullptr);
