@@ -43,8 +43,8 @@ constexpr const char* kGlyphContoursFormat = "OVL Glyph Contours";
 
 TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TOVLMainForm"));
-    const QString version = Settings().ProductVersion.isEmpty() ? QCoreApplication::applicationVersion()
-                                                                : Settings().ProductVersion;
+    const QString version =
+        Settings().ProductVersion.isEmpty() ? QCoreApplication::applicationVersion() : Settings().ProductVersion;
     setWindowTitle(version.isEmpty() ? QStringLiteral("Ovalin") : QStringLiteral("Ovalin ") + version);
     Area = new QMdiArea(this);
     Area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -127,7 +127,8 @@ void TOVLMainForm::CreateMenus() {
         general->addAction(FontCmds->Action(id));
 
     QMenu* glyph = menu(tr("&Glyph"), tr("Glyph related commands"));
-    glyph->addActions({GlyphSetCmds->Action(G::Insert), GlyphSetCmds->Action(G::Delete), GlyphSetCmds->Action(G::Clear)});
+    glyph->addActions(
+        {GlyphSetCmds->Action(G::Insert), GlyphSetCmds->Action(G::Delete), GlyphSetCmds->Action(G::Clear)});
     glyph->addSeparator();
     glyph->addActions({GlyphSetCmds->Action(G::SelectAll), GlyphSetCmds->Action(G::ClearSelection)});
 
@@ -318,7 +319,8 @@ void TOVLMainForm::showEvent(QShowEvent* event) {
     DockTransformation->adjustSize();
     DockTransformation->move(corner.x() - DockTransformation->width() - 24, corner.y() + 96);
     DockApplyCancel->adjustSize();
-    DockApplyCancel->move(corner.x() - DockApplyCancel->width() - 24, corner.y() + 96 + DockTransformation->height() + 8);
+    DockApplyCancel->move(corner.x() - DockApplyCancel->width() - 24,
+                          corner.y() + 96 + DockTransformation->height() + 8);
 }
 
 bool TOVLMainForm::event(QEvent* event) {
@@ -440,8 +442,8 @@ bool TOVLMainForm::SaveOverview(TMDIChild* overview) { return FileCmds->SaveOver
 QList<QAction*> TOVLMainForm::PopupCommands() const {
     using G = TGlyphSetCommands;
     const auto a = [this](G::TId id) { return GlyphSetCmds->Action(id); };
-    return {a(G::Cut), a(G::Copy), a(G::Paste), a(G::Delete), nullptr, a(G::Add), nullptr,
-            a(G::SelectAll), a(G::ClearSelection), nullptr, a(G::Properties)};
+    return {a(G::Cut), a(G::Copy),      a(G::Paste),          a(G::Delete), nullptr,         a(G::Add),
+            nullptr,   a(G::SelectAll), a(G::ClearSelection), nullptr,      a(G::Properties)};
 }
 
 bool TOVLMainForm::CanEditGlyphs() const { return EditorCmds->CanEditGlyphs(); }
@@ -449,7 +451,8 @@ bool TOVLMainForm::CanEditGlyphs() const { return EditorCmds->CanEditGlyphs(); }
 void TOVLMainForm::ConnectOverview(TMDIChild* child) {
     connect(child, &TMDIChild::HintChanged, this, [this](const QString& hint) { StatusPanel0->setText(hint); });
     connect(child, &TMDIChild::SelectionChanged, GlyphSetCmds, &TGlyphSetCommands::SelectionChanged);
-    connect(child, &TMDIChild::PopupAboutToShow, GlyphSetCmds, [this, child] { GlyphSetCmds->PopupAboutToShow(child); });
+    connect(child, &TMDIChild::PopupAboutToShow, GlyphSetCmds,
+            [this, child] { GlyphSetCmds->PopupAboutToShow(child); });
     connect(child, &TMDIChild::UndoRequested, HistoryCmds, &THistoryCommands::EditUndo);
     connect(child, &TMDIChild::RedoRequested, HistoryCmds, &THistoryCommands::EditRedo);
     connect(child, &TMDIChild::DeleteRequested, GlyphSetCmds, &TGlyphSetCommands::GlyphDeleteItemClick);

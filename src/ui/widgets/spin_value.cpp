@@ -164,7 +164,8 @@ bool TSpinValue::IsAllowedChar(char32_t c, bool editorEnabled) const {
         return editorEnabled || c != 8;
     if (!editorEnabled)
         return false;
-    return c == '+' || c == '-' || (c >= '0' && c <= '9') || c == char32_t(static_cast<unsigned char>(DecimalSeparator));
+    return c == '+' || c == '-' || (c >= '0' && c <= '9') ||
+           c == char32_t(static_cast<unsigned char>(DecimalSeparator));
 }
 
 void TSpinValue::SetEnabled(bool enabled) {

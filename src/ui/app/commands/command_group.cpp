@@ -41,7 +41,8 @@ QAction* TCommandGroup::Make(int id, const char* name, const QString& text, cons
 
 QAction* TCommandGroup::Later(int id, const char* name, const QString& text, const QString& hint,
                               const QKeySequence& shortcut) {
-    return Make(id, name, text, hint, [this, id] { NotReady(At(id)); }, shortcut);
+    return Make(
+        id, name, text, hint, [this, id] { NotReady(At(id)); }, shortcut);
 }
 
 void TCommandGroup::EnableAll(std::initializer_list<int> ids, bool on) const {

@@ -10,9 +10,8 @@ namespace ovl {
 
 TEditorCommands::TEditorCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
     auto* modes = new QActionGroup(this);
-    for (const auto& [id, name, text, hint] :
-         {std::tuple{ModeContour, "ModeContourItem", "&Contour", "Contour Mode"},
-          std::tuple{ModePoint, "ModePointItem", "&Point", "Point Mode"}}) {
+    for (const auto& [id, name, text, hint] : {std::tuple{ModeContour, "ModeContourItem", "&Contour", "Contour Mode"},
+                                               std::tuple{ModePoint, "ModePointItem", "&Point", "Point Mode"}}) {
         QAction* a = Later(id, name, tr(text), tr(hint));
         a->setCheckable(true);
         modes->addAction(a);
@@ -68,10 +67,10 @@ TvrcExtendedSpinEdit* TEditorCommands::CreateZoomField(QWidget* parent) {
 void TEditorCommands::UpdateState() {
     EnableAll({ContoursNew, ModeContour, ModePoint}, false);
     // No glyph editor exists yet: every editing command is off.
-    EnableAll({ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve,
-               ZoomIn, ZoomOut, Center, ShowGrid, SnapToGrid, ShowBearings, ToolContour, ToolPoint, ShowAllPoints,
-               ShowOnPoints},
-              false);
+    EnableAll(
+        {ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve, ZoomIn,
+         ZoomOut, Center, ShowGrid, SnapToGrid, ShowBearings, ToolContour, ToolPoint, ShowAllPoints, ShowOnPoints},
+        false);
     if (ZoomAction)
         ZoomAction->setEnabled(false);
     if (Zoom)

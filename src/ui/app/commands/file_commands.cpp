@@ -39,14 +39,17 @@ QMdiSubWindow* SubWindowOf(TMDIChild* overview) {
 
 TFileCommands::TFileCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
     const auto key = [](int k) { return QKeySequence(k); };
-    Make(New, "FileNewItem", tr("&New..."), tr("Create a new file..."), [this] { FileNewItemClick(); },
-         key(Qt::CTRL | Qt::Key_N));
-    Make(OpenInstalled, "FileInstalledFontItem", tr("&Installed Font..."), tr("Open an installed font..."),
-         [this] { FileInstalledFontItemClick(); }, key(Qt::CTRL | Qt::Key_O));
+    Make(
+        New, "FileNewItem", tr("&New..."), tr("Create a new file..."), [this] { FileNewItemClick(); },
+        key(Qt::CTRL | Qt::Key_N));
+    Make(
+        OpenInstalled, "FileInstalledFontItem", tr("&Installed Font..."), tr("Open an installed font..."),
+        [this] { FileInstalledFontItemClick(); }, key(Qt::CTRL | Qt::Key_O));
     Make(OpenFile, "FileFontFileItem", tr("&Font File..."), tr("Open an existing font file..."),
          [this] { FileFontFileItemClick(); });
-    Make(Save, "FileSaveItem", tr("&Save"), tr("Save current font file"), [this] { FileSaveItemClick(); },
-         key(Qt::CTRL | Qt::Key_S));
+    Make(
+        Save, "FileSaveItem", tr("&Save"), tr("Save current font file"), [this] { FileSaveItemClick(); },
+        key(Qt::CTRL | Qt::Key_S));
     Make(SaveAs, "FileSaveAsItem", tr("Save &As..."), QString(), [this] { FileSaveAsItemClick(); });
     Make(SaveAll, "FileSaveAllItem", tr("Sa&ve All"), tr("Save all font files"), [this] { FileSaveAllItemClick(); });
     Make(Close, "FileCloseItem", tr("&Close"), tr("Close current font file"), [this] { FileCloseItemClick(); });
@@ -64,9 +67,7 @@ TFileCommands::TFileCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     RebuildReopenMenu();
 }
 
-void TFileCommands::UpdateState() {
-    EnableAll({Close, CloseAll, Save, SaveAs, SaveAll, Print}, Target.AnyWindow);
-}
+void TFileCommands::UpdateState() { EnableAll({Close, CloseAll, Save, SaveAs, SaveAll, Print}, Target.AnyWindow); }
 
 std::unique_ptr<TFTfont> TFileCommands::NewDocument() {
     auto doc = std::make_unique<TFTfont>();
@@ -122,8 +123,8 @@ void TFileCommands::FileNewItemClick() {
 }
 
 void TFileCommands::FileFontFileItemClick() {
-    const QString path = FileDialogs().OpenFileName(tr("Open"), QString(),
-                                                    QStringLiteral("Font files (*.ttf);;All files (*)"));
+    const QString path =
+        FileDialogs().OpenFileName(tr("Open"), QString(), QStringLiteral("Font files (*.ttf);;All files (*)"));
     if (path.isEmpty())
         return;
     if (!QFileInfo(path).isFile()) {
@@ -191,8 +192,8 @@ bool TFileCommands::SaveOverviewAs(TMDIChild* overview) {
             return false;
         chosen = WithFontSuffix(QFileInfo(answer).absoluteFilePath());
         start = chosen;
-        const TSaveAsChecks checks = CheckSaveAsName(chosen, overview->Untitled() ? QString() : overview->FileName(),
-                                                     fontsFolder);
+        const TSaveAsChecks checks =
+            CheckSaveAsName(chosen, overview->Untitled() ? QString() : overview->FileName(), fontsFolder);
         if (checks.AskFontsFolder) {
             const TMsgButton b = Messages().Warning(QString::fromLatin1(kFontsFolderQuestion),
                                                     TMsgButton::Yes | TMsgButton::No | TMsgButton::Cancel);

@@ -34,16 +34,19 @@ TGlyphSetResult RunConfirmed(const std::function<TGlyphSetResult(bool confirmed)
 
 TGlyphSetCommands::TGlyphSetCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
     const auto key = [](int k) { return QKeySequence(k); };
-    Make(Cut, "EditCutItem", tr("Cu&t"), tr("Cut to clipboard"), [this] { EditCut(); }, key(Qt::CTRL | Qt::Key_X));
-    Make(Copy, "EditCopyItem", tr("&Copy"), tr("Copy to clipboard"), [this] { EditCopy(); },
-         key(Qt::CTRL | Qt::Key_C));
-    Make(Paste, "EditPasteItem", tr("&Paste"), tr("Paste from clipboard"), [this] { EditPaste(); },
-         key(Qt::CTRL | Qt::Key_V));
+    Make(
+        Cut, "EditCutItem", tr("Cu&t"), tr("Cut to clipboard"), [this] { EditCut(); }, key(Qt::CTRL | Qt::Key_X));
+    Make(
+        Copy, "EditCopyItem", tr("&Copy"), tr("Copy to clipboard"), [this] { EditCopy(); }, key(Qt::CTRL | Qt::Key_C));
+    Make(
+        Paste, "EditPasteItem", tr("&Paste"), tr("Paste from clipboard"), [this] { EditPaste(); },
+        key(Qt::CTRL | Qt::Key_V));
     Make(Insert, "GlyphInsertItem", tr("&Insert..."), tr("Insert glyphs"), [this] { GlyphInsertItemClick(); });
     Make(Delete, "GlyphDeleteItem", tr("&Delete"), tr("Delete selected glyphs"), [this] { GlyphDeleteItemClick(); });
     Make(Clear, "GlyphClearItem", tr("&Clear"), tr("Clear selected glyphs"), [this] { GlyphClearItemClick(); });
-    Make(SelectAll, "GlyphSelectAllItem", tr("Select &All"), tr("Select all glyphs"),
-         [this] { GlyphSelectAllItemClick(); }, key(Qt::CTRL | Qt::Key_A));
+    Make(
+        SelectAll, "GlyphSelectAllItem", tr("Select &All"), tr("Select all glyphs"),
+        [this] { GlyphSelectAllItemClick(); }, key(Qt::CTRL | Qt::Key_A));
     Make(ClearSelection, "GlyphClearSelectionItem", tr("Clear &Selection"), tr("Delete the selected glyphs"),
          [this] { GlyphClearSelectionItemClick(); });
     // The overview's popup "&Add..." and "&Properties..." live with the other
@@ -176,8 +179,8 @@ void TGlyphSetCommands::GlyphInsertItemClick() {
         return;
     const int mode = dlg.Rules().Mode();
     const int count = dlg.Rules().Count();
-    AfterGlyphCommand(o, RunConfirmed([&](bool confirmed) { return InsertGlyphs(font, mode, count, confirmed); })
-                             .Changed());
+    AfterGlyphCommand(
+        o, RunConfirmed([&](bool confirmed) { return InsertGlyphs(font, mode, count, confirmed); }).Changed());
 }
 
 void TGlyphSetCommands::GlyphAddItemClick() {
@@ -187,8 +190,8 @@ void TGlyphSetCommands::GlyphAddItemClick() {
     TFTfont& font = *o->Document();
     const bool any = font.HasGlyf() && font.Glyf->SelectedCount() > 0;
     const int mode = any ? InsertAfterSelected : InsertAfterLast;
-    AfterGlyphCommand(o, RunConfirmed([&](bool confirmed) { return InsertGlyphs(font, mode, 1, confirmed); })
-                             .Changed());
+    AfterGlyphCommand(o,
+                      RunConfirmed([&](bool confirmed) { return InsertGlyphs(font, mode, 1, confirmed); }).Changed());
 }
 
 void TGlyphSetCommands::GlyphSelectAllItemClick() {

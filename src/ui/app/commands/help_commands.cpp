@@ -17,8 +17,8 @@ THelpCommands::THelpCommands(ICommandHost& host, QObject* parent) : TCommandGrou
 }
 
 void THelpCommands::HelpAboutItemClick() {
-    Messages().Info(QStringLiteral("Ovalin %1\nA TrueType font editor by Velloran.")
-                        .arg(QCoreApplication::applicationVersion()));
+    Messages().Info(
+        QStringLiteral("Ovalin %1\nA TrueType font editor by Velloran.").arg(QCoreApplication::applicationVersion()));
 }
 
 }  // namespace ovl

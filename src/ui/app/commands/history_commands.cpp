@@ -11,10 +11,13 @@ namespace ovl {
 
 THistoryCommands::THistoryCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
     const auto key = [](int k) { return QKeySequence(k); };
-    Make(Undo, "EditUndoItem", tr("&Undo"), tr("Can't Undo"), [this] { EditUndo(); }, key(Qt::CTRL | Qt::Key_Z));
-    Make(Redo, "EditRedoItem", tr("&Redo"), tr("Can't Redo"), [this] { EditRedo(); }, key(Qt::CTRL | Qt::Key_Y));
-    Make(Repeat, "EditRepeatItem", tr("Repea&t"), tr("Can't Repeat"), [this] { EditRepeat(); },
-         key(Qt::CTRL | Qt::Key_R));
+    Make(
+        Undo, "EditUndoItem", tr("&Undo"), tr("Can't Undo"), [this] { EditUndo(); }, key(Qt::CTRL | Qt::Key_Z));
+    Make(
+        Redo, "EditRedoItem", tr("&Redo"), tr("Can't Redo"), [this] { EditRedo(); }, key(Qt::CTRL | Qt::Key_Y));
+    Make(
+        Repeat, "EditRepeatItem", tr("Repea&t"), tr("Can't Repeat"), [this] { EditRepeat(); },
+        key(Qt::CTRL | Qt::Key_R));
 }
 
 void THistoryCommands::Disable() {
@@ -36,8 +39,10 @@ void THistoryCommands::ShowHistory(TvrcUndoRedoRepeat& history) {
         a->setStatusTip(t.Hint);
         a->setToolTip(t.Hint);
     };
-    set(Undo, HistoryCommandText(THistoryCommand::Undo, history.CanUndo(), QString::fromStdString(history.UndoCaption())));
-    set(Redo, HistoryCommandText(THistoryCommand::Redo, history.CanRedo(), QString::fromStdString(history.RedoCaption())));
+    set(Undo,
+        HistoryCommandText(THistoryCommand::Undo, history.CanUndo(), QString::fromStdString(history.UndoCaption())));
+    set(Redo,
+        HistoryCommandText(THistoryCommand::Redo, history.CanRedo(), QString::fromStdString(history.RedoCaption())));
     set(Repeat, HistoryCommandText(THistoryCommand::Repeat, history.CanRepeat(),
                                    QString::fromStdString(history.RepeatCaption())));
 }
@@ -57,28 +62,22 @@ void THistoryCommands::UpdateState() {
         overview->Document()->Modified = true;
 }
 
-void THistoryCommands::EditUndoLevels(int levels) {
+void THistoryCommands::RunLevels(int levels, bool undo) {
     TMDIChild* o = ActiveOverview();
     if (!o || levels <= 0 || !ConfirmCloseGlyphEditors())
         return;
+    TvrcUndoRedoRepeat& history = o->Document()->UndoManager;
     // One repaint for the whole run, not one per level.
     o->LockRedraw();
-    for (int k = 0; k < levels && o->Document()->UndoManager.Undo(); ++k) {
+    for (int k = 0; k < levels && (undo ? history.Undo() : history.Redo()); ++k) {
     }
     o->UnlockRedraw();
     Host.UpdateMenuItems();
 }
 
-void THistoryCommands::EditRedoLevels(int levels) {
-    TMDIChild* o = ActiveOverview();
-    if (!o || levels <= 0 || !ConfirmCloseGlyphEditors())
-        return;
-    o->LockRedraw();
-    for (int k = 0; k < levels && o->Document()->UndoManager.Redo(); ++k) {
-    }
-    o->UnlockRedraw();
-    Host.UpdateMenuItems();
-}
+void THistoryCommands::EditUndoLevels(int levels) { RunLevels(levels, true); }
+
+void THistoryCommands::EditRedoLevels(int levels) { RunLevels(levels, false); }
 
 void THistoryCommands::EditUndo() { EditUndoLevels(1); }
 

@@ -29,6 +29,7 @@ public:
     void FillUndoList(QMenu* menu, bool undo);
 
 private:
+    void RunLevels(int levels, bool undo);
     void Disable();
     void ShowHistory(TvrcUndoRedoRepeat& history);
 };

@@ -34,8 +34,9 @@ TViewCommands::TViewCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         a->setCheckable(true);
     }
     Later(GridOptions, "ViewGridOptionsItem", tr("&Grid Options..."), tr("Change grid options"));
-    Make(Refresh, "ViewRefreshItem", tr("&Refresh"), tr("Repaint all windows"), [this] { ViewUpdateWindowsItemClick(); },
-         QKeySequence(Qt::Key_F5));
+    Make(
+        Refresh, "ViewRefreshItem", tr("&Refresh"), tr("Repaint all windows"), [this] { ViewUpdateWindowsItemClick(); },
+        QKeySequence(Qt::Key_F5));
     Make(Options, "EditOptionsItem", tr("&Options..."), tr("The Ovalin options"), [this] { EditOptionsItemClick(); });
 }
 
