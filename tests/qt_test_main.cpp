@@ -13,7 +13,9 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Headless unless a test run asks for a real (virtual) X display.
+    const char* platform = std::getenv("OVALIN_TEST_PLATFORM");
+    setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", 1);
     QTemporaryDir home;
     if (!home.isValid())
         return 1;

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/child_placement.h"
 #include "app/commands/editor_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/font_commands.h"
@@ -33,6 +34,7 @@
 #include "platform/formposition.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "widgets/icons.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl {
@@ -43,6 +45,7 @@ constexpr const char* kGlyphContoursFormat = "OVL Glyph Contours";
 
 TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TOVLMainForm"));
+    setWindowIcon(ProgramIcon());
     const QString version =
         Settings().ProductVersion.isEmpty() ? QCoreApplication::applicationVersion() : Settings().ProductVersion;
     setWindowTitle(version.isEmpty() ? QStringLiteral("Ovalin") : QStringLiteral("Ovalin ") + version);
@@ -359,9 +362,46 @@ void TOVLMainForm::RebuildWindowMenu() {
     }
 }
 
-void TOVLMainForm::WindowCascadeItemClick() { Area->cascadeSubWindows(); }
+QRect TOVLMainForm::ArrangeArea() const {
+    // The part of the work area that no visible floating tool window covers,
+    // so that no title bar ends up under one.
+    const QRect area = Area->viewport()->rect();
+    QList<QRect> covers;
+    for (const QDockWidget* dock : {DockSamples, DockTransformation, DockApplyCancel}) {
+        if (!dock->isVisible() || !dock->isFloating())
+            continue;
+        const QRect global = dock->frameGeometry();
+        covers.append(QRect(Area->viewport()->mapFromGlobal(global.topLeft()), global.size()));
+    }
+    return TChildPlacement::Uncovered(area, covers, QSize(320, 240));
+}
 
-void TOVLMainForm::WindowTileItemClick() { Area->tileSubWindows(); }
+QList<QMdiSubWindow*> TOVLMainForm::ArrangedWindows() const {
+    QList<QMdiSubWindow*> list;
+    for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            list.append(w);
+    return list;
+}
+
+void TOVLMainForm::WindowCascadeItemClick() {
+    const QList<QMdiSubWindow*> windows = ArrangedWindows();
+    const QList<QRect> rects = TChildPlacement::Cascade(ArrangeArea(), int(windows.size()));
+    for (int k = 0; k < windows.size(); ++k) {
+        windows[k]->showNormal();
+        windows[k]->setGeometry(rects[k]);
+        windows[k]->raise();
+    }
+}
+
+void TOVLMainForm::WindowTileItemClick() {
+    const QList<QMdiSubWindow*> windows = ArrangedWindows();
+    const QList<QRect> rects = TChildPlacement::Tile(ArrangeArea(), int(windows.size()));
+    for (int k = 0; k < windows.size(); ++k) {
+        windows[k]->showNormal();
+        windows[k]->setGeometry(rects[k]);
+    }
+}
 
 void TOVLMainForm::WindowArrangeItemClick() {
     // Minimised windows in a row along the bottom of the frame, wrapping upwards.
@@ -473,11 +513,17 @@ TMDIChild* TOVLMainForm::CreateMDIChild(const QString& path, bool untitled) {
     auto* child = new TMDIChild(this, TWindowTag::FirstFreeOverview(tags));
     child->SetFileName(path, untitled);
     ConnectOverview(child);
+    QList<QRect> open;
+    for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            open.append(w->geometry());
     QMdiSubWindow* sub = Area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(560, 420);
+    sub->setWindowIcon(ProgramIcon());
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
     sub->show();
+    // Wholly inside the work area, cascaded from the top left.
+    sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, QSize(560, 420)));
     Area->setActiveSubWindow(sub);
     return child;
 }
@@ -501,7 +547,19 @@ void TOVLMainForm::OnOpenFileRequested(const QString& path) {
 }
 
 void TOVLMainForm::RestorePlacement() {
-    if (auto s = OpenUserSettings())
+    auto s = OpenUserSettings();
+    QString record;
+    // A first run uses the screen: three quarters of it, centred.
+    if (!s || !ReadSettingString(*s, QString::fromLatin1(kSubkeyMainWindow), QStringLiteral("Position"), record)) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            QRect g(QPoint(0, 0), available.size() * 3 / 4);
+            g.moveCenter(available.center());
+            resize(g.size());
+            move(g.topLeft());
+        }
+    }
+    if (s)
         RestoreFormPosition(this, *s, QString::fromLatin1(kSubkeyMainWindow), QStringLiteral("Position"), true);
     else
         show();

@@ -92,6 +92,10 @@ protected:
 
 private:
     TCommandTarget ActiveTarget() const;
+    // Where Tile, Cascade and new windows go: the work area less what
+    // floating tool windows cover.
+    QRect ArrangeArea() const;
+    QList<QMdiSubWindow*> ArrangedWindows() const;
     void CreateMenus();
     void CreateToolbars();
     void CreateToolWindows();
