@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QProcess>
 #include <QCoreApplication>
@@ -479,6 +481,27 @@ TEST_F(InsertDialog, ChoicesReachTheFont) {
     Modal.Queue([](QDialog&) { return int(QDialog::Rejected); });
     FindCommand(*Form, QStringLiteral("GlyphInsertItem"))->trigger();
     EXPECT_EQ(o->Document()->NumGlyphs(), before + 4 * 64);
+}
+
+}  // namespace
+
+namespace {
+
+using HelpButtons = UiFixture;
+
+TEST_F(HelpButtons, SayThatHelpIsNotThereYet) {
+    Form->Files().NewFont(TTemplateKind::Unicode);
+    TInsertDlg insert(0);
+    TOVLOptionsForm options;
+    TFontInfoDlg info(*Form->CurrentOverview()->Document());
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&insert, &options, &info}) {
+        Boxes.Clear();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Help)->click();
+        EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Help is not available in this version of Ovalin yet.")})
+            << dialog->metaObject()->className();
+    }
 }
 
 }  // namespace

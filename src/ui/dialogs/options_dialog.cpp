@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "common/help.h"
 #include "platform/association.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
@@ -342,6 +343,7 @@ TOVLOptionsForm::TOVLOptionsForm(QWidget* parent)
     pages->addTab(save, tr("Save"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    ConnectHelpButton(buttons, QStringLiteral("TOVLOptionsForm"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

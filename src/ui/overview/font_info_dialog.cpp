@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "common/help.h"
 #include "font/font.h"
 #include "platform/messages.h"
 
@@ -134,6 +135,7 @@ TFontInfoDlg::TFontInfoDlg(TFTfont& font, QWidget* parent) : QDialog(parent), St
     pages->addTab(Tables, tr("Tables"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Help, this);
+    ConnectHelpButton(buttons, QStringLiteral("TFontInfoDlg"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages);

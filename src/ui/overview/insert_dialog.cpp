@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "common/help.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl {
@@ -104,6 +105,7 @@ TInsertDlg::TInsertDlg(int selectedGlyphs, QWidget* parent) : QDialog(parent), S
     }
     Modes[State.Mode() - 1]->setChecked(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    ConnectHelpButton(buttons, QStringLiteral("TInsertDlg"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
