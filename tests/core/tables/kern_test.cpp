@@ -49,20 +49,6 @@ TEST(Kern, HundredPairsGiveTheBinarySearchHeader) {
     EXPECT_EQ(back.GetSubtable(0)->Pairs(), s.Pairs());
 }
 
-TEST(Kern, DeletingAGlyphDropsItsPairsAndRenumbers) {
-    TFTkern k;
-    TKerningSubTable s;
-    s.AddPair({39, 50, 1});
-    s.AddPair({41, 50, 2});
-    s.AddPair({3, 4, 3});
-    k.AddSubtable(s);
-    EXPECT_TRUE(k.GlyphDeleted(40));  // glyph id 39
-    EXPECT_EQ(k.GetSubtable(0)->Pairs(), (std::vector<TovlKerningPair>{{3, 4, 3}, {40, 49, 2}}));
-    k.GlyphInserted(5);  // glyph id 4 and above move up
-    EXPECT_EQ(k.GetSubtable(0)->Pairs(), (std::vector<TovlKerningPair>{{3, 5, 3}, {41, 50, 2}}));
-    EXPECT_FALSE(k.GlyphDeleted(100));
-}
-
 TEST(Kern, SubtableTooLongForItsLengthFailsTheSave) {
     TFTkern k;
     TKerningSubTable s;

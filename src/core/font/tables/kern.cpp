@@ -14,12 +14,6 @@ bool PairLess(const TovlKerningPair& a, const TovlKerningPair& b) {
     return (uint32_t(a.left) << 16 | a.right) < (uint32_t(b.left) << 16 | b.right);
 }
 
-uint16_t Shifted(uint16_t id, uint16_t from, int delta) {
-    if (id < from) return id;
-    int v = int(id) + delta;
-    return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF));
-}
-
 constexpr size_t kSubtableHeaderSize = 6;
 constexpr size_t kFormat0HeaderSize = 8;
 constexpr size_t kPairSize = 6;
@@ -61,25 +55,6 @@ void TKerningSubTable::SetCoverage(uint16_t coverage) {
     override_ = coverage & kOverride;
 }
 
-void TKerningSubTable::ShiftGlyphIds(uint16_t fromGlyphId, int delta) {
-    for (TovlKerningPair& p : pairs_) {
-        p.left = Shifted(p.left, fromGlyphId, delta);
-        p.right = Shifted(p.right, fromGlyphId, delta);
-    }
-    // A uniform shift keeps the order except where ids were clamped.
-    std::stable_sort(pairs_.begin(), pairs_.end(), PairLess);
-}
-
-bool TKerningSubTable::RemoveGlyphId(uint16_t glyphId) {
-    size_t before = pairs_.size();
-    std::erase_if(pairs_, [glyphId](const TovlKerningPair& p) {
-        return p.left == glyphId || p.right == glyphId;
-    });
-    bool removed = pairs_.size() != before;
-    if (glyphId < 0xFFFF) ShiftGlyphIds(uint16_t(glyphId + 1), -1);
-    return removed;
-}
-
 size_t TFTkern::AddSubtable(const TKerningSubTable& subtable) {
     subtables_.push_back(subtable);
     std::stable_sort(subtables_.back().pairs_.begin(), subtables_.back().pairs_.end(), PairLess);
@@ -98,26 +73,6 @@ TKerningSubTable* TFTkern::GetSubtable(size_t position) {
 
 const TKerningSubTable* TFTkern::GetSubtable(size_t position) const {
     return position < subtables_.size() ? &subtables_[position] : nullptr;
-}
-
-bool TFTkern::GlyphDeleted(uint16_t glyphNumber) {
-    if (glyphNumber == 0) return false;
-    return RemoveGlyphId(uint16_t(glyphNumber - 1));
-}
-
-void TFTkern::GlyphInserted(uint16_t glyphNumber) {
-    if (glyphNumber == 0) return;
-    ShiftGlyphIds(uint16_t(glyphNumber - 1), 1);
-}
-
-void TFTkern::ShiftGlyphIds(uint16_t fromGlyphId, int delta) {
-    for (TKerningSubTable& s : subtables_) s.ShiftGlyphIds(fromGlyphId, delta);
-}
-
-bool TFTkern::RemoveGlyphId(uint16_t glyphId) {
-    bool removed = false;
-    for (TKerningSubTable& s : subtables_) removed = s.RemoveGlyphId(glyphId) || removed;
-    return removed;
 }
 
 bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
