@@ -121,6 +121,11 @@ bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
         }
         // The length field is not trusted: fonts with more than 10920 pairs
         // store it wrapped to 16 bits, so nPairs decides the extent.
+        const uint64_t trueLength = kSubtableHeaderSize + kFormat0HeaderSize + kPairSize * uint64_t(nPairs);
+        if (trueLength > 0xFFFF)
+            warnings.push_back(which + " is " + std::to_string(trueLength) + " bytes, more than its 16-bit length holds: "
+                               "the length is kept modulo 65536 and its " + std::to_string(nPairs) +
+                               " pairs decide its extent");
         TKerningSubTable sub;
         sub.version = subVersion;
         sub.SetCoverage(coverage);
@@ -157,12 +162,16 @@ Bytes TFTkern::Write() const {
         const TKerningSubTable& s = subtables_[i];
         uint64_t n = s.pairs_.size();
         uint64_t length = kSubtableHeaderSize + kFormat0HeaderSize + kPairSize * n;
-        if (length > 0xFFFF) {
+        if (n > 0xFFFF) {
             throw TFontWriteError("kern: subtable " + std::to_string(i + 1) + " has " + std::to_string(n) +
-                                  " pairs, too many for its 16-bit length");
+                                  " pairs, more than its 16-bit nPairs holds");
         }
+        if (w.Size() + length > 0xFFFFFFFFu)
+            throw TFontWriteError("kern: table longer than 32-bit offsets can address");
+        // Real fonts with more than 10920 pairs (Open Sans: 18694) store the
+        // length's low 16 bits, and readers go by nPairs; so does fontTools.
         w.U16(s.version);
-        w.U16(uint16_t(length));
+        w.U16(uint16_t(length & 0xFFFF));
         w.U16(s.Coverage());  // format 0 in the high byte
         w.U16(uint16_t(n));
         SearchHeader h = BinarySearchHeader(uint32_t(n), kPairSize);
