@@ -23,6 +23,7 @@
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
+#include "ots.h"
 
 using namespace ovl;
 
@@ -37,29 +38,6 @@ int failures = 0;
             ++failures;                          \
         }                                        \
     } while (0)
-
-// ots-sanitize's verdict and its messages (WARNING/ERROR lines), which stay
-// silent in the exit status when it drops a table it dislikes.
-struct OtsResult {
-    bool ok = false;
-    std::set<std::string> messages;
-};
-
-OtsResult Ots(const std::string& path) {
-    OtsResult r;
-    std::string cmd = "ots-sanitize '" + path + "' '" + path + ".ots' 2>&1 >/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char line[4096];
-    while (std::fgets(line, sizeof line, p)) {
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        if (!s.empty()) r.messages.insert(s);
-    }
-    r.ok = pclose(p) == 0;
-    std::remove((path + ".ots").c_str());
-    return r;
-}
 
 struct Outline {
     std::vector<FT_Vector> points;
