@@ -8,7 +8,8 @@
 #    and hinted (so no glyph moves), and kerns every pair of the first 200
 #    glyphs alike;
 #  - fontTools decompiles every table, and unparsed tables are byte-identical;
-#    it reads the same kerning pairs (all 18,694 of Open Sans Regular);
+#    it reads the same kerning pairs (all 18,694 of Open Sans Regular, whose
+#    subtable length past 16 bits `ovalin-tool info` warns of);
 #  - a second resave gives a byte-identical file.
 # usage: roundtrip.sh BUILD_DIR PARSED_TAGS
 set -uo pipefail
@@ -40,6 +41,8 @@ for f in "${fonts[@]}"; do
     pairs=$("$py" -c 'import sys; from fontTools.ttLib import TTFont
 print(sum(len(t.kernTable) for t in TTFont(sys.argv[1])["kern"].kernTables))' "$work/$b.ttf" 2>/dev/null)
     [ "$pairs" = 18694 ] || fail "fontTools reads $pairs kerning pairs, not 18694"
+    "$tool" info "$f" 2>/dev/null | grep -q "warning: kern: subtable 1 is 112178 bytes, more than its 16-bit length" ||
+      fail "ovalin-tool info does not warn of the kern subtable's length"
   fi
   "$tool" resave "$work/$b.ttf" "$work/$b.2.ttf" 2>/dev/null && cmp -s "$work/$b.ttf" "$work/$b.2.ttf" || fail "second resave differs"
   rm -f "$work/$b".*
