@@ -7,7 +7,7 @@ PKGS=(
   libgtest-dev libgmock-dev
   qt6-base-dev libqt6svg6 libgl-dev libfontconfig-dev libfreetype-dev
   opentype-sanitizer python3-fonttools
-  fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback
+  fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-open-sans
   xvfb xauth potrace poppler-utils
   desktop-file-utils appstream man-db groff-base
 )

@@ -2,7 +2,8 @@
 // selected glyphs, deleted, cleared and pasted over, and after every step the
 // saved font must pass ots-sanitize, map every character to the same glyph
 // with the same FreeType outline, and keep every kerning pair and composite
-// pointing at the same glyphs. Undoing everything gives the original bytes.
+// pointing at the same glyphs; ots-sanitize draws no message it did not draw
+// for the original. Undoing everything gives the original bytes.
 //
 // usage: glyphset_steps FONT WORKDIR
 #include <ft2build.h>
@@ -17,6 +18,7 @@
 
 #include "font/font.h"
 #include "font/glyphset.h"
+#include "ots.h"
 
 using namespace ovl;
 
@@ -47,6 +49,7 @@ struct Original {
     std::vector<std::string> outlines;
     std::set<std::tuple<int, int, int>> pairs;              // origin ids
     std::map<int, std::vector<int>> components;             // origin id -> origin ids
+    std::set<std::string> ots;                              // ots-sanitize's messages
 };
 
 std::set<std::tuple<int, int, int>> Pairs(const TFTfont& f, const std::vector<int>& origin) {
@@ -70,8 +73,10 @@ void Check(TFTfont& font, const std::vector<int>& origin, const std::set<int>& c
            FT_Library lib, const std::string& work, const char* step) {
     std::string path = work + "/step.ttf";
     CHECK(font.SaveToFile(path), "%s: save", step);
-    std::string cmd = "ots-sanitize '" + path + "' '" + work + "/step.ots.ttf' > /dev/null 2>&1";
-    CHECK(std::system(cmd.c_str()) == 0, "%s: ots-sanitize refused the font", step);
+    const OtsResult ots = Ots(path);
+    CHECK(ots.ok, "%s: ots-sanitize refused the font", step);
+    for (const std::string& m : ots.messages)
+        CHECK(orig.ots.count(m), "%s: new ots-sanitize message: %s", step, m.c_str());
     FT_Face face;
     if (FT_New_Face(lib, path.c_str(), 0, &face)) {
         CHECK(false, "%s: FreeType cannot open the font", step);
@@ -139,6 +144,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < origin.size(); ++i) origin[i] = int(i);
     orig.pairs = Pairs(font, origin);
     orig.components = Components(font, origin);
+    orig.ots = Ots(argv[1]).messages;
     std::set<int> changed;
 
     // Insert 2 before every 97th glyph, then 1 after every 89th.

@@ -1,5 +1,9 @@
 // The sheet of the first 64 glyphs of DejaVu Sans at 32 pixels per em,
 // compared pixel for pixel with the image checked in under tests/data.
+// That image was written by this program's own output mode (the third
+// argument), so this test only catches a change in the drawing, not a fault
+// that was there when the image was made. The independent check of the
+// rasteriser is render_vs_freetype, which compares every glyph with FreeType.
 // Usage: render_golden FONT GOLDEN.png [OUT.png to write the sheet instead]
 #include <QImage>
 #include <QString>

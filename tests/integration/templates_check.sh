@@ -1,13 +1,18 @@
-#!/bin/sh
-# The built-in fonts as ovalin-tool new writes them: ots-sanitize passes,
-# FreeType loads every glyph, and fontTools reads the design's values.
+#!/bin/bash
+# The built-in fonts as ovalin-tool new writes them: ots-sanitize passes and
+# says nothing beyond what the built-in data itself draws (the Symbol font
+# stores usWidthClass 500, which it reports and repairs), FreeType loads every
+# glyph, and fontTools reads the expected values.
 set -e
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for kind in unicode symbol samples; do
   "$build/ovalin-tool" new $kind "$work/$kind.ttf"
-  ots-sanitize "$work/$kind.ttf" "$work/$kind.ots.ttf" > /dev/null 2>&1 || { echo "ots-sanitize: $kind"; exit 1; }
+  ots-sanitize "$work/$kind.ttf" "$work/$kind.ots.ttf" > /dev/null 2>"$work/$kind.ots" || { echo "ots-sanitize: $kind"; exit 1; }
+  expected=""
+  [ $kind = symbol ] && expected="WARNING: OS/2: Bad usWidthClass: 500, changing it to 9"
+  [ "$(cat "$work/$kind.ots")" = "$expected" ] || { echo "ots-sanitize on $kind: $(cat "$work/$kind.ots")"; exit 1; }
   "$build/tests/tools/ft_outlines" "$work/$kind.ttf" > "$work/$kind.ft" || { echo "FreeType: $kind"; exit 1; }
   if grep -q error "$work/$kind.ft"; then echo "FreeType glyph error: $kind"; exit 1; fi
 done

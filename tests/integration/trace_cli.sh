@@ -11,6 +11,7 @@ command -v ots-sanitize >/dev/null || { echo "ots-sanitize is not installed (apt
 command -v python3 >/dev/null || { echo "python3 is needed to draw the test images" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+"$tool" new unicode "$work/new.ttf"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -89,7 +90,9 @@ contours() {
         return
     fi
     grep -q "^$want contours, [0-9]* points$" "$work/stdout" || fail "$image $*: printed '$(cat "$work/stdout")'"
-    ots-sanitize "$font" >"$work/ots" 2>&1 || fail "$image $*: ots-sanitize: $(cat "$work/ots")"
+    # A traced font is the new Unicode font with one glyph drawn: ots-sanitize
+    # may say nothing of it that it does not say of that font.
+    "$(dirname "$0")/ots_check.sh" "$font" "$work/new.ttf" >"$work/ots" || fail "$image $*: $(cat "$work/ots")"
     local line
     line=$("$outlines" "$font" | grep '^u 1 ' || true)
     [[ $line =~ \ c\ ([0-9]+)\  ]] || { fail "$image $*: FreeType gave no glyph 1: $line"; return; }

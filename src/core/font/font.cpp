@@ -459,18 +459,6 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool CopyFileNoReplace(const std::string& from, const std::string& to) {
-    Bytes data;
-    std::string error;
-    if (!ReadWholeFile(from, data, error)) return false;
-    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = data.empty() || ::write(fd, data.data(), data.size()) == ssize_t(data.size());
-    ::close(fd);
-    if (!ok) ::unlink(to.c_str());
-    return ok;
-}
-
 // Writes the whole image to a temporary file beside `path`, then renames it
 // over the old file: a failure at any point leaves the old file as it was.
 bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error) {
@@ -515,18 +503,7 @@ bool WriteFileAtomically(const std::string& path, const Bytes& image, std::strin
 
 }  // namespace
 
-bool TFTfont::SaveToFile(const std::string& path, const TSaveOptions& options) {
-    if (options.createBackup) {
-        std::string base = path;
-        auto dot = base.find_last_of('.');
-        auto slash = base.find_last_of('/');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-        std::string backup = base + ".~tf";
-        if (::access(FolderOf(path).c_str(), W_OK) != 0 && !options.backupFolder.empty())
-            backup = options.backupFolder + "/" + BaseName(backup);
-        struct stat st {};
-        if (::stat(backup.c_str(), &st) != 0) CopyFileNoReplace(path, backup);  // outcome ignored
-    }
+bool TFTfont::SaveToFile(const std::string& path) {
     std::string error;
     Bytes image;
     try {

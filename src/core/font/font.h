@@ -67,14 +67,10 @@ public:
     // Reads a font image; false when it cannot be read (message sent).
     bool LoadFromMemory(ByteSpan image, const std::string& nameForMessages = "<memory>");
 
-    struct TSaveOptions {
-        bool createBackup = false;       // "Create Backup": keep name.~tf
-        std::string backupFolder;        // used when the font's folder is not writable
-    };
     // Recalculates and writes the whole file atomically; false after telling
-    // the user why. The old file is untouched on any failure.
-    bool SaveToFile(const std::string& path, const TSaveOptions& options);
-    bool SaveToFile(const std::string& path) { return SaveToFile(path, TSaveOptions{}); }
+    // the user why. The old file is untouched on any failure. The ".~tf"
+    // backup is the caller's: it knows the settings and the fonts folder.
+    bool SaveToFile(const std::string& path);
 
     // Recomputes glyph boxes, the font box, maxp statistics, hhea extremes
     // and (with OS/2) the character range. Raises TFontWriteError when a

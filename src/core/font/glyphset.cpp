@@ -974,7 +974,7 @@ std::vector<std::string> TablesBlockingRenumbering(const TFTfont& font) {
 TGlyphSetResult ClearSelectedGlyphs(TFTfont& font) {
     if (!font.Glyf) return {};
     std::vector<int> sel = font.Glyf->Selection();
-    if (sel.empty()) return {};
+    if (std::none_of(sel.begin(), sel.end(), [&](int g) { return font.Glyf->Kind(g) == GlyphSimple; })) return {};
     TUndoUpdateScope level(font.UndoManager, "Clear Glyphs");
     BeginCommand(font, sel);
     for (auto it = sel.rbegin(); it != sel.rend(); ++it)
@@ -994,16 +994,22 @@ TGlyphSetResult DeleteSelectedGlyphs(TFTfont& font, bool confirmed) {
     std::vector<uint16_t> go;
     for (int g : sel)
         if (font.Glyf->Kind(g) == GlyphSimple && !used[size_t(g - 1)]) go.push_back(uint16_t(g));
+    if (go.empty()) {
+        // Nothing opens a level: an empty one would still cut off Redo and
+        // make the font look modified.
+        const bool kept = std::any_of(sel.begin(), sel.end(), [&](int g) {
+            return font.Glyf->Kind(g) == GlyphComposite || used[size_t(g - 1)];
+        });
+        return kept ? Refuse(kNothingDeletableMessage) : TGlyphSetResult{};
+    }
     if (go.size() >= font.Glyf->Count()) return Refuse("A font needs at least one glyph: the glyphs cannot all be deleted.");
     TGlyphSetResult result{TGlyphSetStatus::Done, {}};
-    if (!go.empty() && !HandleBlockingTables(font, confirmed, result)) return result;
+    if (!HandleBlockingTables(font, confirmed, result)) return result;
     TUndoUpdateScope level(font.UndoManager, "Delete Glyphs");
     BeginCommand(font, sel);
-    if (!go.empty()) {
-        RemoveBlockingTables(font);
-        TIndexBlocks b = ListBlocks(go);
-        TCallbacks::DeleteGlyph(font, {}, b.count, b.indices);
-    }
+    RemoveBlockingTables(font);
+    TIndexBlocks b = ListBlocks(go);
+    TCallbacks::DeleteGlyph(font, {}, b.count, b.indices);
     TCallbacks::MarkDeselect(font, {}, {}, {});
     return result;
 }
@@ -1055,6 +1061,41 @@ Bytes CopySelectedGlyphs(const TFTfont& font) {
     return w.Take();
 }
 
+namespace {
+
+// Appends count empty glyphs for a paste, kept in step in every table as
+// inserting after the last glyph keeps them. Undo removes exactly these
+// glyphs; its redo is that insertion, which starts by clearing the selection,
+// so the paste clears it here too and the redone paste matches the first.
+void AppendGlyphsForPaste(TFTfont& f, uint16_t count) {
+    const size_t n = f.Glyf->Count();
+    TCallbacks::RunDeselectAll(f);
+    std::vector<uint16_t> fresh;
+    TGlyphSetUndoData d;
+    THmtxEntry first = f.Hmtx ? f.Hmtx->Get(1) : THmtxEntry{};
+    uint16_t nextIndex = HasPostNames(f) ? f.Post->NextFreeIndex() : 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        fresh.push_back(uint16_t(n + 1 + i));
+        TGlyphEntry e;
+        e.kind = GlyphEmpty;
+        e.selected = true;
+        d.glyphs.push_back(std::move(e));
+        d.metrics.push_back(first);
+        d.names.push_back({uint16_t(std::min<size_t>(nextIndex + i, TFTpost::kLastOwnIndex)), ""});
+    }
+    TGlyphSetUndoData images;
+    SnapshotCmap(f, images.cmapImages);
+    SnapshotRawTables(f, images.tables);
+    ApplyInsertion(f, fresh, d);
+    LEWriter w;
+    w.U16(count);
+    w.Append(images.Serialize());
+    TIndexBlocks b = ListBlocks({uint16_t(n + 1)});
+    TCallbacks::Store(f, TCallbacks::RemoveInsertedGlyphs, w.Data(), b.count, b.indices);
+}
+
+}  // namespace
+
 TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block) {
     if (!font.Glyf || font.Glyf->Count() == 0 || block.empty()) return {};
     uint32_t upem = 0;
@@ -1077,12 +1118,23 @@ TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block) {
                               " has coordinates beyond the range of a font.");
 
     std::vector<int> sel = font.Glyf->Selection();
+    const bool bySelection = records.size() == sel.size();
+    const int last = font.Glyf->Count();
+    const size_t beyond = bySelection ? 0
+                                      : size_t(std::count_if(records.begin(), records.end(),
+                                                             [&](const TPasteRecord& r) { return r.number > last; }));
+    if (size_t(last) + beyond > kMaxGlyphs)
+        return Refuse("The glyphs cannot be pasted: a font cannot hold more than 65535 glyphs, and " +
+                      std::to_string(beyond) + " would be added to " + std::to_string(last) + ".");
     TUndoUpdateScope level(font.UndoManager, "Paste Glyphs");
     BeginCommand(font, sel);
-    const int last = font.Glyf->Count();
+    if (beyond) AppendGlyphsForPaste(font, uint16_t(beyond));
+    int appended = last;
     for (size_t i = 0; i < records.size(); ++i) {
         TPasteRecord& r = records[i];
-        int target = records.size() == sel.size() ? sel[i] : std::min<int>(r.number, last);
+        // Records from beyond this font's end take the appended glyphs in
+        // their order, so none lands on another.
+        int target = bySelection ? sel[i] : r.number <= last ? r.number : ++appended;
         Bytes num = U16Bytes(uint16_t(target));
         TCallbacks::Store(font, TCallbacks::RestoreGlyph, num, EntryBytes(font.Glyf->Entry(target)));
         TGlyphEntry e;

@@ -42,13 +42,25 @@ enum TInsertMode : int {
 inline constexpr const char* kGlyphSelectionFormat = "OVL Glyph Selection";
 inline constexpr uint32_t kGlyphSelectionLayout = 100;
 
-// Empties every selected simple glyph ("Clear Glyphs").
+// What Delete answers when every selected glyph has to stay.
+inline constexpr const char* kNothingDeletableMessage =
+    "None of the selected glyphs can be deleted: composite glyphs and glyphs used by a composite are kept.";
+
+// A command that would change nothing opens no undo level at all, so the
+// history (redo levels included) and the document's Modified flag stay as
+// they were.
+
+// Empties every selected simple glyph ("Clear Glyphs"); Nothing when no
+// selected glyph is simple.
 TGlyphSetResult ClearSelectedGlyphs(TFTfont& font);
 
 // Deletes every selected simple glyph that no composite uses ("Delete
 // Glyphs"). When the font keeps tables that name glyphs by number and cannot
 // be renumbered (GSUB, GPOS, ...), the first call asks whether to remove them;
-// with confirmed = true they are removed in the same undo level.
+// with confirmed = true they are removed in the same undo level. When the
+// selection holds composite glyphs or glyphs a composite uses and nothing else
+// that could go, the answer is Refused with kNothingDeletableMessage; a
+// selection of empty glyphs only gives Nothing.
 TGlyphSetResult DeleteSelectedGlyphs(TFTfont& font, bool confirmed = false);
 
 // Inserts count empty glyphs at each place of the mode ("Insert Glyphs").
@@ -59,8 +71,12 @@ TGlyphSetResult InsertGlyphs(TFTfont& font, int mode, int count, bool confirmed 
 // empty when nothing is selected.
 Bytes CopySelectedGlyphs(const TFTfont& font);
 
-// Pastes a block made by CopySelectedGlyphs ("Paste Glyphs"). A block that
-// does not hold what its counts state is refused as a whole.
+// Pastes a block made by CopySelectedGlyphs ("Paste Glyphs"). When the block
+// holds as many glyphs as are selected, the k-th goes to the k-th selected
+// glyph; otherwise each goes to its stored glyph number, and those whose
+// number lies beyond the font are appended as new glyphs in their order (with
+// every table kept in step, as inserting after the last glyph does). A block
+// that does not hold what its counts state is refused as a whole.
 TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block);
 
 // Raw tables that name glyphs by number and are not renumbered, by tag, in

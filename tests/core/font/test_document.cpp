@@ -268,24 +268,6 @@ TEST(Document, SaveIsAtomicAndFailuresLeaveTheFile) {
         EXPECT_EQ(e.path().filename().string().find(".font.ttf."), std::string::npos) << "temporary file left";
 }
 
-TEST(Document, BackupBeforeSaveIsMadeOnce) {
-    TempDir dir;
-    fs::path file = dir.path / "name.ttf";
-    auto font = TwoGlyphFont();
-    ASSERT_TRUE(font->SaveToFile(file.string()));
-    Bytes first = ReadFile(file.string());
-    TFTfont::TSaveOptions opt;
-    opt.createBackup = true;
-    font->Hmtx->Set(1, 777, -100);
-    ASSERT_TRUE(font->SaveToFile(file.string(), opt));
-    fs::path backup = dir.path / "name.~tf";
-    ASSERT_TRUE(FileExists(backup.string()));
-    EXPECT_EQ(ReadFile(backup.string()), first);
-    font->Hmtx->Set(1, 778, -100);
-    ASSERT_TRUE(font->SaveToFile(file.string(), opt));
-    EXPECT_EQ(ReadFile(backup.string()), first);
-}
-
 TEST(Document, ParsedTablesInTheFileAndEmptiedOnesLeftOut) {
     auto font = TwoGlyphFont();
     font->RawTables.clear();

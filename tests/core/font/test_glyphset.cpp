@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "fixtures.h"
 #include "font/glyphset.h"
@@ -107,6 +108,59 @@ TEST(GlyphSetDelete, UndoBringsBackMetricsNameKerningAndMappings) {
     EXPECT_EQ(f->NumGlyphs(), 6);
     ASSERT_TRUE(f->UndoManager.Undo());
     EXPECT_EQ(ImageOf(*f), before);
+}
+
+// A command that would change nothing opens no level: the history, Redo
+// included, and Modified stay as they were. Delete tells why only when
+// composites or their components hold it back.
+TEST(GlyphSetNoChange, NoLevelNoModifiedAndDeleteSaysWhy) {
+    struct Case {
+        const char* what;
+        bool clear;  // Clear instead of Delete
+        std::vector<int> selected;
+        TGlyphSetStatus status;
+        int count;   // glyphs afterwards
+    };
+    // Glyph 5 is a composite using glyph 2; glyph 6 is empty.
+    const Case cases[] = {
+        {"delete a composite and its component", false, {2, 5}, TGlyphSetStatus::Refused, 6},
+        {"delete a composite", false, {5}, TGlyphSetStatus::Refused, 6},
+        {"delete an empty glyph", false, {6}, TGlyphSetStatus::Nothing, 6},
+        {"clear a composite and an empty glyph", true, {5, 6}, TGlyphSetStatus::Nothing, 6},
+        {"delete a mix", false, {2, 3, 5, 6}, TGlyphSetStatus::Done, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = MakeRichFont(6);
+        f->Glyf->Entry(5) = CompositeEntry({Component(1)});
+        f->Glyf->Entry(6) = TGlyphEntry{};
+        // One undone level, so a level opened by mistake would show as lost Redo.
+        f->Glyf->SetSelection({4});
+        ASSERT_TRUE(ClearSelectedGlyphs(*f).Changed());
+        ASSERT_TRUE(f->UndoManager.Undo());
+        const Bytes before = ImageOf(*f);
+        f->Glyf->SetSelection(c.selected);
+        TGlyphSetResult r = c.clear ? ClearSelectedGlyphs(*f) : DeleteSelectedGlyphs(*f);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.message, c.status == TGlyphSetStatus::Refused ? kNothingDeletableMessage : "");
+        EXPECT_FALSE(f->Modified);
+        EXPECT_EQ(f->NumGlyphs(), c.count);
+        if (c.status != TGlyphSetStatus::Done) {
+            EXPECT_FALSE(f->UndoManager.CanUndo());
+            EXPECT_TRUE(f->UndoManager.CanRedo());
+            EXPECT_EQ(ImageOf(*f), before);
+            EXPECT_EQ(f->Glyf->Selection(), c.selected);
+            continue;
+        }
+        // Only glyph 3 could go: one level, composite and component kept.
+        EXPECT_EQ(f->UndoManager.LevelCount(), 1);
+        EXPECT_EQ(f->UndoManager.UndoCaption(), "Delete Glyphs");
+        EXPECT_EQ(Width(*f, 2), 20);
+        EXPECT_EQ(Width(*f, 3), 40);
+        EXPECT_EQ(f->Glyf->Kind(4), GlyphComposite);
+        ASSERT_TRUE(f->UndoManager.Undo());
+        EXPECT_EQ(ImageOf(*f), before);
+    }
 }
 
 TEST(GlyphSetDelete, RefusesToDeleteEveryGlyph) {
@@ -312,7 +366,7 @@ TEST(GlyphSetPaste, ScalesToThisFontsUnitsPerEm) {
 TEST(GlyphSetPaste, CountsDifferGlyphsGoToTheirNumbersAndUndoRestoresComposites) {
     auto src = MakeRichFont(9);
     src->Glyf->Entry(3) = CompositeEntry({Component(0)});
-    src->Glyf->SetSelection({3, 5, 9});
+    src->Glyf->SetSelection({3, 5, 6});
     Bytes block = CopySelectedGlyphs(*src);
     auto dst = MakeRichFont(6);
     dst->Glyf->Entry(5) = CompositeEntry({Component(1, 3, 4)});
@@ -323,12 +377,82 @@ TEST(GlyphSetPaste, CountsDifferGlyphsGoToTheirNumbersAndUndoRestoresComposites)
     ASSERT_EQ(dst->Glyf->Kind(3), GlyphComposite);
     EXPECT_TRUE(dst->Glyf->Composite(3)->components.empty());  // no components travel
     EXPECT_EQ(Width(*dst, 5), 50);
-    EXPECT_EQ(Width(*dst, 6), 90);  // stored number 9 goes to the last glyph
+    EXPECT_EQ(Width(*dst, 6), 60);
     ASSERT_TRUE(dst->UndoManager.Undo());
     ASSERT_EQ(dst->Glyf->Kind(5), GlyphComposite);
     EXPECT_EQ(dst->Glyf->Composite(5)->components[0], Component(1, 3, 4));
     EXPECT_EQ(dst->Glyf->Kind(6), GlyphEmpty);
     EXPECT_EQ(ImageOf(*dst), before);
+}
+
+// Where each pasted record lands: by selection when the counts match, else by
+// its stored number, appended in order when that lies beyond the font. Glyph
+// number g of the source is a square of width 1000 + g, of the target one of
+// width 10g, so the widths name what each glyph holds.
+TEST(GlyphSetPaste, PlacesOfRecordsAndExactUndoRedo) {
+    struct Case {
+        const char* what;
+        std::vector<int> copied;     // source glyph numbers (of 12)
+        std::vector<int> selected;   // in the 6-glyph target
+        std::map<int, double> width; // target glyph number -> width after the paste
+        int count;                   // glyphs after the paste
+    };
+    const Case cases[] = {
+        {"matching selection", {2, 5, 12}, {1, 3, 4}, {{1, 1002}, {3, 1005}, {4, 1012}, {2, 20}, {6, 60}}, 6},
+        {"no selection, inside the font", {2, 5}, {}, {{2, 1002}, {5, 1005}, {1, 10}, {6, 60}}, 6},
+        {"beyond the font", {8, 10, 12}, {}, {{7, 1008}, {8, 1010}, {9, 1012}, {6, 60}}, 9},
+        {"a mix, selection of another count", {2, 9, 11}, {1}, {{2, 1002}, {7, 1009}, {8, 1011}, {1, 10}}, 8},
+    };
+    auto src = MakeRichFont(12);
+    for (int g = 1; g <= 12; ++g) *src->Glyf->Simple(g) = Square(0, 0, 1000 + g, 1000 + g);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        src->Glyf->SetSelection(c.copied);
+        const Bytes block = CopySelectedGlyphs(*src);
+        auto f = MakeRichFont(6);
+        AddPair(*f, 1, 5, -40);
+        const Bytes before = ImageOf(*f);
+        f->Glyf->SetSelection(c.selected);
+        ASSERT_TRUE(PasteGlyphs(*f, block).Changed());
+        EXPECT_EQ(f->UndoManager.LevelCount(), 1);
+        ASSERT_EQ(f->NumGlyphs(), c.count);
+        for (auto [g, w] : c.width) EXPECT_EQ(Width(*f, g), w) << "glyph " << g;
+        for (int g = 7; g <= c.count; ++g) {
+            // Appended as Add appends: the first glyph's metrics, an own name.
+            EXPECT_EQ(f->Hmtx->Get(g).advanceWidth, 501) << g;
+            TNameFormat2 name;
+            ASSERT_TRUE(f->Post->GetName(g, name));
+            EXPECT_GE(name.index, 258) << g;
+            EXPECT_TRUE(f->Glyf->IsSelected(g)) << g;
+        }
+        EXPECT_EQ(GlyphOf(*f, 0x46), 5);
+        EXPECT_EQ(Pairs(*f)[0], (TovlKerningPair{1, 5, -40}));
+        const Bytes after = ImageOf(*f);
+        ASSERT_TRUE(f->UndoManager.Undo()) << f->UndoManager.LastError();
+        EXPECT_EQ(f->NumGlyphs(), 6);
+        EXPECT_EQ(ImageOf(*f), before);
+        ASSERT_TRUE(f->UndoManager.Redo()) << f->UndoManager.LastError();
+        EXPECT_EQ(ImageOf(*f), after);
+        ASSERT_TRUE(f->UndoManager.Undo());
+        EXPECT_EQ(ImageOf(*f), before);
+    }
+}
+
+TEST(GlyphSetPaste, RefusedWhenTheAppendedGlyphsWouldPass65535) {
+    std::vector<TGlyphEntry> glyphs(65534);
+    auto f = MakeFont(std::move(glyphs));
+    auto src = MakeRichFont(3);
+    src->Glyf->Entry(1) = TGlyphEntry{};
+    src->Glyf->Entry(2) = TGlyphEntry{};
+    src->Glyf->SetSelection({1, 2});
+    Bytes block = CopySelectedGlyphs(*src);
+    ASSERT_EQ(block.size(), 20u);
+    // Records numbered 1 and 2 stay inside any font; number both 65535.
+    for (size_t at : {12, 13, 16, 17}) block[at] = 0xFF;
+    TGlyphSetResult r = PasteGlyphs(*f, block);
+    EXPECT_EQ(r.status, TGlyphSetStatus::Refused);
+    EXPECT_FALSE(f->UndoManager.CanUndo());
+    EXPECT_EQ(f->NumGlyphs(), 65534);
 }
 
 Bytes GoodBlock() {

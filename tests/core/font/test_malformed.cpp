@@ -12,18 +12,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Loading and, when it loads, building the file image again must not crash.
+// Loading must not crash; a font that loads is either refused on writing,
+// with a message, or written into a font that loads again: a save that
+// writes an unreadable file would lose the user's work.
 void Exercise(const Bytes& image) {
     TFTfont f;
-    if (f.LoadFromMemory(image)) {
-        try {
-            f.RecalculateMetrics();
-            Bytes out = f.BuildFileImage();
-            TFTfont again;
-            again.LoadFromMemory(out);
-        } catch (const TFontWriteError&) {
-        }
+    if (!f.LoadFromMemory(image)) return;
+    Bytes out;
+    try {
+        f.RecalculateMetrics();
+        out = f.BuildFileImage();
+    } catch (const TFontWriteError&) {
+        return;
     }
+    TFTfont again;
+    EXPECT_TRUE(again.LoadFromMemory(out)) << "the saved font does not load";
+    EXPECT_EQ(again.NumGlyphs(), f.NumGlyphs()) << "the saved font has another glyph count";
 }
 
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -230,19 +230,10 @@ TEST(Cmap, SubtablesOfOtherFormatsAreKeptAndSharedBytesStoredOnce) {
     EXPECT_FALSE(c.SetMapping(3, 10, 0x41, 1));  // kept as bytes: not editable
 }
 
-TEST(Cmap, DeletingAGlyphRenumbersEditableSubtables) {
-    TFTcmap c = Unicode({{0x20, 3}, {0x21, 4}, {0x22, 5}, {0x23, 4}, {0x24, 9}});
-    EXPECT_TRUE(c.GlyphDeleted(5));  // glyph id 4
-    EXPECT_EQ(Mappings(c, 3, 1), (std::vector<TCmapMapping>{{0x20, 3}, {0x22, 4}, {0x24, 8}}));
-    c.GlyphInserted(4);  // glyph id 3 and above move up
-    EXPECT_EQ(Mappings(c, 3, 1), (std::vector<TCmapMapping>{{0x20, 4}, {0x22, 5}, {0x24, 9}}));
-    EXPECT_FALSE(c.GlyphDeleted(100));
-}
-
 struct RawRenumber {
     const char* name;
     Bytes before;
-    bool remove;  // RemoveGlyphId(glyph) or ShiftGlyphIds(glyph, delta)
+    bool remove;  // glyph goes and the ids above it move down, or ids from glyph on move by delta
     uint16_t glyph;
     int delta;
     Bytes after;
@@ -256,9 +247,13 @@ TEST_P(CmapRawRenumber, RewritesTheGlyphIds) {
     TFTcmap c;
     std::vector<std::string> warnings;
     ASSERT_TRUE(c.Read(CmapWith({{0, 5, t.before}}), warnings)) << warnings.front();
-    bool dropped = false;
-    if (t.remove) dropped = c.RemoveGlyphId(t.glyph);
-    else c.ShiftGlyphIds(t.glyph, t.delta);
+    // The id map the glyph-set commands hand over: 32 ids, the rest follow
+    // through the tail.
+    std::vector<int32_t> newIds(32);
+    for (int32_t id = 0; id < 32; ++id)
+        newIds[size_t(id)] = t.remove ? (id == t.glyph ? -1 : id > t.glyph ? id - 1 : id)
+                                      : (id >= t.glyph ? id + t.delta : id);
+    const bool dropped = TFTcmap::RemapRawSubtable(*c.MutableSubtable(1), newIds, t.remove ? -1 : t.delta);
     EXPECT_EQ(c.Subtable(1)->raw, t.after);
     EXPECT_EQ(dropped, t.dropped);
     TFTcmap back;

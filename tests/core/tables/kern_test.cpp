@@ -49,28 +49,49 @@ TEST(Kern, HundredPairsGiveTheBinarySearchHeader) {
     EXPECT_EQ(back.GetSubtable(0)->Pairs(), s.Pairs());
 }
 
-TEST(Kern, DeletingAGlyphDropsItsPairsAndRenumbers) {
-    TFTkern k;
-    TKerningSubTable s;
-    s.AddPair({39, 50, 1});
-    s.AddPair({41, 50, 2});
-    s.AddPair({3, 4, 3});
-    k.AddSubtable(s);
-    EXPECT_TRUE(k.GlyphDeleted(40));  // glyph id 39
-    EXPECT_EQ(k.GetSubtable(0)->Pairs(), (std::vector<TovlKerningPair>{{3, 4, 3}, {40, 49, 2}}));
-    k.GlyphInserted(5);  // glyph id 4 and above move up
-    EXPECT_EQ(k.GetSubtable(0)->Pairs(), (std::vector<TovlKerningPair>{{3, 5, 3}, {41, 50, 2}}));
-    EXPECT_FALSE(k.GlyphDeleted(100));
-}
-
-TEST(Kern, SubtableTooLongForItsLengthFailsTheSave) {
-    TFTkern k;
-    TKerningSubTable s;
-    for (uint32_t i = 0; i < 10921; ++i) s.AddPair({uint16_t(i), 0, 1});
-    k.AddSubtable(s);
-    EXPECT_THROW(k.Write(), TFontWriteError);
-    k.GetSubtable(0)->DeletePair(0);
-    EXPECT_NO_THROW(k.Write());
+// A subtable longer than 65535 bytes keeps every pair and stores its
+// length modulo 65536, as real fonts do; only a pair count beyond nPairs'
+// 16 bits fails the save.
+TEST(Kern, SubtablesPastTheSixteenBitLength) {
+    struct Case {
+        uint32_t pairs;
+        bool writes;
+        uint16_t lengthField;
+        bool readWarning;
+    };
+    const Case cases[] = {
+        {10920, true, 65534, false},
+        {10921, true, 4, true},  // 65540 bytes
+        {18694, true, 46642, true},  // Open Sans: 112178 bytes
+        {65535, true, uint16_t(14 + 6 * 65535), true},
+        {65536, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        TFTkern k;
+        TKerningSubTable s;
+        for (uint32_t i = 0; i < c.pairs; ++i) s.AddPair({uint16_t(i >> 8), uint16_t(i & 0xFF), int16_t(i % 97 - 48)});
+        k.AddSubtable(s);
+        if (!c.writes) {
+            try {
+                k.Write();
+                ADD_FAILURE() << "written";
+            } catch (const TFontWriteError& e) {
+                EXPECT_NE(std::string(e.what()).find("kern: subtable 1 has 65536 pairs"), std::string::npos) << e.what();
+            }
+            continue;
+        }
+        Bytes out = k.Write();
+        ASSERT_EQ(out.size(), 4 + 14 + 6 * size_t(c.pairs));
+        EXPECT_EQ(test::BE16(out, 6), c.lengthField);
+        EXPECT_EQ(test::BE16(out, 10), uint16_t(c.pairs));
+        TFTkern back;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(back.Read(out, warnings));
+        EXPECT_EQ(back.GetSubtable(0)->Pairs(), k.GetSubtable(0)->Pairs());
+        EXPECT_EQ(!warnings.empty(), c.readWarning);
+        if (c.readWarning) EXPECT_NE(warnings[0].find("more than its 16-bit length holds"), std::string::npos);
+    }
 }
 
 TEST(Kern, FormatTwoOnlyTableIsReadEmpty) {

@@ -87,6 +87,41 @@ TEST(Post, SetNameKeepsOwnNamesOnlyForOwnIndices) {
     EXPECT_EQ(p.Write(2).size(), 32u + 2 + 4 + 256);
 }
 
+// Indices from 32768 up name strings like any from 258 up; the writer
+// renumbers own names from 258 and fails, naming post, only when they run
+// past 65535.
+TEST(Post, IndicesUpTo65535NameOwnStrings) {
+    std::vector<std::string> names;
+    for (uint32_t k = 0; k <= 65535u - 258; ++k) names.push_back("n" + std::to_string(k));
+    std::vector<std::string> warnings;
+    TFTpost p = Read(Format2({0, 32768, 65535, 300}, names), &warnings);
+    EXPECT_TRUE(warnings.empty());
+    TNameFormat2 e;
+    ASSERT_TRUE(p.GetName(2, e));
+    EXPECT_EQ(e, (TNameFormat2{32768, "n32510"}));
+    ASSERT_TRUE(p.GetName(3, e));
+    EXPECT_EQ(e, (TNameFormat2{65535, "n65277"}));
+    ASSERT_TRUE(p.SetName(4, {50000, "kept"}));
+    EXPECT_EQ(p.Write(4), Format2({0, 258, 259, 260}, {"n32510", "n65277", "kept"}));
+
+    // 65,278 own names fill indices 258 to 65535; one more fails the save.
+    TFTpost full;
+    full.format = TFTpost::kFormat2;
+    std::vector<TNameFormat2> entries;
+    for (uint32_t k = 0; k < 65278; ++k) entries.push_back({uint16_t(258), "g"});
+    full.SetEntries(entries);
+    Bytes out = full.Write(uint16_t(entries.size()));
+    EXPECT_EQ(BE16(out, 34 + 2 * 65277), 65535);
+    entries.push_back({258, "g"});
+    full.SetEntries(entries);
+    try {
+        full.Write(uint16_t(entries.size()));
+        ADD_FAILURE() << "more own names than indices were written";
+    } catch (const TFontWriteError& err) {
+        EXPECT_EQ(std::string(err.what()).rfind("post: ", 0), 0u) << err.what();
+    }
+}
+
 TEST(Post, WrittenGlyphCountFollowsMaxp) {
     TFTpost p = Read(Format2({0, 258, 259}, {"a", "b"}));
     EXPECT_EQ(p.Write(2), Format2({0, 258}, {"a"}));
@@ -132,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OddPost{"NumberOfGlyphsBeyond", Header(TFTpost::kFormat2).u16(50).u16(0).bytes(), false,
                             "numberOfGlyphs"},
                     OddPost{"IndexBeyondNames", Format2({0, 258, 260}, {"a", "b"}), true, "read as empty names"},
-                    OddPost{"ReservedIndex", Format2({0, 40000}, {}), true, "above 32767"},
+                    OddPost{"HighIndexBeyondNames", Format2({0, 40000}, {}), true, "read as empty names"},
                     OddPost{"NameCutByTableEnd", Header(TFTpost::kFormat2).u16(1).u16(258).u8(9).raw("abc").bytes(),
                             true, "read as empty names"}),
     [](const testing::TestParamInfo<OddPost>& i) { return i.param.name; });

@@ -19,27 +19,14 @@ std::string SubtableName(size_t index) { return "cmap: subtable " + std::to_stri
 
 // --- glyph renumbering ---------------------------------------------------
 
-// A renumbering: either every id at or above `from` moves by `delta`, or the
-// id `removed` disappears and the ids above it move down by one.
-// A third kind, used by the glyph-set commands, maps through a table.
+// A renumbering through an id map, as the glyph-set commands make it.
 struct Renumber {
-    bool remove = false;
-    uint32_t from = 0;  // shift: first id that moves; remove: the removed id
-    int delta = 0;
-    std::span<const int32_t> table;  // non-empty: the id map (-1 = removed)
-    int64_t tail = 0;                 // with a table: move of ids beyond it
-
-    bool General() const { return !table.empty(); }
+    std::span<const int32_t> table;  // the new id of each old id (-1 = removed)
+    int64_t tail = 0;                 // move of ids beyond the table
 
     // The new id, or -1 when the glyph is removed.
     int64_t Map(uint32_t id) const {
-        if (General()) return id < table.size() ? int64_t(table[id]) : std::max<int64_t>(0, int64_t(id) + tail);
-        if (remove) {
-            if (id == from) return -1;
-            return id > from ? int64_t(id) - 1 : int64_t(id);
-        }
-        if (id < from) return id;
-        return std::max<int64_t>(0, int64_t(id) + delta);
+        return id < table.size() ? int64_t(table[id]) : std::max<int64_t>(0, int64_t(id) + tail);
     }
 };
 
@@ -78,10 +65,9 @@ struct Group {
 };
 
 // Formats 8 and 12 map each group to consecutive glyphs; format 13 maps a
-// whole group to one glyph. A renumbering can split a consecutive group.
-// With an id map, a consecutive group is cut wherever the mapped ids stop
-// being consecutive or a glyph goes.
-std::vector<Group> RenumberGroupsGeneral(const std::vector<Group>& in, bool manyToOne, const Renumber& op,
+// whole group to one glyph. A consecutive group is cut wherever the mapped
+// ids stop being consecutive or a glyph goes.
+std::vector<Group> RenumberGroups(const std::vector<Group>& in, bool manyToOne, const Renumber& op,
                                          bool& removed) {
     std::vector<Group> out;
     out.reserve(in.size() + 2);
@@ -124,35 +110,6 @@ std::vector<Group> RenumberGroupsGeneral(const std::vector<Group>& in, bool many
     return out;
 }
 
-std::vector<Group> RenumberGroups(const std::vector<Group>& in, bool manyToOne, const Renumber& op) {
-    std::vector<Group> out;
-    out.reserve(in.size() + 2);
-    for (const Group& g : in) {
-        if (manyToOne) {
-            int64_t m = op.Map(g.glyph);
-            if (m >= 0) out.push_back({g.start, g.end, uint32_t(m)});
-            continue;
-        }
-        uint64_t n = uint64_t(g.end) - g.start;  // end >= start checked on reading
-        uint64_t last = uint64_t(g.glyph) + n;
-        if (op.from < g.glyph || op.from > last) {
-            // The breakpoint is outside the group: it moves as one.
-            int64_t m = op.Map(g.glyph);
-            out.push_back({g.start, g.end, uint32_t(std::max<int64_t>(m, 0))});
-            continue;
-        }
-        uint32_t k = op.from - g.glyph;  // codes before the breakpoint
-        if (k > 0) out.push_back({g.start, g.start + k - 1, g.glyph});
-        if (op.remove) {
-            if (k < n) out.push_back({g.start + k + 1, g.end, op.from});
-        } else {
-            int64_t m = op.Map(op.from);
-            out.push_back({g.start + k, g.end, uint32_t(std::max<int64_t>(m, 0))});
-        }
-    }
-    return out;
-}
-
 bool RenumberGroupFormat(Bytes& raw, size_t headerSize, bool manyToOne, const Renumber& op) {
     Reader r(raw);
     r.Seek(headerSize - 4);
@@ -165,16 +122,7 @@ bool RenumberGroupFormat(Bytes& raw, size_t headerSize, bool manyToOne, const Re
         g.glyph = r.U32();
     }
     bool removed = false;
-    std::vector<Group> renumbered;
-    if (op.General()) renumbered = RenumberGroupsGeneral(groups, manyToOne, op, removed);
-    else if (op.remove) {
-        for (const Group& g : groups) {
-            bool uses = manyToOne ? g.glyph == op.from
-                                  : op.from >= g.glyph && uint64_t(op.from - g.glyph) <= uint64_t(g.end) - g.start;
-            removed = removed || uses;
-        }
-    }
-    if (!op.General()) renumbered = RenumberGroups(groups, manyToOne, op);
+    std::vector<Group> renumbered = RenumberGroups(groups, manyToOne, op, removed);
     Writer w;
     w.Append(ByteSpan(raw).first(headerSize - 4));
     w.U32(uint32_t(renumbered.size()));
@@ -276,18 +224,6 @@ bool RenumberRaw(TCmapSubtable& s, const Renumber& op) {
     case 14: return RenumberFormat14(s.raw, op);
     default: return false;  // format 2: see the header
     }
-}
-
-bool Renumber04(TCmapSubtable& s, const Renumber& op) {
-    size_t before = s.mappings.size();
-    std::vector<TCmapMapping> kept;
-    kept.reserve(before);
-    for (const TCmapMapping& m : s.mappings) {
-        int64_t id = op.Map(m.glyphId);
-        if (id >= 0) kept.push_back({m.code, Clamp16(id)});
-    }
-    s.mappings = std::move(kept);
-    return s.mappings.size() != before;
 }
 
 // --- reading -------------------------------------------------------------
@@ -570,10 +506,7 @@ TCmapSubtable* TFTcmap::MutableSubtable(size_t position) {
 
 bool TFTcmap::RemapRawSubtable(TCmapSubtable& subtable, std::span<const int32_t> newIds, int64_t tail) {
     if (subtable.IsEditable() || newIds.empty()) return false;
-    Renumber op;
-    op.table = newIds;
-    op.tail = tail;
-    return RenumberRaw(subtable, op);
+    return RenumberRaw(subtable, Renumber{newIds, tail});
 }
 
 const TCmapSubtable* TFTcmap::Subtable(size_t position) const {
@@ -701,31 +634,6 @@ bool TFTcmap::ChangePlatform(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16
     s->encodingID = newE;
     s->mappings = std::move(converted);
     return true;
-}
-
-bool TFTcmap::GlyphDeleted(uint16_t glyphNumber) {
-    return glyphNumber != 0 && RemoveGlyphId(uint16_t(glyphNumber - 1));
-}
-
-void TFTcmap::GlyphInserted(uint16_t glyphNumber) {
-    if (glyphNumber != 0) ShiftGlyphIds(uint16_t(glyphNumber - 1), 1);
-}
-
-void TFTcmap::ShiftGlyphIds(uint16_t fromGlyphId, int delta) {
-    Renumber op;
-    op.from = fromGlyphId;
-    op.delta = delta;
-    for (TCmapSubtable& s : subtables_) s.IsEditable() ? (void)Renumber04(s, op) : (void)RenumberRaw(s, op);
-}
-
-bool TFTcmap::RemoveGlyphId(uint16_t glyphId) {
-    Renumber op;
-    op.remove = true;
-    op.from = glyphId;
-    op.delta = -1;
-    bool removed = false;
-    for (TCmapSubtable& s : subtables_) removed = (s.IsEditable() ? Renumber04(s, op) : RenumberRaw(s, op)) || removed;
-    return removed;
 }
 
 std::pair<uint16_t, uint16_t> TFTcmap::CharacterIndexRange() const {

@@ -2,7 +2,7 @@
 // encoding. Formats 0 and 4 are held as mapping lists and can be edited; every
 // other known format (2, 6, 8, 10, 12, 13, 14) is held as the bytes read and
 // written back as they are, with its glyph ids renumbered when glyphs are
-// inserted or deleted (format 2 excepted, see RemoveGlyphId).
+// inserted or deleted (format 2 excepted, see RemapRawSubtable).
 #pragma once
 
 #include <cstdint>
@@ -85,20 +85,11 @@ public:
     bool ChangePlatform(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID,
                         uint16_t newEncodingID);
 
-    // Glyph numbers are glyph id + 1.
-    bool GlyphDeleted(uint16_t glyphNumber);
-    void GlyphInserted(uint16_t glyphNumber);
-    // Ids at or above fromGlyphId move by delta, in every subtable.
-    void ShiftGlyphIds(uint16_t fromGlyphId, int delta);
-    // Drops every mapping to glyphId, then lowers the ids above it; true
-    // when a mapping was dropped. Format 2 subtables cannot be renumbered
-    // (their glyph ids are shared between sub-headers with different
-    // deltas) and are left unchanged.
-    bool RemoveGlyphId(uint16_t glyphId);
-    // Many glyphs inserted or deleted at once: newIds[id] is the new id of
-    // glyph id, -1 when it goes (its mappings are dropped); ids at or beyond
-    // newIds.size() move by tail. A subtable kept as bytes is renumbered in
-    // place (format 2 excepted); true when a mapping was dropped.
+    // Glyphs inserted or deleted: newIds[id] is the new id of glyph id, -1
+    // when it goes (its mappings are dropped); ids at or beyond newIds.size()
+    // move by tail. A subtable kept as bytes is renumbered in place; format 2
+    // cannot be (its glyph ids are shared between sub-headers with different
+    // deltas) and is left unchanged. True when a mapping was dropped.
     static bool RemapRawSubtable(TCmapSubtable& subtable, std::span<const int32_t> newIds, int64_t tail);
     // For commands that renumber formats 0 and 4 themselves and restore a
     // subtable's bytes on undo; keep mappings sorted by code.

@@ -14,12 +14,6 @@ bool PairLess(const TovlKerningPair& a, const TovlKerningPair& b) {
     return (uint32_t(a.left) << 16 | a.right) < (uint32_t(b.left) << 16 | b.right);
 }
 
-uint16_t Shifted(uint16_t id, uint16_t from, int delta) {
-    if (id < from) return id;
-    int v = int(id) + delta;
-    return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF));
-}
-
 constexpr size_t kSubtableHeaderSize = 6;
 constexpr size_t kFormat0HeaderSize = 8;
 constexpr size_t kPairSize = 6;
@@ -61,25 +55,6 @@ void TKerningSubTable::SetCoverage(uint16_t coverage) {
     override_ = coverage & kOverride;
 }
 
-void TKerningSubTable::ShiftGlyphIds(uint16_t fromGlyphId, int delta) {
-    for (TovlKerningPair& p : pairs_) {
-        p.left = Shifted(p.left, fromGlyphId, delta);
-        p.right = Shifted(p.right, fromGlyphId, delta);
-    }
-    // A uniform shift keeps the order except where ids were clamped.
-    std::stable_sort(pairs_.begin(), pairs_.end(), PairLess);
-}
-
-bool TKerningSubTable::RemoveGlyphId(uint16_t glyphId) {
-    size_t before = pairs_.size();
-    std::erase_if(pairs_, [glyphId](const TovlKerningPair& p) {
-        return p.left == glyphId || p.right == glyphId;
-    });
-    bool removed = pairs_.size() != before;
-    if (glyphId < 0xFFFF) ShiftGlyphIds(uint16_t(glyphId + 1), -1);
-    return removed;
-}
-
 size_t TFTkern::AddSubtable(const TKerningSubTable& subtable) {
     subtables_.push_back(subtable);
     std::stable_sort(subtables_.back().pairs_.begin(), subtables_.back().pairs_.end(), PairLess);
@@ -98,26 +73,6 @@ TKerningSubTable* TFTkern::GetSubtable(size_t position) {
 
 const TKerningSubTable* TFTkern::GetSubtable(size_t position) const {
     return position < subtables_.size() ? &subtables_[position] : nullptr;
-}
-
-bool TFTkern::GlyphDeleted(uint16_t glyphNumber) {
-    if (glyphNumber == 0) return false;
-    return RemoveGlyphId(uint16_t(glyphNumber - 1));
-}
-
-void TFTkern::GlyphInserted(uint16_t glyphNumber) {
-    if (glyphNumber == 0) return;
-    ShiftGlyphIds(uint16_t(glyphNumber - 1), 1);
-}
-
-void TFTkern::ShiftGlyphIds(uint16_t fromGlyphId, int delta) {
-    for (TKerningSubTable& s : subtables_) s.ShiftGlyphIds(fromGlyphId, delta);
-}
-
-bool TFTkern::RemoveGlyphId(uint16_t glyphId) {
-    bool removed = false;
-    for (TKerningSubTable& s : subtables_) removed = s.RemoveGlyphId(glyphId) || removed;
-    return removed;
 }
 
 bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
@@ -166,6 +121,11 @@ bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
         }
         // The length field is not trusted: fonts with more than 10920 pairs
         // store it wrapped to 16 bits, so nPairs decides the extent.
+        const uint64_t trueLength = kSubtableHeaderSize + kFormat0HeaderSize + kPairSize * uint64_t(nPairs);
+        if (trueLength > 0xFFFF)
+            warnings.push_back(which + " is " + std::to_string(trueLength) + " bytes, more than its 16-bit length holds: "
+                               "the length is kept modulo 65536 and its " + std::to_string(nPairs) +
+                               " pairs decide its extent");
         TKerningSubTable sub;
         sub.version = subVersion;
         sub.SetCoverage(coverage);
@@ -202,12 +162,16 @@ Bytes TFTkern::Write() const {
         const TKerningSubTable& s = subtables_[i];
         uint64_t n = s.pairs_.size();
         uint64_t length = kSubtableHeaderSize + kFormat0HeaderSize + kPairSize * n;
-        if (length > 0xFFFF) {
+        if (n > 0xFFFF) {
             throw TFontWriteError("kern: subtable " + std::to_string(i + 1) + " has " + std::to_string(n) +
-                                  " pairs, too many for its 16-bit length");
+                                  " pairs, more than its 16-bit nPairs holds");
         }
+        if (w.Size() + length > 0xFFFFFFFFu)
+            throw TFontWriteError("kern: table longer than 32-bit offsets can address");
+        // Real fonts with more than 10920 pairs (Open Sans: 18694) store the
+        // length's low 16 bits, and readers go by nPairs; so does fontTools.
         w.U16(s.version);
-        w.U16(uint16_t(length));
+        w.U16(uint16_t(length & 0xFFFF));
         w.U16(s.Coverage());  // format 0 in the high byte
         w.U16(uint16_t(n));
         SearchHeader h = BinarySearchHeader(uint32_t(n), kPairSize);

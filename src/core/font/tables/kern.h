@@ -47,10 +47,6 @@ public:
     uint16_t Coverage() const;
     void SetCoverage(uint16_t coverage);
 
-    void ShiftGlyphIds(uint16_t fromGlyphId, int delta);
-    // Drops the pairs that use the glyph and lowers the ids above it.
-    bool RemoveGlyphId(uint16_t glyphId);
-
 private:
     friend class TFTkern;
     std::vector<TovlKerningPair> pairs_;  // ascending by unsigned (left, right)
@@ -66,15 +62,6 @@ public:
     size_t SubtableCount() const { return subtables_.size(); }
     TKerningSubTable* GetSubtable(size_t position);
     const TKerningSubTable* GetSubtable(size_t position) const;
-
-    // Glyph numbers are glyph id + 1.
-    bool GlyphDeleted(uint16_t glyphNumber);
-    void GlyphInserted(uint16_t glyphNumber);
-    // Ids at or above fromGlyphId move by delta.
-    void ShiftGlyphIds(uint16_t fromGlyphId, int delta);
-    // Drops every pair that uses glyphId, then lowers the ids above it;
-    // true when a pair was dropped.
-    bool RemoveGlyphId(uint16_t glyphId);
 
     // A table without subtables is left out of the file by the document.
     bool IsEmpty() const { return subtables_.empty(); }

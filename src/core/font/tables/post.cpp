@@ -116,19 +116,13 @@ bool TFTpost::Read(ByteSpan data, std::vector<std::string>& warnings) {
             }
             names.emplace_back(s.begin(), s.end());
         }
-        size_t reserved = 0, missing = 0;
+        size_t missing = 0;
         for (TNameFormat2& e : entries) {
-            if (e.index > kLastOwnIndex) {
-                e.index = 0;
-                ++reserved;
-            } else if (e.index >= kFirstOwnIndex) {
-                size_t k = e.index - kFirstOwnIndex;
-                if (k < names.size()) e.name = names[k];
-                else ++missing;
-            }
+            if (e.index < kFirstOwnIndex) continue;
+            size_t k = e.index - kFirstOwnIndex;
+            if (k < names.size()) e.name = names[k];
+            else ++missing;
         }
-        if (reserved)
-            warnings.push_back("post: " + std::to_string(reserved) + " glyph name indices above 32767 read as 0");
         if (missing)
             warnings.push_back("post: " + std::to_string(missing) +
                                " glyph name indices beyond the stored names read as empty names");
@@ -178,7 +172,8 @@ Bytes TFTpost::Write(uint16_t numGlyphs) const {
         if (e->name.size() > kMaxNameLength)
             throw TFontWriteError("post: name of glyph " + std::to_string(g + 1) + " longer than 255 characters");
         if (nextOwn > kLastOwnIndex)
-            throw TFontWriteError("post: more glyph names than the indices up to 32767 can address");
+            throw TFontWriteError("post: more than " + std::to_string(kLastOwnIndex - kFirstOwnIndex + 1) +
+                                  " glyphs have names of their own; glyph name indices end at 65535");
         w.U16(uint16_t(nextOwn++));
         strings.U8(uint8_t(e->name.size()));
         for (char c : e->name) strings.U8(uint8_t(c));

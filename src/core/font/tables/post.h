@@ -29,7 +29,9 @@ public:
     static constexpr uint32_t kFormat2 = 0x00020000;
     static constexpr uint32_t kFormat3 = 0x00030000;
     static constexpr uint16_t kFirstOwnIndex = 258;
-    static constexpr uint16_t kLastOwnIndex = 32767;  // indices above are reserved
+    // Every index from 258 up names an own string, as FreeType and fontTools
+    // read it: fonts of more than 32,510 named glyphs need indices above 32767.
+    static constexpr uint16_t kLastOwnIndex = 65535;
     static constexpr size_t kMaxNameLength = 255;     // one length byte in the file
 
     uint32_t format = kFormat3;  // 16.16 fixed: 1.0, 2.0 or 3.0 after reading
@@ -51,7 +53,7 @@ public:
     // otherwise. Failure gives index 0 and an empty name.
     bool GetName(uint16_t glyphNumber, TNameFormat2& entry) const;
     // Sets the index; the own name is kept only for an index from 258 to
-    // 32767. False for a name longer than 255 bytes, which the file cannot
+    // 65535. False for a name longer than 255 bytes, which the file cannot
     // hold, and for a glyph without entry.
     bool SetName(uint16_t glyphNumber, const TNameFormat2& entry);
     // Inserts before the entry of that number (at the end for count + 1);
@@ -67,7 +69,7 @@ public:
     // numGlyphs is maxp's glyph count: format 2.0 entries are cut to it or
     // padded with index 0. Own names get indices 258, 259, ... in glyph
     // order. Raises TFontWriteError for a name longer than 255 bytes or more
-    // own names than indices up to 32767 allow.
+    // own names than indices up to 65535 allow (65,278).
     Bytes Write(uint16_t numGlyphs) const;
 
 private:

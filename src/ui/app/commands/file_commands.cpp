@@ -164,7 +164,7 @@ bool TFileCommands::WriteDocument(TMDIChild* overview, const QString& path) {
         return false;
     // The backup is made here, where the fonts folder and read-only folders are known.
     BackupBeforeSave(path, Settings().CreateBackup, Settings().WindowsFontsFolder);
-    if (!doc->SaveToFile(LocalPath(path), TFTfont::TSaveOptions{}))
+    if (!doc->SaveToFile(LocalPath(path)))
         return false;
     doc->Modified = false;
     return true;
