@@ -409,3 +409,48 @@ TEST_F(Commands, ToolbarLayoutSurvivesARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Delete with only composite glyphs selected deletes nothing: it says why,
+// records no level and leaves the font unchanged; a mix deletes the simple
+// glyphs in one level.
+TEST_F(Commands, DeleteOfOnlyCompositesChangesNothingAndSaysWhy) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("composites.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    TFTfont& font = *o->Document();
+    QList<int> composites;
+    for (int g = 1; g <= font.Glyf->Count() && composites.size() < 2; ++g)
+        if (font.Glyf->Kind(g) == GlyphComposite)
+            composites.append(g);
+    // The font's last simple glyph: no composite of DejaVu Sans uses it.
+    int simple = 0;
+    for (int g = font.Glyf->Count(); g > 0 && simple == 0; --g)
+        if (font.Glyf->Kind(g) == GlyphSimple)
+            simple = g;
+    ASSERT_EQ(composites.size(), 2);
+    ASSERT_GT(simple, 0);
+    Select(o, {composites[0], composites[1]});
+    const int before = font.NumGlyphs();
+    FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("None of the selected glyphs can be deleted: composite glyphs "
+                                                        "and glyphs used by a composite are kept.")});
+    EXPECT_EQ(font.NumGlyphs(), before);
+    EXPECT_FALSE(font.UndoManager.CanUndo());
+    EXPECT_FALSE(font.Modified) << "closing must not ask to save";
+    EXPECT_FALSE(FindCommand(*Form, QStringLiteral("EditUndoItem"))->isEnabled());
+
+    // A mix: only the simple glyph goes, in one level (after the question
+    // about the layout tables DejaVu Sans carries).
+    Boxes.Clear();
+    Boxes.QueueAnswer(TMsgButton::Yes);
+    Select(o, {composites[0], simple});
+    FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_TRUE(Boxes.Texts().first().startsWith(QStringLiteral("This font has tables that refer to glyphs by number")));
+    EXPECT_EQ(font.NumGlyphs(), before - 1);
+    EXPECT_EQ(font.UndoManager.UndoCaptions().size(), 1u);
+    EXPECT_TRUE(font.Modified);
+}
+
+}  // namespace

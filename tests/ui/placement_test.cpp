@@ -32,8 +32,9 @@ TEST(ChildPlacement, NewWindowsStayInsideTheAreaAndCascade) {
             EXPECT_TRUE(c.area.contains(r)) << k;
             EXPECT_LE(r.width(), c.preferred.width());
             if (!open.isEmpty() && c.area.width() >= c.preferred.width() + TChildPlacement::kStep &&
-                c.area.height() >= c.preferred.height() + TChildPlacement::kStep)
+                c.area.height() >= c.preferred.height() + TChildPlacement::kStep) {
                 EXPECT_NE(r.topLeft(), open.last().topLeft()) << "each new window steps on";
+            }
             open.append(r);
         }
     }
