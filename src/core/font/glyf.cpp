@@ -38,57 +38,6 @@ bool TGlyphSimpleData::IsConsistent() const {
     return size_t(prev) + 1 == points.size();
 }
 
-void TGlyphSimpleData::WriteRecords(LEWriter& w) const {
-    w.S16(NumberOfContours());
-    w.Zeros(2);
-    w.S32(NumberOfPoints());
-    w.U16(InstructionLength());
-    w.Zeros(2);
-    w.F64(xMin); w.F64(yMin); w.F64(xMax); w.F64(yMax);
-    for (const auto& p : points) {
-        w.U8(p.onCurve ? 1 : 0);
-        w.Zeros(3);
-        w.F64(p.x);
-        w.F64(p.y);
-    }
-    for (uint16_t e : endPoints) w.U16(e);
-    w.Append(instructions);
-}
-
-bool TGlyphSimpleData::ReadRecords(LEReader& r) {
-    if (!r.Need(kHeaderSize)) return false;
-    int16_t nc = r.S16();
-    r.Skip(2);
-    int32_t np = r.S32();
-    uint16_t il = r.U16();
-    r.Skip(2);
-    TGlyphSimpleData d;
-    d.xMin = r.F64(); d.yMin = r.F64(); d.xMax = r.F64(); d.yMax = r.F64();
-    if (nc < 0 || np < 0 || np > 65535) return false;
-    if (!r.NeedRecords(uint64_t(np), kPointSize)) return false;
-    d.points.resize(size_t(np));
-    for (auto& p : d.points) {
-        uint8_t on = r.U8();
-        if (on > 1) return false;
-        p.onCurve = on == 1;
-        r.Skip(3);
-        p.x = r.F64();
-        p.y = r.F64();
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6 || std::fabs(p.y) > 1e6) return false;
-    }
-    if (!r.NeedRecords(uint64_t(nc), 2)) return false;
-    d.endPoints.resize(size_t(nc));
-    for (auto& e : d.endPoints) e = r.U16();
-    auto ins = r.Take(il);
-    if (!r.Ok()) return false;
-    d.instructions.assign(ins.begin(), ins.end());
-    if (!d.IsConsistent()) return false;
-    for (double v : {d.xMin, d.yMin, d.xMax, d.yMax})
-        if (!std::isfinite(v)) return false;
-    *this = std::move(d);
-    return true;
-}
-
 void TGlyphComponent::Place(double x, double y, double& ox, double& oy) const {
     double px, py;
     if (twoByTwo) {
@@ -111,9 +60,11 @@ void TGlyphComponent::Place(double x, double y, double& ox, double& oy) const {
 
 TGlyphEntry::TGlyphEntry(const TGlyphEntry& o)
     : kind(o.kind),
+      selected(o.selected),
+      compact(o.compact),
+      packed(o.packed),
       simple(o.simple ? std::make_unique<TGlyphSimpleData>(*o.simple) : nullptr),
-      composite(o.composite ? std::make_unique<TGlyphCompositeData>(*o.composite) : nullptr),
-      selected(o.selected) {}
+      composite(o.composite ? std::make_unique<TGlyphCompositeData>(*o.composite) : nullptr) {}
 
 TGlyphEntry& TGlyphEntry::operator=(const TGlyphEntry& o) {
     if (this != &o) {
@@ -125,32 +76,46 @@ TGlyphEntry& TGlyphEntry::operator=(const TGlyphEntry& o) {
 
 // ---------------------------------------------------------------- reading
 
-bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& error) {
+namespace {
+
+// What reading a simple glyph's data finds besides the outline.
+struct TSimpleScan {
+    int16_t contours = 0;
+    uint32_t points = 0;
+    uint16_t instructionLength = 0;
+    TGlyphBox headerBox;
+    TGlyphBox pointBox;
+};
+
+// Reads one simple glyph, checking every field; with `out` the outline is
+// decoded into it (its box from the glyph's header), reusing its storage.
+// Loading checks every glyph this way without keeping the points.
+bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::string& error) {
     Reader r(data);
     int16_t nc = r.S16();
-    TGlyphSimpleData d;
-    d.xMin = r.S16(); d.yMin = r.S16(); d.xMax = r.S16(); d.yMax = r.S16();
+    int16_t box[4];
+    for (int16_t& v : box) v = r.S16();
     if (!r.Ok()) { error = "glyph header cut short"; return false; }
     if (nc < 0) { error = "numberOfContours " + std::to_string(nc); return false; }
     if (!r.NeedRecords(uint64_t(nc), 2)) { error = "end points beyond the glyph data"; return false; }
-    d.endPoints.resize(size_t(nc));
+    if (out) out->endPoints.resize(size_t(nc));
     int32_t prev = -1;
-    for (auto& e : d.endPoints) {
-        e = r.U16();
+    for (int k = 0; k < nc; ++k) {
+        uint16_t e = r.U16();
         if (int32_t(e) <= prev) { error = "contour end points do not ascend"; return false; }
         prev = e;
+        if (out) out->endPoints[size_t(k)] = e;
     }
     const size_t numPoints = size_t(prev + 1);
     uint16_t il = r.U16();
     auto ins = r.Take(il);
     if (!r.Ok()) { error = "instructions beyond the glyph data"; return false; }
-    d.instructions.assign(ins.begin(), ins.end());
 
     // Two flag bytes describe at most 256 points: a bound before allocating.
     if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
     // One flag buffer per thread, reused for every glyph read.
     thread_local std::vector<uint8_t> flags;
-    flags.assign(numPoints, 0);
+    flags.resize(numPoints);
     for (size_t i = 0; i < numPoints;) {
         uint8_t f = r.U8();
         flags[i++] = f;
@@ -162,8 +127,12 @@ bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& er
         }
         if (!r.Ok()) { error = "flags beyond the glyph data"; return false; }
     }
-    d.points.resize(numPoints);
-    int32_t v = 0;
+    TGlyphPoint* pts = nullptr;
+    if (out) {
+        out->points.resize(numPoints);
+        pts = out->points.data();
+    }
+    int32_t v = 0, lo = 0, hi = 0;
     for (size_t i = 0; i < numPoints; ++i) {
         uint8_t f = flags[i];
         if (f & kXShort) {
@@ -172,10 +141,17 @@ bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& er
         } else if (!(f & kXSameOrPositive)) {
             v += r.S16();
         }
-        d.points[i].x = v;
-        d.points[i].onCurve = (f & kOnCurve) != 0;
+        if (i == 0) lo = hi = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        if (pts) {
+            pts[i].x = v;
+            pts[i].onCurve = (f & kOnCurve) != 0;
+        }
     }
-    v = 0;
+    scan.pointBox.xMin = lo;
+    scan.pointBox.xMax = hi;
+    v = lo = hi = 0;
     for (size_t i = 0; i < numPoints; ++i) {
         uint8_t f = flags[i];
         if (f & kYShort) {
@@ -184,9 +160,31 @@ bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& er
         } else if (!(f & kYSameOrPositive)) {
             v += r.S16();
         }
-        d.points[i].y = v;
+        if (i == 0) lo = hi = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        if (pts) pts[i].y = v;
     }
+    scan.pointBox.yMin = lo;
+    scan.pointBox.yMax = hi;
     if (!r.Ok()) { error = "coordinates beyond the glyph data"; return false; }
+    if (out) {
+        out->instructions.assign(ins.begin(), ins.end());
+        out->xMin = box[0]; out->yMin = box[1]; out->xMax = box[2]; out->yMax = box[3];
+    }
+    scan.contours = nc;
+    scan.headerBox = {box[0], box[1], box[2], box[3]};
+    scan.points = uint32_t(numPoints);
+    scan.instructionLength = il;
+    return true;
+}
+
+}  // namespace
+
+bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& error) {
+    TGlyphSimpleData d;
+    TSimpleScan scan;
+    if (!ScanSimple(data, &d, scan, error)) return false;
     out = std::move(d);
     return true;
 }
@@ -244,7 +242,8 @@ bool TFTglyf::DecodeComposite(ByteSpan data, TGlyphCompositeData& out, std::stri
     return true;
 }
 
-bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error) {
+bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error,
+                   const std::shared_ptr<const Bytes>& owner) {
     glyphs_.clear();
     if (numGlyphs == 0) { error = "glyf: maxp gives 0 glyphs"; return false; }
     if (indexToLocFormat != 0 && indexToLocFormat != 1) {
@@ -261,6 +260,11 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
         lr.Seek(i * entrySize);
         return entrySize == 2 ? uint64_t(lr.U16()) * 2 : lr.U32();
     };
+    // Compact glyphs address the store with 32-bit offsets.
+    const bool inOwner = owner && !glyf.empty() && glyf.data() >= owner->data() &&
+                         glyf.data() + glyf.size() <= owner->data() + owner->size() &&
+                         size_t(glyf.data() - owner->data()) + glyf.size() <= 0xFFFFFFFFu;
+    const uint32_t base = inOwner ? uint32_t(glyf.data() - owner->data()) : 0;
     std::vector<TGlyphEntry> glyphs(numGlyphs);
     uint64_t start = offset(0);
     for (size_t i = 0; i < numGlyphs; ++i) {
@@ -285,62 +289,42 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
                 DecodeComposite(data, *g.composite, why);
             } else {
                 g.kind = GlyphSimple;
-                g.simple = std::make_unique<TGlyphSimpleData>();
-                DecodeSimple(data, *g.simple, why);
+                TSimpleScan scan;
+                if (ScanSimple(data, nullptr, scan, why)) {
+                    g.compact = true;
+                    g.packed = {uint32_t(base + start), uint32_t(end - start), scan.points, scan.contours,
+                                scan.instructionLength, scan.headerBox, scan.pointBox};
+                }
             }
             if (!why.empty()) { error = GlyphName(uint16_t(i)) + ": " + why; return false; }
         }
         start = end;
     }
     glyphs_ = std::move(glyphs);
+    store_ = inOwner ? owner : std::make_shared<const Bytes>(glyf.begin(), glyf.end());
     return true;
 }
 
 // ---------------------------------------------------------------- writing
 
-void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphId) {
-    if (!s.IsConsistent()) throw TFontWriteError(GlyphName(glyphId) + ": contour end points inconsistent");
-    if (s.endPoints.size() > 32767) throw TFontWriteError(GlyphName(glyphId) + ": more than 32,767 contours");
-    if (s.points.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
-    if (s.instructions.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": instructions longer than 65,535 bytes");
-    w.S16(s.NumberOfContours());
-    w.S16(int16_t(RoundedCoordinate(s.xMin, glyphId, "box")));
-    w.S16(int16_t(RoundedCoordinate(s.yMin, glyphId, "box")));
-    w.S16(int16_t(RoundedCoordinate(s.xMax, glyphId, "box")));
-    w.S16(int16_t(RoundedCoordinate(s.yMax, glyphId, "box")));
-    for (uint16_t e : s.endPoints) w.U16(e);
-    w.U16(s.InstructionLength());
-    w.Append(s.instructions);
+namespace {
 
-    const size_t n = s.points.size();
-    // Scratch reused for every glyph written.
-    thread_local std::vector<uint8_t> flags;
-    thread_local Writer xs, ys;
-    flags.assign(n, 0);
-    xs.Clear();
-    ys.Clear();
-    int64_t px = 0, py = 0;
-    for (size_t i = 0; i < n; ++i) {
-        int64_t x = RoundedCoordinate(s.points[i].x, glyphId, "coordinate");
-        int64_t y = RoundedCoordinate(s.points[i].y, glyphId, "coordinate");
-        int64_t dx = x - px, dy = y - py;
-        px = x;
-        py = y;
-        uint8_t f = s.points[i].onCurve ? kOnCurve : 0;
-        if (dx == 0) f |= kXSameOrPositive;
-        else if (dx >= -255 && dx <= 255) {
-            f |= kXShort;
-            if (dx > 0) f |= kXSameOrPositive;
-            xs.U8(uint8_t(dx < 0 ? -dx : dx));
-        } else xs.CheckedS16(dx, GlyphName(glyphId) + ": x step");
-        if (dy == 0) f |= kYSameOrPositive;
-        else if (dy >= -255 && dy <= 255) {
-            f |= kYShort;
-            if (dy > 0) f |= kYSameOrPositive;
-            ys.U8(uint8_t(dy < 0 ? -dy : dy));
-        } else ys.CheckedS16(dy, GlyphName(glyphId) + ": y step");
-        flags[i] = f;
+// The flag bits and data bytes of one coordinate step: 0 needs no byte, up
+// to 255 either way one byte, anything else a signed 16-bit value.
+inline uint8_t EncodeStep(int64_t d, uint8_t shortBit, uint8_t sameBit, Writer& out, uint16_t glyphId,
+                          const char* what) {
+    if (d == 0) return sameBit;
+    if (d >= -255 && d <= 255) {
+        out.U8(uint8_t(d < 0 ? -d : d));
+        return d > 0 ? uint8_t(shortBit | sameBit) : shortBit;
     }
+    out.CheckedS16(d, GlyphName(glyphId) + ": " + what);
+    return 0;
+}
+
+// Flags run-length encoded: a run of up to 256 equal flags is the flag with
+// the repeat bit and the number of further points.
+void WriteFlagRuns(const std::vector<uint8_t>& flags, size_t n, Writer& w) {
     for (size_t i = 0; i < n;) {
         size_t run = 1;
         while (i + run < n && run < 256 && flags[i + run] == flags[i]) ++run;
@@ -351,8 +335,112 @@ void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphI
         }
         i += run;
     }
-    w.Append(xs.Data());
-    w.Append(ys.Data());
+}
+
+void WriteBoxValue(int64_t v, Writer& w, uint16_t glyphId) {
+    if (v < -32768 || v > 32767) throw TFontWriteError(GlyphName(glyphId) + ": box outside 16 bits");
+    w.S16(int16_t(v));
+}
+
+// Scratch reused for every glyph written.
+thread_local std::vector<uint8_t> tFlags, tIn;
+thread_local Writer tXs, tYs;
+
+}  // namespace
+
+void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphId) {
+    if (!s.IsConsistent()) throw TFontWriteError(GlyphName(glyphId) + ": contour end points inconsistent");
+    if (s.endPoints.size() > 32767) throw TFontWriteError(GlyphName(glyphId) + ": more than 32,767 contours");
+    if (s.points.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
+    if (s.instructions.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": instructions longer than 65,535 bytes");
+    w.S16(s.NumberOfContours());
+    for (double v : {s.xMin, s.yMin, s.xMax, s.yMax}) WriteBoxValue(RoundedCoordinate(v, glyphId, "box"), w, glyphId);
+    for (uint16_t e : s.endPoints) w.U16(e);
+    w.U16(s.InstructionLength());
+    w.Append(s.instructions);
+
+    const size_t n = s.points.size();
+    tFlags.resize(n);
+    tXs.Clear();
+    tYs.Clear();
+    int64_t px = 0, py = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int64_t x = RoundedCoordinate(s.points[i].x, glyphId, "coordinate");
+        int64_t y = RoundedCoordinate(s.points[i].y, glyphId, "coordinate");
+        uint8_t f = s.points[i].onCurve ? kOnCurve : 0;
+        f |= EncodeStep(x - px, kXShort, kXSameOrPositive, tXs, glyphId, "x step");
+        f |= EncodeStep(y - py, kYShort, kYSameOrPositive, tYs, glyphId, "y step");
+        px = x;
+        py = y;
+        tFlags[i] = f;
+    }
+    WriteFlagRuns(tFlags, n, w);
+    w.Append(tXs.Data());
+    w.Append(tYs.Data());
+}
+
+// Writes a compact glyph exactly as EncodeSimple writes the same outline:
+// its coordinates are whole numbers, so they need no rounding, and the end
+// points and instructions are the bytes as read. The data were checked when
+// the font was read.
+void TFTglyf::EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, uint16_t glyphId) {
+    if (c.points > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
+    w.S16(c.contours);
+    for (int32_t v : {c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax}) WriteBoxValue(v, w, glyphId);
+    const size_t ends = 2 * size_t(uint16_t(c.contours));
+    w.Append(data.subspan(10, ends));
+    w.U16(c.instructionLength);
+    w.Append(data.subspan(10 + ends + 2, c.instructionLength));
+
+    Reader r(data);
+    r.Seek(10 + ends + 2 + c.instructionLength);
+    const size_t n = c.points;
+    tIn.resize(n);
+    for (size_t i = 0; i < n;) {
+        uint8_t f = r.U8();
+        tIn[i++] = f;
+        if (f & kRepeat) {
+            size_t count = std::min<size_t>(r.U8(), n - i);
+            std::fill_n(tIn.begin() + ptrdiff_t(i), count, f);
+            i += count;
+        }
+    }
+    tFlags.resize(n);
+    tXs.Clear();
+    tYs.Clear();
+    auto coordinate = [&](int64_t v) {
+        if (v < -32768 || v > 32767) throw TFontWriteError(GlyphName(glyphId) + ": coordinate outside 16 bits");
+    };
+    int64_t v = 0, prev = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t f = tIn[i];
+        if (f & kXShort) {
+            int32_t b = r.U8();
+            v += (f & kXSameOrPositive) ? b : -b;
+        } else if (!(f & kXSameOrPositive)) {
+            v += r.S16();
+        }
+        coordinate(v);
+        tFlags[i] = uint8_t((f & kOnCurve) | EncodeStep(v - prev, kXShort, kXSameOrPositive, tXs, glyphId, "x step"));
+        prev = v;
+    }
+    v = prev = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t f = tIn[i];
+        if (f & kYShort) {
+            int32_t b = r.U8();
+            v += (f & kYSameOrPositive) ? b : -b;
+        } else if (!(f & kYSameOrPositive)) {
+            v += r.S16();
+        }
+        coordinate(v);
+        tFlags[i] |= EncodeStep(v - prev, kYShort, kYSameOrPositive, tYs, glyphId, "y step");
+        prev = v;
+    }
+    if (!r.Ok()) throw TFontWriteError(GlyphName(glyphId) + ": data changed since it was read");
+    WriteFlagRuns(tFlags, n, w);
+    w.Append(tXs.Data());
+    w.Append(tYs.Data());
 }
 
 void TFTglyf::EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t glyphId) {
@@ -407,13 +495,24 @@ void TFTglyf::EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t 
 }
 
 void TFTglyf::Write(Bytes& glyf, Bytes& loca) const {
-    Writer g, l;
+    Writer g;
+    g.Reserve(EstimatedSize());
+    Write(g, loca);
+    glyf = g.Take();
+}
+
+void TFTglyf::Write(Writer& g, Bytes& loca) const {
+    const size_t base = g.Size();
+    Writer l;
     l.Reserve(4 * (glyphs_.size() + 1));
     for (size_t i = 0; i < glyphs_.size(); ++i) {
-        l.CheckedU32(g.Size(), "loca: offset");
+        l.CheckedU32(g.Size() - base, "loca: offset");
         const TGlyphEntry& e = glyphs_[i];
-        if (e.kind == GlyphSimple && e.simple &&
-            !(e.simple->points.empty() && e.simple->instructions.empty())) {
+        if (e.kind == GlyphSimple && e.compact) {
+            if (e.packed.points != 0 || e.packed.instructionLength != 0)
+                EncodeCompact(CompactBytes(e.packed), e.packed, g, uint16_t(i));
+        } else if (e.kind == GlyphSimple && e.simple &&
+                   !(e.simple->points.empty() && e.simple->instructions.empty())) {
             EncodeSimple(*e.simple, g, uint16_t(i));
         } else if (e.kind == GlyphComposite && e.composite && !e.composite->components.empty()) {
             EncodeComposite(*e.composite, g, uint16_t(i));
@@ -422,21 +521,62 @@ void TFTglyf::Write(Bytes& glyf, Bytes& loca) const {
         // components have no data.
         g.PadTo2();
     }
-    l.CheckedU32(g.Size(), "loca: offset");
-    glyf = g.Take();
+    l.CheckedU32(g.Size() - base, "loca: offset");
     loca = l.Take();
+}
+
+size_t TFTglyf::EstimatedSize() const {
+    size_t total = 0;
+    for (const TGlyphEntry& e : glyphs_) {
+        if (e.compact) total += e.packed.size + 1;
+        else if (e.simple) total += 12 + 2 * e.simple->endPoints.size() + e.simple->instructions.size() + 5 * e.simple->points.size();
+        else if (e.composite) total += 12 + 16 * e.composite->components.size() + e.composite->instructions.size();
+    }
+    return total;
 }
 
 // ---------------------------------------------------------------- operations
 
 int16_t TFTglyf::Kind(int glyph) const { return Valid(glyph) ? glyphs_[size_t(glyph - 1)].kind : int16_t(GlyphEmpty); }
 
-TGlyphSimpleData* TFTglyf::Simple(int glyph) {
-    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphSimple ? glyphs_[size_t(glyph - 1)].simple.get() : nullptr;
+const TGlyphSimpleData* TFTglyf::Outline(const TGlyphEntry& e, TGlyphSimpleData& scratch) const {
+    if (e.kind != GlyphSimple) return nullptr;
+    if (!e.compact) return e.simple.get();
+    TSimpleScan scan;
+    std::string error;
+    if (!ScanSimple(CompactBytes(e.packed), &scratch, scan, error)) return nullptr;  // checked when read
+    const TGlyphBox& b = e.packed.box;
+    scratch.xMin = b.xMin; scratch.yMin = b.yMin; scratch.xMax = b.xMax; scratch.yMax = b.yMax;
+    return &scratch;
 }
-const TGlyphSimpleData* TFTglyf::Simple(int glyph) const {
-    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphSimple ? glyphs_[size_t(glyph - 1)].simple.get() : nullptr;
+
+const TGlyphSimpleData* TFTglyf::Outline(int glyph, TGlyphSimpleData& scratch) const {
+    return Valid(glyph) ? Outline(glyphs_[size_t(glyph - 1)], scratch) : nullptr;
 }
+
+TOutlineCounts TFTglyf::Counts(const TGlyphEntry& e) {
+    if (e.kind != GlyphSimple) return {};
+    if (e.compact) return {e.packed.contours, int32_t(e.packed.points), e.packed.instructionLength};
+    if (!e.simple) return {};
+    return {e.simple->NumberOfContours(), e.simple->NumberOfPoints(), e.simple->InstructionLength()};
+}
+
+TOutlineCounts TFTglyf::Counts(int glyph) const { return Valid(glyph) ? Counts(glyphs_[size_t(glyph - 1)]) : TOutlineCounts{}; }
+
+TGlyphSimpleData* TFTglyf::EditSimple(int glyph) {
+    if (!Valid(glyph)) return nullptr;
+    TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind != GlyphSimple) return nullptr;
+    if (e.compact) {
+        auto s = std::make_unique<TGlyphSimpleData>();
+        if (!Outline(e, *s)) return nullptr;
+        e.simple = std::move(s);
+        e.compact = false;
+        e.packed = {};
+    }
+    return e.simple.get();
+}
+
 TGlyphCompositeData* TFTglyf::Composite(int glyph) {
     return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphComposite ? glyphs_[size_t(glyph - 1)].composite.get() : nullptr;
 }
@@ -451,14 +591,23 @@ static int32_t RoundBox(double v) {
 }
 
 TGlyphBox TFTglyf::GlyphBox(int glyph) const {
-    if (auto s = Simple(glyph)) return {RoundBox(s->xMin), RoundBox(s->yMin), RoundBox(s->xMax), RoundBox(s->yMax)};
+    if (!Valid(glyph)) return {};
+    const TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind == GlyphSimple && e.compact) return e.packed.box;
+    if (e.kind == GlyphSimple && e.simple) {
+        const TGlyphSimpleData& s = *e.simple;
+        return {RoundBox(s.xMin), RoundBox(s.yMin), RoundBox(s.xMax), RoundBox(s.yMax)};
+    }
     if (auto c = Composite(glyph)) return {RoundBox(c->xMin), RoundBox(c->yMin), RoundBox(c->xMax), RoundBox(c->yMax)};
     return {};
 }
 
 void TFTglyf::SetGlyphBox(int glyph, const TGlyphBox& b) {
     auto store = [&](auto* d) { d->xMin = b.xMin; d->yMin = b.yMin; d->xMax = b.xMax; d->yMax = b.yMax; };
-    if (auto s = Simple(glyph)) store(s);
+    if (!Valid(glyph)) return;
+    TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind == GlyphSimple && e.compact) e.packed.box = b;
+    else if (e.kind == GlyphSimple && e.simple) store(e.simple.get());
     else if (auto c = Composite(glyph)) store(c);
 }
 
@@ -466,6 +615,7 @@ void TFTglyf::MakeSimple(int glyph) {
     if (!Valid(glyph)) return;
     TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
     e.composite.reset();
+    e.compact = false;
     e.simple = std::make_unique<TGlyphSimpleData>();
     e.kind = GlyphSimple;
     e.selected = true;
@@ -476,6 +626,7 @@ void TFTglyf::SetKind(int glyph, int16_t kind) {
     if (kind == GlyphComposite) {
         TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
         e.simple.reset();
+        e.compact = false;
         e.composite = std::make_unique<TGlyphCompositeData>();
         e.kind = GlyphComposite;
         e.selected = true;
@@ -491,6 +642,7 @@ void TFTglyf::MakeEmpty(int glyph) {
     TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
     e.simple.reset();
     e.composite.reset();
+    e.compact = false;
     e.kind = GlyphEmpty;
     e.selected = false;
 }
@@ -515,7 +667,8 @@ void TFTglyf::DeleteGlyph(int glyph) {
 }
 
 bool TFTglyf::RemoveInstructions(int glyph) {
-    if (auto s = Simple(glyph)) {
+    if (Counts(glyph).instructionLength == 0 && !Composite(glyph)) return false;
+    if (auto s = EditSimple(glyph)) {
         bool had = !s->instructions.empty();
         s->instructions.clear();
         return had;
@@ -597,13 +750,26 @@ bool TFTglyf::ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8
                             double& x0, double& y0, double& x1, double& y1) const {
     if (!Valid(glyph)) return true;  // a component beyond the count adds nothing
     const TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
-    if (e.kind == GlyphSimple && e.simple) {
-        const auto& pts = e.simple->points;
+    const bool translation = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 &&
+                             m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]) &&
+                             std::fabs(m[4]) < 1e9 && std::fabs(m[5]) < 1e9;
+    if (e.kind == GlyphSimple && e.compact) {
+        if (e.packed.points == 0) return true;
+        if (translation) {
+            // The points are whole numbers: their box moves with them.
+            const TGlyphBox& b = e.packed.pointBox;
+            double lx = b.xMin + m[4], hx = b.xMax + m[4], ly = b.yMin + m[5], hy = b.yMax + m[5];
+            if (!any) { x0 = lx; x1 = hx; y0 = ly; y1 = hy; any = true; }
+            else { x0 = std::min(x0, lx); x1 = std::max(x1, hx); y0 = std::min(y0, ly); y1 = std::max(y1, hy); }
+            return true;
+        }
+    }
+    if (e.kind == GlyphSimple && (e.simple || e.compact)) {
+        const TGlyphSimpleData* s = Outline(e, boxScratch_);
+        if (!s) return true;
+        const auto& pts = s->points;
         if (pts.empty()) return true;
-        const bool translation = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 &&
-                                 m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]) &&
-                                 std::fabs(m[4]) < 1e9 && std::fabs(m[5]) < 1e9;
-        if (simpleBoxesValid_ && translation) {
+        if (simpleBoxesValid_ && translation && !e.compact) {
             // Rounding commutes with a whole-unit move when the points are whole.
             const size_t id = size_t(glyph - 1);
             if (simpleBoxState_[id] == 0) {
@@ -719,9 +885,10 @@ std::vector<TFTglyf::CompositeStats> TFTglyf::AllCompositeStats() const {
             size_t child = k.glyphIndex;
             if (child >= glyphs_.size()) continue;
             const TGlyphEntry& e = glyphs_[child];
-            if (e.kind == GlyphSimple && e.simple) {
-                st.points += uint32_t(e.simple->points.size());
-                st.contours += uint32_t(e.simple->endPoints.size());
+            if (e.kind == GlyphSimple) {
+                const TOutlineCounts n = Counts(e);
+                st.points += uint32_t(n.points);
+                st.contours += uint32_t(n.contours);
             } else if (e.kind == GlyphComposite && e.composite) {
                 CompositeStats sub = self(self, child, depth + 1);
                 st.points += sub.points;

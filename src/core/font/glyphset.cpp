@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "font/font.h"
+#include "font/glyph_records.h"
 #include "undo/undo_blocks.h"
 
 namespace ovl {
@@ -51,57 +52,12 @@ std::vector<uint16_t> ToU16(const std::vector<int>& v) { return std::vector<uint
 
 // --- glyph entries as bytes -----------------------------------------------
 
-void WriteHeader(const TGlyphSimpleData& s, LEWriter& w) {
-    w.S16(s.NumberOfContours());
-    w.Zeros(2);
-    w.S32(s.NumberOfPoints());
-    w.U16(s.InstructionLength());
-    w.Zeros(2);
-    w.F64(s.xMin); w.F64(s.yMin); w.F64(s.xMax); w.F64(s.yMax);
-}
-
-void WriteComposite(const TGlyphCompositeData& c, LEWriter& w) {
-    w.F64(c.xMin); w.F64(c.yMin); w.F64(c.xMax); w.F64(c.yMax);
-    w.U16(uint16_t(c.components.size()));
-    for (const TGlyphComponent& k : c.components) {
-        w.U16(k.glyphIndex);
-        w.S16(k.dx); w.S16(k.dy);
-        w.U16(k.point1); w.U16(k.point2);
-        w.F64(k.xscale); w.F64(k.yscale); w.F64(k.scale01); w.F64(k.scale10);
-        w.U8(uint8_t(k.argsAreXYValues | k.roundXYToGrid << 1 | k.reserved0010 << 2 | k.twoByTwo << 3 |
-                     k.useMyMetrics << 4));
-        w.U16(k.highFlags);
-    }
-    w.U16(uint16_t(c.instructions.size()));
-    w.Append(c.instructions);
-}
-
-bool ReadComposite(LEReader& r, TGlyphCompositeData& c) {
-    c.xMin = r.F64(); c.yMin = r.F64(); c.xMax = r.F64(); c.yMax = r.F64();
-    uint16_t n = r.U16();
-    if (!r.NeedRecords(n, 2 * 5 + 8 * 4 + 1 + 2)) return false;
-    c.components.resize(n);
-    for (TGlyphComponent& k : c.components) {
-        k.glyphIndex = r.U16();
-        k.dx = r.S16(); k.dy = r.S16();
-        k.point1 = r.U16(); k.point2 = r.U16();
-        k.xscale = r.F64(); k.yscale = r.F64(); k.scale01 = r.F64(); k.scale10 = r.F64();
-        uint8_t f = r.U8();
-        k.argsAreXYValues = f & 1; k.roundXYToGrid = f & 2; k.reserved0010 = f & 4; k.twoByTwo = f & 8;
-        k.useMyMetrics = f & 16;
-        k.highFlags = r.U16();
-    }
-    uint16_t il = r.U16();
-    auto ins = r.Take(il);
-    c.instructions.assign(ins.begin(), ins.end());
-    return r.Ok();
-}
-
-void WriteEntry(const TGlyphEntry& e, LEWriter& w) {
+void WriteEntry(const TFTglyf& glyf, const TGlyphEntry& e, LEWriter& w) {
     w.S16(e.kind);
     w.U8(e.selected ? 1 : 0);
-    if (e.kind == GlyphSimple && e.simple) e.simple->WriteRecords(w);
-    else if (e.kind == GlyphComposite && e.composite) WriteComposite(*e.composite, w);
+    TGlyphSimpleData scratch;
+    if (const TGlyphSimpleData* s = glyf.Outline(e, scratch)) records::WriteOutline(*s, w);
+    else if (e.kind == GlyphComposite && e.composite) records::WriteComposite(*e.composite, w);
 }
 
 bool ReadEntry(LEReader& r, TGlyphEntry& e) {
@@ -110,18 +66,18 @@ bool ReadEntry(LEReader& r, TGlyphEntry& e) {
     e.selected = r.U8() != 0;
     if (e.kind == GlyphSimple) {
         e.simple = std::make_unique<TGlyphSimpleData>();
-        return e.simple->ReadRecords(r);
+        return records::ReadOutline(r, *e.simple);
     }
     if (e.kind == GlyphComposite) {
         e.composite = std::make_unique<TGlyphCompositeData>();
-        return ReadComposite(r, *e.composite);
+        return records::ReadComposite(r, *e.composite);
     }
     return r.Ok() && e.kind == GlyphEmpty;
 }
 
-Bytes EntryBytes(const TGlyphEntry& e) {
+Bytes EntryBytes(const TFTglyf& glyf, const TGlyphEntry& e) {
     LEWriter w;
-    WriteEntry(e, w);
+    WriteEntry(glyf, e, w);
     return w.Take();
 }
 
@@ -156,10 +112,11 @@ struct TGlyphSetUndoData {
     std::vector<TCmapImage> cmapImages;
     std::vector<TTableImage> tables;
 
-    Bytes Serialize() const {
+    // `glyf` is the table the glyphs were taken from.
+    Bytes Serialize(const TFTglyf* glyf) const {
         LEWriter w;
         w.U32(uint32_t(glyphs.size()));
-        for (const auto& e : glyphs) WriteEntry(e, w);
+        for (const auto& e : glyphs) WriteEntry(*glyf, e, w);
         w.U8(hasMetrics);
         w.U32(uint32_t(metrics.size()));
         for (const auto& m : metrics) { w.U16(m.advanceWidth); w.S16(m.leftSideBearing); }
@@ -386,10 +343,9 @@ void SnapshotCmap(TFTfont& font, std::vector<TCmapImage>& images) {
 struct TIdMap {
     std::vector<int32_t> newId;  // by old id; -1 = removed
     TOldOf oldOf;                // by new id; -1 = inserted
-    int32_t Map(uint32_t id) const {
-        if (id < newId.size()) return newId[id];
-        return int32_t(int64_t(id) + int64_t(oldOf.size()) - int64_t(newId.size()));
-    }
+    // An id beyond the font names no glyph: it stays as it is, in a command
+    // and in its undo alike, so undoing restores it exactly.
+    int32_t Map(uint32_t id) const { return id < newId.size() ? newId[id] : int32_t(id); }
 };
 
 // Removing the glyphs of the ascending numbers.
@@ -501,7 +457,7 @@ TGlyphSetUndoData ApplyDeletion(TFTfont& font, const std::vector<uint16_t>& numb
         for (size_t s = 1; s <= font.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = font.Cmap->MutableSubtable(s);
             if (!st->IsEditable()) {
-                TFTcmap::RemapRawSubtable(*st, m.newId, int64_t(m.oldOf.size()) - int64_t(n));
+                TFTcmap::RemapRawSubtable(*st, m.newId, 0);
                 continue;
             }
             std::vector<TCmapMapping> out;
@@ -583,7 +539,7 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
         for (size_t s = 1; s <= font.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = font.Cmap->MutableSubtable(s);
             if (!st->IsEditable()) {
-                TFTcmap::RemapRawSubtable(*st, m.newId, int64_t(total) - int64_t(n));
+                TFTcmap::RemapRawSubtable(*st, m.newId, 0);
                 continue;
             }
             std::vector<TCmapMapping> kept;
@@ -621,7 +577,7 @@ public:
     }
 
     static TGlyphSimpleData& SimpleOf(TFTfont& f, uint16_t g) {
-        TGlyphSimpleData* s = f.Glyf ? f.Glyf->Simple(g) : nullptr;
+        TGlyphSimpleData* s = f.Glyf ? f.Glyf->EditSimple(g) : nullptr;
         if (!s) Damaged("not a simple glyph");
         return *s;
     }
@@ -629,25 +585,21 @@ public:
     // Saves the outline, then empties the glyph.
     static void ClearGlyph(TFTfont& f, TUndoBlock d1, TUndoBlock, TUndoBlock) {
         uint16_t g = ReadU16Block(d1);
-        if (!f.Glyf || !f.Glyf->Simple(g)) return;  // composite and empty glyphs stay
-        const TGlyphSimpleData& s = *f.Glyf->Simple(g);
+        TGlyphSimpleData scratch;
+        const TGlyphSimpleData* s = f.Glyf ? f.Glyf->Outline(g, scratch) : nullptr;
+        if (!s) return;  // composite and empty glyphs stay
         Bytes num = U16Bytes(g);
         LEWriter pts;
-        for (const auto& p : s.points) {
-            pts.U8(p.onCurve ? 1 : 0);
-            pts.Zeros(3);
-            pts.F64(p.x);
-            pts.F64(p.y);
-        }
+        records::WritePoints(s->points, pts);
         Store(f, RestorePoints, num, pts.Data());
-        if (!s.points.empty()) {
+        if (!s->points.empty()) {
             LEWriter ends;
-            for (uint16_t e : s.endPoints) ends.U16(e);
+            records::WriteEndPoints(s->endPoints, ends);
             Store(f, RestoreEndPoints, num, ends.Data());
         }
-        if (!s.instructions.empty()) Store(f, RestoreInstructions, num, s.instructions);
+        if (!s->instructions.empty()) Store(f, RestoreInstructions, num, s->instructions);
         LEWriter head;
-        WriteHeader(s, head);
+        records::WriteHeader(records::HeaderOf(*s), head);
         Store(f, RestoreHeader, num, head.Data());
         Store(f, MakeGlyphSimple, num);
         f.Glyf->MakeEmpty(g);
@@ -663,30 +615,19 @@ public:
     static void RestoreHeader(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
         TGlyphSimpleData& s = SimpleOf(f, ReadU16Block(d1));
         LEReader r(d2);
-        if (!r.Need(TGlyphSimpleData::kHeaderSize)) Damaged("outline header");
-        r.Skip(12);
-        s.xMin = r.F64(); s.yMin = r.F64(); s.xMax = r.F64(); s.yMax = r.F64();
+        records::TOutlineHeader h;
+        if (!records::ReadHeader(r, h)) Damaged("outline header");
+        s.xMin = h.xMin; s.yMin = h.yMin; s.xMax = h.xMax; s.yMax = h.yMax;
     }
 
     static void RestorePoints(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
         TGlyphSimpleData& s = SimpleOf(f, ReadU16Block(d1));
-        if (d2.size() % TGlyphSimpleData::kPointSize) Damaged("point records");
-        LEReader r(d2);
-        s.points.resize(d2.size() / TGlyphSimpleData::kPointSize);
-        for (auto& p : s.points) {
-            p.onCurve = r.U8() != 0;
-            r.Skip(3);
-            p.x = r.F64();
-            p.y = r.F64();
-        }
+        if (!records::ReadPoints(d2, s.points)) Damaged("point records");
     }
 
     static void RestoreEndPoints(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
         TGlyphSimpleData& s = SimpleOf(f, ReadU16Block(d1));
-        if (d2.size() % 2) Damaged("end points");
-        LEReader r(d2);
-        s.endPoints.resize(d2.size() / 2);
-        for (auto& e : s.endPoints) e = r.U16();
+        if (!records::ReadEndPoints(d2, s.endPoints)) Damaged("end points");
     }
 
     static void RestoreInstructions(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
@@ -700,7 +641,7 @@ public:
         LEReader r(d2);
         TGlyphEntry e;
         if (!ReadEntry(r, e)) Damaged("glyph entry");
-        Bytes now = EntryBytes(f.Glyf->Entry(g));
+        Bytes now = EntryBytes(*f.Glyf, f.Glyf->Entry(g));
         f.Glyf->Entry(g) = std::move(e);
         Store(f, RestoreGlyph, d1, now);
     }
@@ -719,7 +660,7 @@ public:
         if (go.empty() || go.size() >= f.Glyf->Count()) return;
         TGlyphSetUndoData d = ApplyDeletion(f, go);
         TIndexBlocks b = ListBlocks(go);
-        Store(f, ReinsertGlyph, d.Serialize(), b.count, b.indices);
+        Store(f, ReinsertGlyph, d.Serialize(f.Glyf.get()), b.count, b.indices);
     }
 
     static void ReinsertGlyph(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock d3) {
@@ -789,7 +730,7 @@ public:
 
         LEWriter w;
         w.U16(count);
-        w.Append(images.Serialize());
+        w.Append(images.Serialize(f.Glyf.get()));
         TIndexBlocks b = ListBlocks(adjusted);
         Store(f, RemoveInsertedGlyphs, w.Data(), b.count, b.indices);
     }
@@ -952,7 +893,7 @@ bool ParseBlock(ByteSpan block, uint32_t& unitsPerEm, std::vector<TPasteRecord>&
             why = at + " has unknown kind " + std::to_string(rec.kind);
             return false;
         }
-        if (rec.kind == GlyphSimple && !rec.simple.ReadRecords(r)) {
+        if (rec.kind == GlyphSimple && !records::ReadOutline(r, rec.simple)) {
             why = at + ": outline sizes, flags or coordinates out of range";
             return false;
         }
@@ -1053,10 +994,11 @@ Bytes CopySelectedGlyphs(const TFTfont& font) {
     w.U32(kGlyphSelectionLayout);
     w.U32(font.Head ? font.Head->unitsPerEm : 2048);
     w.U32(uint32_t(sel.size()));
+    TGlyphSimpleData scratch;
     for (int g : sel) {
         int16_t kind = font.Glyf->Kind(g);
         w.U32(uint32_t(uint16_t(kind)) << 16 | uint32_t(g));
-        if (kind == GlyphSimple) font.Glyf->Simple(g)->WriteRecords(w);
+        if (const TGlyphSimpleData* s = font.Glyf->Outline(g, scratch)) records::WriteOutline(*s, w);
     }
     return w.Take();
 }
@@ -1136,7 +1078,7 @@ TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block) {
         // their order, so none lands on another.
         int target = bySelection ? sel[i] : r.number <= last ? r.number : ++appended;
         Bytes num = U16Bytes(uint16_t(target));
-        TCallbacks::Store(font, TCallbacks::RestoreGlyph, num, EntryBytes(font.Glyf->Entry(target)));
+        TCallbacks::Store(font, TCallbacks::RestoreGlyph, num, EntryBytes(*font.Glyf, font.Glyf->Entry(target)));
         TGlyphEntry e;
         e.kind = r.kind;
         e.selected = true;

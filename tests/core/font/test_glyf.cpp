@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "font/glyf.h"
+#include "font/glyph_records.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -206,17 +207,17 @@ TEST(Glyf, OutlineRecordsRoundTripAndRejectLies) {
     TGlyphSimpleData s = Square(0.25, 1, 10, 10);
     s.instructions = {1, 2, 3};
     LEWriter w;
-    s.WriteRecords(w);
+    records::WriteOutline(s, w);
     EXPECT_EQ(w.Size(), 44u + 4 * 20 + 2 + 3);
     LEReader r(w.Data());
     TGlyphSimpleData back;
-    ASSERT_TRUE(back.ReadRecords(r));
+    ASSERT_TRUE(records::ReadOutline(r, back));
     EXPECT_EQ(back, s);
 
     Bytes lying = w.Data();
     lying[4] = 0xFF;  // numberOfPoints far beyond the bytes
     LEReader r2(lying);
     TGlyphSimpleData untouched = Square(1, 1, 2, 2);
-    EXPECT_FALSE(untouched.ReadRecords(r2));
+    EXPECT_FALSE(records::ReadOutline(r2, untouched));
     EXPECT_EQ(untouched, Square(1, 1, 2, 2));
 }

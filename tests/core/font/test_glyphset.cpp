@@ -44,7 +44,7 @@ int GlyphOf(const TFTfont& f, uint16_t code) {
 }
 
 double Width(const TFTfont& f, int g) {
-    const TGlyphSimpleData* s = f.Glyf->Simple(g);
+    const TGlyphSimpleData* s = f.Glyf->EditSimple(g);
     return s && !s->points.empty() ? s->points[1].x - s->points[0].x : -1;
 }
 
@@ -334,7 +334,7 @@ TEST(GlyphSetRawTables, Format12IsSplitAndRestoredExactly) {
 
 TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
     auto f = MakeRichFont(4);
-    f->Glyf->Simple(2)->instructions = {0xB0, 0x01};
+    f->Glyf->EditSimple(2)->instructions = {0xB0, 0x01};
     f->Glyf->Entry(4) = CompositeEntry({Component(0)});
     Bytes before = ImageOf(*f);
     f->Glyf->SetSelection({2, 3, 4});
@@ -344,7 +344,7 @@ TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
     EXPECT_EQ(f->Glyf->Kind(4), GlyphComposite);
     EXPECT_EQ(f->Glyf->SelectedCount(), 1);  // the composite stays selected
     ASSERT_TRUE(f->UndoManager.Undo());
-    EXPECT_EQ(f->Glyf->Simple(2)->instructions, (std::vector<uint8_t>{0xB0, 0x01}));
+    EXPECT_EQ(f->Glyf->EditSimple(2)->instructions, (std::vector<uint8_t>{0xB0, 0x01}));
     EXPECT_EQ(ImageOf(*f), before);
     f->Glyf->SetSelection({});
     EXPECT_EQ(ClearSelectedGlyphs(*f).status, TGlyphSetStatus::Nothing);
@@ -509,7 +509,7 @@ TEST(GlyphSetPaste, MalformedBlocksChangeNothing) {
     // Coordinates that only leave the range once scaled are refused too.
     auto f = MakeRichFont(3);
     auto src = MakeRichFont(2);
-    src->Glyf->Simple(2)->points[2].x = 20000;
+    src->Glyf->EditSimple(2)->points[2].x = 20000;
     src->Head->unitsPerEm = 16;
     src->Glyf->SetSelection({2});
     EXPECT_EQ(PasteGlyphs(*f, CopySelectedGlyphs(*src)).status, TGlyphSetStatus::Refused);
