@@ -247,6 +247,31 @@ bool TFTfont::ParseTables(ByteSpan image, const std::shared_ptr<const Bytes>& ow
             Problems.push_back(std::to_string(corrected) + " glyph boxes disagreed with their points and were corrected");
     }
 
+    // Ids beyond the glyph count name no glyph. Every command and its undo
+    // leave them as they are; the user is told once.
+    if (Maxp) {
+        const uint32_t n = Maxp->numGlyphs;
+        std::string where;
+        auto add = [&](const char* tag) { where += (where.empty() ? "" : ", ") + std::string(tag); };
+        bool cmap = false, kern = false, glyf = false;
+        for (size_t s = 1; Cmap && s <= Cmap->SubtableCount() && !cmap; ++s)
+            for (const auto& m : Cmap->Subtable(s)->mappings)
+                if (m.glyphId >= n) { cmap = true; break; }
+        for (size_t s = 0; Kern && s < Kern->SubtableCount() && !kern; ++s)
+            for (const auto& p : Kern->GetSubtable(s)->Pairs())
+                if (p.left >= n || p.right >= n) { kern = true; break; }
+        for (int g = 1; Glyf && g <= Glyf->Count() && !glyf; ++g)
+            if (const TGlyphCompositeData* c = Glyf->Composite(g))
+                for (const auto& k : c->components)
+                    if (k.glyphIndex >= n) { glyf = true; break; }
+        if (cmap) add("cmap");
+        if (kern) add("kern");
+        if (glyf) add("glyf components");
+        if (!where.empty())
+            Problems.push_back(where + ": glyph ids beyond the font's " + std::to_string(n) +
+                               " glyphs refer to no glyph and are kept as they are");
+    }
+
     for (const auto& d : records) {
         if (d.consumed) continue;
         TFTunknown t;

@@ -100,6 +100,10 @@ struct TTableImage {
     Tag tag = 0;
     Bytes data;
 };
+// A component's glyph id: the composite's glyph id and the component's place.
+struct TComponentRef {
+    uint16_t glyph = 0, component = 0, glyphIndex = 0;
+};
 
 struct TGlyphSetUndoData {
     std::vector<TGlyphEntry> glyphs;
@@ -111,6 +115,7 @@ struct TGlyphSetUndoData {
     std::vector<TCmapItem> cmap;
     std::vector<TCmapImage> cmapImages;
     std::vector<TTableImage> tables;
+    std::vector<TComponentRef> components;
 
     // `glyf` is the table the glyphs were taken from.
     Bytes Serialize(const TFTglyf* glyf) const {
@@ -149,6 +154,8 @@ struct TGlyphSetUndoData {
             w.U32(uint32_t(t.data.size()));
             w.Append(t.data);
         }
+        w.U32(uint32_t(components.size()));
+        for (const auto& c : components) { w.U16(c.glyph); w.U16(c.component); w.U16(c.glyphIndex); }
         return w.Take();
     }
 
@@ -204,6 +211,10 @@ struct TGlyphSetUndoData {
             auto s = r.Take(r.U32());
             t.data.assign(s.begin(), s.end());
         }
+        n = r.U32();
+        if (!r.NeedRecords(n, 6)) Damaged("components");
+        d.components.resize(n);
+        for (auto& c : d.components) { c.glyph = r.U16(); c.component = r.U16(); c.glyphIndex = r.U16(); }
         if (!r.Ok() || r.Left() != 0) Damaged("block size");
         return d;
     }
@@ -387,12 +398,18 @@ void RemapComponents(TGlyphEntry& e, const TIdMap& m) {
     }
 }
 
-std::vector<uint8_t> UsedAsComponent(const TFTglyf& glyf) {
+// Glyphs some composite uses; the components in `except` do not count.
+std::vector<uint8_t> UsedAsComponent(const TFTglyf& glyf, const std::vector<TComponentRef>& except = {}) {
     std::vector<uint8_t> used(glyf.Count(), 0);
     for (int g = 1; g <= glyf.Count(); ++g)
         if (const TGlyphCompositeData* c = glyf.Composite(g))
-            for (const TGlyphComponent& k : c->components)
-                if (k.glyphIndex < used.size()) used[k.glyphIndex] = 1;
+            for (size_t k = 0; k < c->components.size(); ++k) {
+                const uint16_t id = c->components[k].glyphIndex;
+                if (id >= used.size()) continue;
+                bool excepted = false;
+                for (const TComponentRef& e : except) excepted = excepted || (e.glyph == g - 1 && e.component == k);
+                if (!excepted) used[id] = 1;
+            }
     return used;
 }
 
@@ -563,6 +580,62 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
     RestoreRawImages(font, d.tables);
 }
 
+// Ids from `from` to `to` - 1 name no glyph before an insertion but name
+// inserted glyphs after it, because ids beyond the font stay as they are.
+// Undoing the insertion could not tell them from the inserted glyphs' own,
+// so the references are kept as they were: every kerning pair and mapping of
+// the editable subtables, and the components that use those ids.
+void KeepTakenInReferences(const TFTfont& f, uint32_t from, uint32_t to, TGlyphSetUndoData& d) {
+    auto in = [&](uint32_t id) { return id >= from && id < to; };
+    bool any = false;
+    if (f.Kern)
+        for (size_t s = 0; s < f.Kern->SubtableCount() && !any; ++s)
+            for (const auto& p : f.Kern->GetSubtable(s)->Pairs())
+                if (in(p.left) || in(p.right)) { any = true; break; }
+    if (f.Cmap)
+        for (size_t s = 1; s <= f.Cmap->SubtableCount() && !any; ++s)
+            for (const auto& m : f.Cmap->Subtable(s)->mappings)
+                if (in(m.glyphId)) { any = true; break; }
+    for (int g = 1; f.Glyf && g <= f.Glyf->Count(); ++g)
+        if (const TGlyphCompositeData* c = f.Glyf->Composite(g))
+            for (size_t k = 0; k < c->components.size(); ++k)
+                if (in(c->components[k].glyphIndex))
+                    d.components.push_back({uint16_t(g - 1), uint16_t(k), c->components[k].glyphIndex});
+    if (!any) return;
+    for (size_t s = 0; f.Kern && s < f.Kern->SubtableCount(); ++s) {
+        const auto& pairs = f.Kern->GetSubtable(s)->Pairs();
+        for (size_t p = 0; p < pairs.size(); ++p) d.kern.push_back({uint32_t(s), uint32_t(p), pairs[p]});
+    }
+    for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
+        const auto& maps = f.Cmap->Subtable(s)->mappings;
+        for (size_t p = 0; p < maps.size(); ++p) d.cmap.push_back({uint32_t(s), uint32_t(p), maps[p]});
+    }
+}
+
+void RestoreTakenInReferences(TFTfont& f, const TGlyphSetUndoData& d) {
+    if (!d.kern.empty() || !d.cmap.empty()) {
+        // The lists as they were, for every subtable (an emptied one has no items).
+        for (size_t s = 0; f.Kern && s < f.Kern->SubtableCount(); ++s) {
+            std::vector<TovlKerningPair> pairs;
+            for (const TKernItem& it : d.kern)
+                if (it.subtable == s) pairs.push_back(it.pair);
+            f.Kern->GetSubtable(s)->SetPairs(std::move(pairs));
+        }
+        for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
+            TCmapSubtable* st = f.Cmap->MutableSubtable(s);
+            if (!st->IsEditable()) continue;
+            st->mappings.clear();
+            for (const TCmapItem& it : d.cmap)
+                if (it.subtable == s) st->mappings.push_back(it.mapping);
+        }
+    }
+    for (const TComponentRef& c : d.components) {
+        TGlyphCompositeData* comp = f.Glyf ? f.Glyf->Composite(c.glyph + 1) : nullptr;
+        if (!comp || c.component >= comp->components.size()) Damaged("components");
+        comp->components[c.component].glyphIndex = c.glyphIndex;
+    }
+}
+
 // --- undo callbacks ----------------------------------------------------------
 
 class TCallbacks {
@@ -726,6 +799,7 @@ public:
         TGlyphSetUndoData images;
         SnapshotCmap(f, images.cmapImages);
         SnapshotRawTables(f, images.tables);
+        KeepTakenInReferences(f, uint32_t(n), uint32_t(n + fresh.size()), images);
         ApplyInsertion(f, fresh, d);
 
         LEWriter w;
@@ -744,7 +818,8 @@ public:
         for (size_t i = 1; i < fresh.size(); ++i)
             if (fresh[i] <= fresh[i - 1]) Damaged("places");
         if (fresh.back() > f.Glyf->Count() || fresh.size() >= f.Glyf->Count()) Damaged("places");
-        std::vector<uint8_t> used = UsedAsComponent(*f.Glyf);
+        // Components that took in an inserted glyph get their ids back below.
+        std::vector<uint8_t> used = UsedAsComponent(*f.Glyf, images.components);
         for (uint16_t g : fresh) {
             if (used[g - 1u]) {
                 // Removing them would leave that composite pointing at another
@@ -759,6 +834,7 @@ public:
         ApplyDeletion(f, fresh);
         RestoreCmapImages(f, images.cmapImages);
         RestoreRawImages(f, images.tables);
+        RestoreTakenInReferences(f, images);
         std::vector<uint16_t> places;
         for (size_t i = 0; i < adjusted.size(); ++i) places.push_back(uint16_t(adjusted[i] - i * count));
         TIndexBlocks b = ListBlocks(places);
