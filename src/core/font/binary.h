@@ -125,6 +125,13 @@ public:
     }
 
     // Overwrites a 16- or 32-bit value already written at pos.
+    // n more bytes to fill through the pointer (for tight loops); Truncate
+    // gives back what was not used.
+    uint8_t* Grow(size_t n) {
+        buf_.resize(buf_.size() + n);
+        return buf_.data() + buf_.size() - n;
+    }
+    void Truncate(size_t size) { if (size < buf_.size()) buf_.resize(size); }
     void PatchU16(size_t pos, uint16_t v) { buf_.at(pos) = uint8_t(v >> 8); buf_.at(pos + 1) = uint8_t(v); }
     void PatchU32(size_t pos, uint32_t v) { PatchU16(pos, uint16_t(v >> 16)); PatchU16(pos + 2, uint16_t(v)); }
 

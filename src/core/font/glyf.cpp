@@ -87,6 +87,33 @@ struct TSimpleScan {
     TGlyphBox pointBox;
 };
 
+// The flags of n points, repeats expanded.
+bool ReadFlags(Reader& r, size_t n, std::vector<uint8_t>& flags, std::string& error) {
+    flags.resize(n);
+    for (size_t i = 0; i < n;) {
+        uint8_t f = r.U8();
+        flags[i++] = f;
+        if (f & kRepeat) {
+            uint8_t count = r.U8();
+            if (count > n - i) { error = "flag repeat count beyond the point count"; return false; }
+            std::fill_n(flags.begin() + ptrdiff_t(i), count, f);
+            i += count;
+        }
+        if (!r.Ok()) { error = "flags beyond the glyph data"; return false; }
+    }
+    return true;
+}
+
+// One coordinate step of a point with flag f: a byte with its sign in the
+// flag, nothing (the same value), or a signed 16-bit value.
+inline int32_t ReadStep(Reader& r, uint8_t f, uint8_t shortBit, uint8_t sameBit) {
+    if (f & shortBit) {
+        int32_t b = r.U8();
+        return (f & sameBit) ? b : -b;
+    }
+    return (f & sameBit) ? 0 : r.S16();
+}
+
 // Reads one simple glyph, checking every field; with `out` the outline is
 // decoded into it (its box from the glyph's header), reusing its storage.
 // Loading checks every glyph this way without keeping the points.
@@ -115,58 +142,28 @@ bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::st
     if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
     // One flag buffer per thread, reused for every glyph read.
     thread_local std::vector<uint8_t> flags;
-    flags.resize(numPoints);
-    for (size_t i = 0; i < numPoints;) {
-        uint8_t f = r.U8();
-        flags[i++] = f;
-        if (f & kRepeat) {
-            uint8_t count = r.U8();
-            if (count > numPoints - i) { error = "flag repeat count beyond the point count"; return false; }
-            std::fill_n(flags.begin() + ptrdiff_t(i), count, f);
-            i += count;
-        }
-        if (!r.Ok()) { error = "flags beyond the glyph data"; return false; }
-    }
+    if (!ReadFlags(r, numPoints, flags, error)) return false;
     TGlyphPoint* pts = nullptr;
     if (out) {
         out->points.resize(numPoints);
         pts = out->points.data();
     }
-    int32_t v = 0, lo = 0, hi = 0;
-    for (size_t i = 0; i < numPoints; ++i) {
-        uint8_t f = flags[i];
-        if (f & kXShort) {
-            int32_t b = r.U8();
-            v += (f & kXSameOrPositive) ? b : -b;
-        } else if (!(f & kXSameOrPositive)) {
-            v += r.S16();
+    // x values, then y values, with their extremes.
+    auto axis = [&](uint8_t shortBit, uint8_t sameBit, double TGlyphPoint::*at, int32_t& lo, int32_t& hi) {
+        int32_t v = 0;
+        lo = hi = 0;
+        for (size_t i = 0; i < numPoints; ++i) {
+            v += ReadStep(r, flags[i], shortBit, sameBit);
+            if (i == 0) lo = hi = v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            if (pts) pts[i].*at = v;
         }
-        if (i == 0) lo = hi = v;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if (pts) {
-            pts[i].x = v;
-            pts[i].onCurve = (f & kOnCurve) != 0;
-        }
-    }
-    scan.pointBox.xMin = lo;
-    scan.pointBox.xMax = hi;
-    v = lo = hi = 0;
-    for (size_t i = 0; i < numPoints; ++i) {
-        uint8_t f = flags[i];
-        if (f & kYShort) {
-            int32_t b = r.U8();
-            v += (f & kYSameOrPositive) ? b : -b;
-        } else if (!(f & kYSameOrPositive)) {
-            v += r.S16();
-        }
-        if (i == 0) lo = hi = v;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if (pts) pts[i].y = v;
-    }
-    scan.pointBox.yMin = lo;
-    scan.pointBox.yMax = hi;
+    };
+    axis(kXShort, kXSameOrPositive, &TGlyphPoint::x, scan.pointBox.xMin, scan.pointBox.xMax);
+    axis(kYShort, kYSameOrPositive, &TGlyphPoint::y, scan.pointBox.yMin, scan.pointBox.yMax);
+    if (pts)
+        for (size_t i = 0; i < numPoints; ++i) pts[i].onCurve = (flags[i] & kOnCurve) != 0;
     if (!r.Ok()) { error = "coordinates beyond the glyph data"; return false; }
     if (out) {
         out->instructions.assign(ins.begin(), ins.end());
@@ -311,30 +308,18 @@ namespace {
 
 // The flag bits and data bytes of one coordinate step: 0 needs no byte, up
 // to 255 either way one byte, anything else a signed 16-bit value.
-inline uint8_t EncodeStep(int64_t d, uint8_t shortBit, uint8_t sameBit, Writer& out, uint16_t glyphId,
+inline uint8_t EncodeStep(int64_t d, uint8_t shortBit, uint8_t sameBit, uint8_t*& p, uint16_t glyphId,
                           const char* what) {
     if (d == 0) return sameBit;
     if (d >= -255 && d <= 255) {
-        out.U8(uint8_t(d < 0 ? -d : d));
+        *p++ = uint8_t(d < 0 ? -d : d);
         return d > 0 ? uint8_t(shortBit | sameBit) : shortBit;
     }
-    out.CheckedS16(d, GlyphName(glyphId) + ": " + what);
+    if (d < -32768 || d > 32767)
+        throw TFontWriteError(GlyphName(glyphId) + ": " + what + " out of range: " + std::to_string(d));
+    *p++ = uint8_t(uint16_t(d) >> 8);
+    *p++ = uint8_t(d);
     return 0;
-}
-
-// Flags run-length encoded: a run of up to 256 equal flags is the flag with
-// the repeat bit and the number of further points.
-void WriteFlagRuns(const std::vector<uint8_t>& flags, size_t n, Writer& w) {
-    for (size_t i = 0; i < n;) {
-        size_t run = 1;
-        while (i + run < n && run < 256 && flags[i + run] == flags[i]) ++run;
-        if (run == 1) w.U8(flags[i]);
-        else {
-            w.U8(flags[i] | kRepeat);
-            w.U8(uint8_t(run - 1));
-        }
-        i += run;
-    }
 }
 
 void WriteBoxValue(int64_t v, Writer& w, uint16_t glyphId) {
@@ -342,9 +327,39 @@ void WriteBoxValue(int64_t v, Writer& w, uint16_t glyphId) {
     w.S16(int16_t(v));
 }
 
-// Scratch reused for every glyph written.
-thread_local std::vector<uint8_t> tFlags, tIn;
-thread_local Writer tXs, tYs;
+// Scratch reused for every glyph written: the flags read, the flags to
+// write, and the x and y data (at most two bytes a point each).
+thread_local std::vector<uint8_t> tIn, tFlags, tXs, tYs;
+
+void PrepareScratch(size_t n) {
+    tFlags.resize(n);
+    if (tXs.size() < 2 * n) {
+        tXs.resize(2 * n);
+        tYs.resize(2 * n);
+    }
+}
+
+// The flags run-length encoded (a run of up to 256 equal flags is the flag
+// with the repeat bit and the number of further points), then the x and y
+// data.
+void WritePointData(size_t n, const uint8_t* xEnd, const uint8_t* yEnd, Writer& w) {
+    const size_t start = w.Size();
+    uint8_t* p = w.Grow(n);
+    const uint8_t* flags = tFlags.data();
+    for (size_t i = 0; i < n;) {
+        size_t run = 1;
+        while (i + run < n && run < 256 && flags[i + run] == flags[i]) ++run;
+        if (run == 1) *p++ = flags[i];
+        else {
+            *p++ = flags[i] | kRepeat;
+            *p++ = uint8_t(run - 1);
+        }
+        i += run;
+    }
+    w.Truncate(start + size_t(p - (w.Data().data() + start)));
+    w.Append(ByteSpan(tXs.data(), size_t(xEnd - tXs.data())));
+    w.Append(ByteSpan(tYs.data(), size_t(yEnd - tYs.data())));
+}
 
 }  // namespace
 
@@ -360,23 +375,21 @@ void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphI
     w.Append(s.instructions);
 
     const size_t n = s.points.size();
-    tFlags.resize(n);
-    tXs.Clear();
-    tYs.Clear();
+    PrepareScratch(n);
+    uint8_t* xp = tXs.data();
+    uint8_t* yp = tYs.data();
     int64_t px = 0, py = 0;
     for (size_t i = 0; i < n; ++i) {
         int64_t x = RoundedCoordinate(s.points[i].x, glyphId, "coordinate");
         int64_t y = RoundedCoordinate(s.points[i].y, glyphId, "coordinate");
         uint8_t f = s.points[i].onCurve ? kOnCurve : 0;
-        f |= EncodeStep(x - px, kXShort, kXSameOrPositive, tXs, glyphId, "x step");
-        f |= EncodeStep(y - py, kYShort, kYSameOrPositive, tYs, glyphId, "y step");
+        f |= EncodeStep(x - px, kXShort, kXSameOrPositive, xp, glyphId, "x step");
+        f |= EncodeStep(y - py, kYShort, kYSameOrPositive, yp, glyphId, "y step");
         px = x;
         py = y;
         tFlags[i] = f;
     }
-    WriteFlagRuns(tFlags, n, w);
-    w.Append(tXs.Data());
-    w.Append(tYs.Data());
+    WritePointData(n, xp, yp, w);
 }
 
 // Writes a compact glyph exactly as EncodeSimple writes the same outline:
@@ -395,52 +408,24 @@ void TFTglyf::EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, ui
     Reader r(data);
     r.Seek(10 + ends + 2 + c.instructionLength);
     const size_t n = c.points;
-    tIn.resize(n);
-    for (size_t i = 0; i < n;) {
-        uint8_t f = r.U8();
-        tIn[i++] = f;
-        if (f & kRepeat) {
-            size_t count = std::min<size_t>(r.U8(), n - i);
-            std::fill_n(tIn.begin() + ptrdiff_t(i), count, f);
-            i += count;
+    std::string error;
+    ReadFlags(r, n, tIn, error);
+    PrepareScratch(n);
+    for (size_t i = 0; i < n; ++i) tFlags[i] = tIn[i] & kOnCurve;
+    auto axis = [&](uint8_t shortBit, uint8_t sameBit, uint8_t* p, const char* what) {
+        int64_t v = 0, prev = 0;
+        for (size_t i = 0; i < n; ++i) {
+            v += ReadStep(r, tIn[i], shortBit, sameBit);
+            if (v < -32768 || v > 32767) throw TFontWriteError(GlyphName(glyphId) + ": coordinate outside 16 bits");
+            tFlags[i] |= EncodeStep(v - prev, shortBit, sameBit, p, glyphId, what);
+            prev = v;
         }
-    }
-    tFlags.resize(n);
-    tXs.Clear();
-    tYs.Clear();
-    auto coordinate = [&](int64_t v) {
-        if (v < -32768 || v > 32767) throw TFontWriteError(GlyphName(glyphId) + ": coordinate outside 16 bits");
+        return p;
     };
-    int64_t v = 0, prev = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t f = tIn[i];
-        if (f & kXShort) {
-            int32_t b = r.U8();
-            v += (f & kXSameOrPositive) ? b : -b;
-        } else if (!(f & kXSameOrPositive)) {
-            v += r.S16();
-        }
-        coordinate(v);
-        tFlags[i] = uint8_t((f & kOnCurve) | EncodeStep(v - prev, kXShort, kXSameOrPositive, tXs, glyphId, "x step"));
-        prev = v;
-    }
-    v = prev = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t f = tIn[i];
-        if (f & kYShort) {
-            int32_t b = r.U8();
-            v += (f & kYSameOrPositive) ? b : -b;
-        } else if (!(f & kYSameOrPositive)) {
-            v += r.S16();
-        }
-        coordinate(v);
-        tFlags[i] |= EncodeStep(v - prev, kYShort, kYSameOrPositive, tYs, glyphId, "y step");
-        prev = v;
-    }
+    uint8_t* xEnd = axis(kXShort, kXSameOrPositive, tXs.data(), "x step");
+    uint8_t* yEnd = axis(kYShort, kYSameOrPositive, tYs.data(), "y step");
     if (!r.Ok()) throw TFontWriteError(GlyphName(glyphId) + ": data changed since it was read");
-    WriteFlagRuns(tFlags, n, w);
-    w.Append(tXs.Data());
-    w.Append(tYs.Data());
+    WritePointData(n, xEnd, yEnd, w);
 }
 
 void TFTglyf::EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t glyphId) {
