@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,14 @@ namespace ovl {
 
 using Bytes = std::vector<uint8_t>;
 using ByteSpan = std::span<const uint8_t>;
+
+// Bytes read once and kept, unchanged, by whoever still needs them (a font
+// file whose glyphs stay in their stored form).
+struct TSharedBytes {
+    std::shared_ptr<const uint8_t[]> data;
+    size_t size = 0;
+    ByteSpan Span() const { return {data.get(), size}; }
+};
 
 // Raised by writers when a value cannot be encoded in its field, and by
 // computations whose result does not fit (a recomputed box outside 16 bits).

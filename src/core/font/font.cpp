@@ -26,6 +26,35 @@ struct DirRecord {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// Read into storage that is not cleared first: a large font is written
+// once, not twice.
+bool ReadWholeFile(const std::string& path, TSharedBytes& out, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) { error = ErrnoText(errno); return false; }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+        error = "cannot determine the file size";
+        ::close(fd);
+        return false;
+    }
+    const size_t size = size_t(st.st_size);
+    auto data = std::make_shared_for_overwrite<uint8_t[]>(size);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t k = ::read(fd, data.get() + done, size - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            error = k < 0 ? ErrnoText(errno) : "read error";
+            ::close(fd);
+            return false;
+        }
+        done += size_t(k);
+    }
+    ::close(fd);
+    out = {std::move(data), size};
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) { error = ErrnoText(errno); return false; }
@@ -87,20 +116,20 @@ void TFTfont::RemoveTableRecord(const std::string& tag) {
 }
 
 bool TFTfont::LoadFromFile(const std::string& path) {
-    auto image = std::make_shared<Bytes>();
+    TSharedBytes image;
     std::string error;
-    if (!ReadWholeFile(path, *image, error)) {
+    if (!ReadWholeFile(path, image, error)) {
         Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + path + "\n\r" + error);
         return false;
     }
-    FileSize = int64_t(image->size());
+    FileSize = int64_t(image.size);
     // The glyph table keeps the bytes of the glyphs it holds compact.
-    return LoadImage(*image, path, image);
+    return LoadImage(image.Span(), path, image);
 }
 
-bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) { return LoadImage(image, name, nullptr); }
+bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) { return LoadImage(image, name, {}); }
 
-bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const std::shared_ptr<const Bytes>& owner) {
+bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBytes& owner) {
     auto corrupted = [&](const std::string& why) {
         Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + name + "\n\r" + why);
         return false;
@@ -134,7 +163,7 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const std::shar
     return true;
 }
 
-bool TFTfont::ParseTables(ByteSpan image, const std::shared_ptr<const Bytes>& owner) {
+bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
     Reader r(image);
     r.Seek(4);
     uint16_t numTables = r.U16();
@@ -467,10 +496,15 @@ Bytes TFTfont::BuildFileImage() {
     size_t headOffset = 0;
     bool haveHead = false;
     size_t at = directory;
+    // Tables start on 4-byte boundaries and are padded with zeros, so the
+    // whole file's sum is that of the header and directory plus the tables'.
+    uint32_t fileSum = 0;
     for (size_t k : order) {
         const Tag tag = tables[k].tag;
+        const uint32_t sum = CheckSum(ByteSpan(w.Data()).subspan(offsets[k], lengths[k]));
+        fileSum += sum;
         w.PatchU32(at, tag);
-        w.PatchU32(at + 4, CheckSum(ByteSpan(w.Data()).subspan(offsets[k], lengths[k])));
+        w.PatchU32(at + 4, sum);
         w.PatchU32(at + 8, uint32_t(offsets[k]));
         w.PatchU32(at + 12, uint32_t(lengths[k]));
         at += 16;
@@ -478,9 +512,10 @@ Bytes TFTfont::BuildFileImage() {
         // (it could not be read) is written exactly as it was.
         if (tag == kHead && Head) { headOffset = offsets[k]; haveHead = true; }
     }
+    fileSum += CheckSum(ByteSpan(w.Data()).first(directory + 16 * size_t(numTables)));
     Bytes image = w.Take();
     if (haveHead) {
-        uint32_t adjustment = 0xB1B0AFBAu - CheckSum(image);
+        uint32_t adjustment = 0xB1B0AFBAu - fileSum;
         for (int i = 0; i < 4; ++i) image[headOffset + 8 + size_t(i)] = uint8_t(adjustment >> (24 - 8 * i));
         Head->checkSumAdjustment = adjustment;
     }

@@ -127,8 +127,8 @@ public:
 
 private:
     // `owner`, when given, holds `image` and may be kept by the tables.
-    bool LoadImage(ByteSpan image, const std::string& name, const std::shared_ptr<const Bytes>& owner);
-    bool ParseTables(ByteSpan image, const std::shared_ptr<const Bytes>& owner);
+    bool LoadImage(ByteSpan image, const std::string& name, const TSharedBytes& owner);
+    bool ParseTables(ByteSpan image, const TSharedBytes& owner);
 };
 
 }  // namespace ovl

@@ -240,7 +240,7 @@ bool TFTglyf::DecodeComposite(ByteSpan data, TGlyphCompositeData& out, std::stri
 }
 
 bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error,
-                   const std::shared_ptr<const Bytes>& owner) {
+                   const TSharedBytes& owner) {
     glyphs_.clear();
     if (numGlyphs == 0) { error = "glyf: maxp gives 0 glyphs"; return false; }
     if (indexToLocFormat != 0 && indexToLocFormat != 1) {
@@ -258,10 +258,11 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
         return entrySize == 2 ? uint64_t(lr.U16()) * 2 : lr.U32();
     };
     // Compact glyphs address the store with 32-bit offsets.
-    const bool inOwner = owner && !glyf.empty() && glyf.data() >= owner->data() &&
-                         glyf.data() + glyf.size() <= owner->data() + owner->size() &&
-                         size_t(glyf.data() - owner->data()) + glyf.size() <= 0xFFFFFFFFu;
-    const uint32_t base = inOwner ? uint32_t(glyf.data() - owner->data()) : 0;
+    const uint8_t* const ownerData = owner.data.get();
+    const bool inOwner = ownerData && !glyf.empty() && glyf.data() >= ownerData &&
+                         glyf.data() + glyf.size() <= ownerData + owner.size &&
+                         size_t(glyf.data() - ownerData) + glyf.size() <= 0xFFFFFFFFu;
+    const uint32_t base = inOwner ? uint32_t(glyf.data() - ownerData) : 0;
     std::vector<TGlyphEntry> glyphs(numGlyphs);
     uint64_t start = offset(0);
     for (size_t i = 0; i < numGlyphs; ++i) {
@@ -298,7 +299,13 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
         start = end;
     }
     glyphs_ = std::move(glyphs);
-    store_ = inOwner ? owner : std::make_shared<const Bytes>(glyf.begin(), glyf.end());
+    if (inOwner) {
+        store_ = owner;
+    } else {
+        auto copy = std::make_shared_for_overwrite<uint8_t[]>(glyf.size());
+        std::copy(glyf.begin(), glyf.end(), copy.get());
+        store_ = {std::move(copy), glyf.size()};
+    }
     return true;
 }
 

@@ -136,7 +136,7 @@ public:
     // `error` when any glyph is malformed (the caller keeps both tables raw).
     // `owner`, when it holds the glyf bytes, is kept instead of a copy of them.
     bool Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error,
-              const std::shared_ptr<const Bytes>& owner = nullptr);
+              const TSharedBytes& owner = {});
     // Writes glyf and loca (long offsets). Raises TFontWriteError naming the
     // glyph when a value cannot be encoded.
     void Write(Bytes& glyf, Bytes& loca) const;
@@ -228,13 +228,13 @@ public:
 
 private:
     static void EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, uint16_t glyphId);
-    ByteSpan CompactBytes(const TCompactGlyph& c) const { return ByteSpan(*store_).subspan(c.at, c.size); }
+    ByteSpan CompactBytes(const TCompactGlyph& c) const { return store_.Span().subspan(c.at, c.size); }
     bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath,
                        bool& any, double& x0, double& y0, double& x1, double& y1) const;
     std::vector<TGlyphEntry> glyphs_;
     // The glyf table as read: compact glyphs point into it. Shared, so that a
     // copy of the table costs no copy of the bytes.
-    std::shared_ptr<const Bytes> store_ = std::make_shared<const Bytes>();
+    TSharedBytes store_;
     mutable TGlyphSimpleData boxScratch_;  // a compact outline decoded for a box
     mutable std::vector<uint8_t> pathScratch_;  // composite traversal marks, all 0 between calls
     // Boxes of simple glyphs with whole coordinates, valid during one pass
