@@ -46,7 +46,7 @@ int CmdInfo(int argc, char** argv) {
         size_t simple = 0, composite = 0, empty = 0, points = 0;
         for (int g = 1; g <= font.Glyf->Count(); ++g) {
             switch (font.Glyf->Kind(g)) {
-            case GlyphSimple: ++simple; points += font.Glyf->Simple(g)->points.size(); break;
+            case GlyphSimple: ++simple; points += size_t(font.Glyf->Counts(g).points); break;
             case GlyphComposite: ++composite; break;
             default: ++empty;
             }

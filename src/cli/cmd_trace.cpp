@@ -117,7 +117,7 @@ int CmdTrace(int argc, char** argv) {
         return 1;
     }
     font.Glyf->MakeSimple(kTracedGlyph);
-    TGlyphSimpleData& glyph = *font.Glyf->Simple(kTracedGlyph);
+    TGlyphSimpleData& glyph = *font.Glyf->EditSimple(kTracedGlyph);
     glyph.points.clear();
     glyph.endPoints.clear();
     glyph.instructions.clear();

@@ -105,20 +105,7 @@ bool IsHelpOption(const char* a) { return std::strcmp(a, "--help") == 0 || std::
 
 }  // namespace
 
-// A large font holds millions of outline points in many small blocks; on
-// 4 KiB pages the first touch of each costs more than reading the font.
-// glibc backs its heap with huge pages only when told so before the process
-// starts, so the tool starts itself once more with that tunable set (unless
-// the caller chose tunables of their own).
-static void UseHugePagesForTheHeap(char** argv) {
-    if (std::getenv("GLIBC_TUNABLES") != nullptr) return;
-    if (::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) != 0) return;
-    ::execv("/proc/self/exe", argv);
-    // execv only returns on failure: go on with the ordinary heap.
-}
-
 int main(int argc, char** argv) {
-    UseHugePagesForTheHeap(argv);
     if (argc < 2) {
         Usage(stderr);
         return 2;

@@ -257,8 +257,8 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
     paste->trigger();
     const double scale = 1204.0 / 2048.0;
     for (int k = 0; k < 3; ++k) {
-        const TGlyphSimpleData* from = fa.Glyf->Simple(37 + k);
-        const TGlyphSimpleData* to = fb.Glyf->Simple(2 + k);
+        const TGlyphSimpleData* from = fa.Glyf->EditSimple(37 + k);
+        const TGlyphSimpleData* to = fb.Glyf->EditSimple(2 + k);
         ASSERT_NE(to, nullptr);
         ASSERT_EQ(to->points.size(), from->points.size());
         EXPECT_NEAR(to->points[0].x, from->points[0].x * scale, 1e-9);
@@ -266,13 +266,13 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_EQ(undo->text(), "&Undo Paste Glyphs");
     undo->trigger();
-    EXPECT_EQ(fb.Glyf->Simple(2) ? fb.Glyf->Simple(2)->points.size() : 0u, 0u) << "undone";
+    EXPECT_EQ(fb.Glyf->EditSimple(2) ? fb.Glyf->EditSimple(2)->points.size() : 0u, 0u) << "undone";
     FindCommand(*Form, QStringLiteral("EditRedoItem"))->trigger();
-    ASSERT_NE(fb.Glyf->Simple(2), nullptr);
-    EXPECT_EQ(fb.Glyf->Simple(2)->points.size(), fa.Glyf->Simple(37)->points.size());
+    ASSERT_NE(fb.Glyf->EditSimple(2), nullptr);
+    EXPECT_EQ(fb.Glyf->EditSimple(2)->points.size(), fa.Glyf->EditSimple(37)->points.size());
 
     // Cut glyph 3 of B: on the clipboard and out of the font; undo puts it back.
-    const size_t cutPoints = fb.Glyf->Simple(3)->points.size();
+    const size_t cutPoints = fb.Glyf->EditSimple(3)->points.size();
     Select(b, {3});
     FindCommand(*Form, QStringLiteral("EditCutItem"))->trigger();
     EXPECT_EQ(fb.NumGlyphs(), 3);
@@ -286,8 +286,8 @@ TEST_F(Commands, GlyphsTravelBetweenTwoFontsThroughTheClipboard) {
     Form->MdiArea()->setActiveSubWindow(SubOf(a));
     Select(a, {40});
     paste->trigger();
-    ASSERT_NE(fa.Glyf->Simple(40), nullptr);
-    EXPECT_EQ(fa.Glyf->Simple(40)->points.size(), cutPoints);
+    ASSERT_NE(fa.Glyf->EditSimple(40), nullptr);
+    EXPECT_EQ(fa.Glyf->EditSimple(40)->points.size(), cutPoints);
 
     EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
     for (TMDIChild* o : {a, b}) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,14 @@ namespace ovl {
 
 using Bytes = std::vector<uint8_t>;
 using ByteSpan = std::span<const uint8_t>;
+
+// Bytes read once and kept, unchanged, by whoever still needs them (a font
+// file whose glyphs stay in their stored form).
+struct TSharedBytes {
+    std::shared_ptr<const uint8_t[]> data;
+    size_t size = 0;
+    ByteSpan Span() const { return {data.get(), size}; }
+};
 
 // Raised by writers when a value cannot be encoded in its field, and by
 // computations whose result does not fit (a recomputed box outside 16 bits).
@@ -125,6 +134,13 @@ public:
     }
 
     // Overwrites a 16- or 32-bit value already written at pos.
+    // n more bytes to fill through the pointer (for tight loops); Truncate
+    // gives back what was not used.
+    uint8_t* Grow(size_t n) {
+        buf_.resize(buf_.size() + n);
+        return buf_.data() + buf_.size() - n;
+    }
+    void Truncate(size_t size) { if (size < buf_.size()) buf_.resize(size); }
     void PatchU16(size_t pos, uint16_t v) { buf_.at(pos) = uint8_t(v >> 8); buf_.at(pos + 1) = uint8_t(v); }
     void PatchU32(size_t pos, uint32_t v) { PatchU16(pos, uint16_t(v >> 16)); PatchU16(pos + 2, uint16_t(v)); }
 

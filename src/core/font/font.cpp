@@ -26,6 +26,35 @@ struct DirRecord {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// Read into storage that is not cleared first: a large font is written
+// once, not twice.
+bool ReadWholeFile(const std::string& path, TSharedBytes& out, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) { error = ErrnoText(errno); return false; }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+        error = "cannot determine the file size";
+        ::close(fd);
+        return false;
+    }
+    const size_t size = size_t(st.st_size);
+    auto data = std::make_shared_for_overwrite<uint8_t[]>(size);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t k = ::read(fd, data.get() + done, size - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            error = k < 0 ? ErrnoText(errno) : "read error";
+            ::close(fd);
+            return false;
+        }
+        done += size_t(k);
+    }
+    ::close(fd);
+    out = {std::move(data), size};
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) { error = ErrnoText(errno); return false; }
@@ -87,17 +116,20 @@ void TFTfont::RemoveTableRecord(const std::string& tag) {
 }
 
 bool TFTfont::LoadFromFile(const std::string& path) {
-    Bytes image;
+    TSharedBytes image;
     std::string error;
     if (!ReadWholeFile(path, image, error)) {
         Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + path + "\n\r" + error);
         return false;
     }
-    FileSize = int64_t(image.size());
-    return LoadFromMemory(image, path);
+    FileSize = int64_t(image.size);
+    // The glyph table keeps the bytes of the glyphs it holds compact.
+    return LoadImage(image.Span(), path, image);
 }
 
-bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) {
+bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) { return LoadImage(image, name, {}); }
+
+bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBytes& owner) {
     auto corrupted = [&](const std::string& why) {
         Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + name + "\n\r" + why);
         return false;
@@ -123,7 +155,7 @@ bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) {
     SfntVersion = version;
     bool ok = false;
     try {
-        ok = ParseTables(image);
+        ok = ParseTables(image, owner);
     } catch (const std::bad_alloc&) {
         return corrupted("not enough memory to read the font");
     }
@@ -131,7 +163,7 @@ bool TFTfont::LoadFromMemory(ByteSpan image, const std::string& name) {
     return true;
 }
 
-bool TFTfont::ParseTables(ByteSpan image) {
+bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
     Reader r(image);
     r.Seek(4);
     uint16_t numTables = r.U16();
@@ -195,7 +227,7 @@ bool TFTfont::ParseTables(ByteSpan image) {
         if (Head && Maxp) {
             auto t = std::make_unique<TFTglyf>();
             std::string e;
-            if (t->Read(span(*glyfRec), span(*locaRec), Head->indexToLocFormat, Maxp->numGlyphs, e)) {
+            if (t->Read(span(*glyfRec), span(*locaRec), Head->indexToLocFormat, Maxp->numGlyphs, e, owner)) {
                 Glyf = std::move(t);
                 glyfRec->consumed = locaRec->consumed = true;
             } else {
@@ -228,8 +260,7 @@ bool TFTfont::ParseTables(ByteSpan image) {
         for (int g = 1; g <= Glyf->Count(); ++g) {
             if (!ok[size_t(g - 1)]) continue;
             const TGlyphBox& computed = boxes[size_t(g - 1)];
-            const TGlyphSimpleData* s = Glyf->Simple(g);
-            if (s && s->points.empty()) continue;
+            if (Glyf->Kind(g) == GlyphSimple && Glyf->Counts(g).points == 0) continue;
             const TGlyphBox stored = Glyf->GlyphBox(g);  // whole numbers as read
             if (stored == computed) continue;
             if (Hmtx && size_t(g) <= Hmtx->Count()) {
@@ -243,6 +274,31 @@ bool TFTfont::ParseTables(ByteSpan image) {
         }
         if (corrected)
             Problems.push_back(std::to_string(corrected) + " glyph boxes disagreed with their points and were corrected");
+    }
+
+    // Ids beyond the glyph count name no glyph. Every command and its undo
+    // leave them as they are; the user is told once.
+    if (Maxp) {
+        const uint32_t n = Maxp->numGlyphs;
+        std::string where;
+        auto add = [&](const char* tag) { where += (where.empty() ? "" : ", ") + std::string(tag); };
+        bool cmap = false, kern = false, glyf = false;
+        for (size_t s = 1; Cmap && s <= Cmap->SubtableCount() && !cmap; ++s)
+            for (const auto& m : Cmap->Subtable(s)->mappings)
+                if (m.glyphId >= n) { cmap = true; break; }
+        for (size_t s = 0; Kern && s < Kern->SubtableCount() && !kern; ++s)
+            for (const auto& p : Kern->GetSubtable(s)->Pairs())
+                if (p.left >= n || p.right >= n) { kern = true; break; }
+        for (int g = 1; Glyf && g <= Glyf->Count() && !glyf; ++g)
+            if (const TGlyphCompositeData* c = Glyf->Composite(g))
+                for (const auto& k : c->components)
+                    if (k.glyphIndex >= n) { glyf = true; break; }
+        if (cmap) add("cmap");
+        if (kern) add("kern");
+        if (glyf) add("glyf components");
+        if (!where.empty())
+            Problems.push_back(where + ": glyph ids beyond the font's " + std::to_string(n) +
+                               " glyphs refer to no glyph and are kept as they are");
     }
 
     for (const auto& d : records) {
@@ -271,9 +327,9 @@ void TFTfont::RecalculateMetrics() {
         double x0 = 123456, y0 = 123456, x1 = -123456, y1 = -123456;
         bool any = false;
         for (int g = 1; g <= n; ++g) {
-            const auto* s = Glyf->Simple(g);
-            if (s && s->points.empty()) continue;
-            if (!s && !Glyf->Composite(g)) continue;
+            const int16_t kind = Glyf->Kind(g);
+            if (kind == GlyphSimple && Glyf->Counts(g).points == 0) continue;
+            if (kind == GlyphEmpty) continue;
             TGlyphBox b = Glyf->GlyphBox(g);
             x0 = std::min<double>(x0, b.xMin); y0 = std::min<double>(y0, b.yMin);
             x1 = std::max<double>(x1, b.xMax); y1 = std::max<double>(y1, b.yMax);
@@ -289,10 +345,11 @@ void TFTfont::RecalculateMetrics() {
         uint32_t maxPoints = 0, maxContours = 0, cPoints = 0, cContours = 0, elements = 0, depth = 0;
         size_t longestInstructions = 0;
         for (int g = 1; g <= n; ++g) {
-            if (const auto* s = Glyf->Simple(g)) {
-                maxPoints = std::max<uint32_t>(maxPoints, uint32_t(s->points.size()));
-                maxContours = std::max<uint32_t>(maxContours, uint32_t(s->endPoints.size()));
-                longestInstructions = std::max(longestInstructions, s->instructions.size());
+            if (Glyf->Kind(g) == GlyphSimple) {
+                const TOutlineCounts s = Glyf->Counts(g);
+                maxPoints = std::max<uint32_t>(maxPoints, uint32_t(s.points));
+                maxContours = std::max<uint32_t>(maxContours, uint32_t(s.contours));
+                longestInstructions = std::max<size_t>(longestInstructions, s.instructionLength);
             } else if (const auto* c = Glyf->Composite(g)) {
                 const auto& st = stats[size_t(g - 1)];
                 cPoints = std::max(cPoints, st.points);
@@ -318,7 +375,7 @@ void TFTfont::RecalculateMetrics() {
         for (const auto& e : Hmtx->entries) awMax = std::max<int64_t>(awMax, e.advanceWidth);
         for (int g = 1; g <= n && size_t(g) <= Hmtx->Count(); ++g) {
             bool hasContours = false;
-            if (const auto* s = Glyf->Simple(g)) hasContours = !s->endPoints.empty();
+            if (Glyf->Kind(g) == GlyphSimple) hasContours = Glyf->Counts(g).contours > 0;
             else if (Glyf->Composite(g)) hasContours = stats[size_t(g - 1)].contours > 0;
             if (!hasContours) continue;
             THmtxEntry e = Hmtx->Get(g);
@@ -343,16 +400,17 @@ void TFTfont::RecalculateMetrics() {
 }
 
 Bytes TFTfont::BuildFileImage() {
+    // glyf is by far the largest table: it is encoded straight into the
+    // image, so a large font is never held twice while saving.
     struct Out {
         Tag tag;
         Bytes data;
     };
     std::vector<Out> tables;
-    Bytes glyfData, locaData, hmtxData;
+    Bytes locaData, hmtxData;
     if (Glyf) {
         if (Maxp && Glyf->Count() != Maxp->numGlyphs)
             throw TFontWriteError("glyf: glyph count differs from maxp's numGlyphs");
-        Glyf->Write(glyfData, locaData);
         if (Head) Head->indexToLocFormat = 1;
     }
     if (Hmtx) {
@@ -364,10 +422,11 @@ Bytes TFTfont::BuildFileImage() {
         if (Hhea) Hhea->numberOfHMetrics = numberOfHMetrics;
     }
     // The data follow the program's fixed order; the directory is sorted.
+    // glyf and loca stand in the list with no data until they are written.
     if (OS2) tables.push_back({kOS2, OS2->Write()});
     if (Cmap) tables.push_back({MakeTag("cmap"), Cmap->Write()});
     if (Gasp && !Gasp->IsEmpty()) tables.push_back({MakeTag("gasp"), Gasp->Write()});
-    if (Glyf) tables.push_back({kGlyf, std::move(glyfData)});
+    if (Glyf) tables.push_back({kGlyf, {}});
     if (Head) {
         Bytes h = Head->Write();
         std::fill(h.begin() + 8, h.begin() + 12, 0);  // checkSumAdjustment, set below
@@ -375,7 +434,7 @@ Bytes TFTfont::BuildFileImage() {
     }
     if (Hhea) tables.push_back({kHhea, Hhea->Write()});
     if (Hmtx) tables.push_back({kHmtx, std::move(hmtxData)});
-    if (Glyf) tables.push_back({kLoca, std::move(locaData)});
+    if (Glyf) tables.push_back({kLoca, {}});
     if (Kern && !Kern->IsEmpty()) tables.push_back({MakeTag("kern"), Kern->Write()});
     if (Maxp) tables.push_back({kMaxp, Maxp->Write()});
     if (Name) tables.push_back({MakeTag("name"), Name->Write()});
@@ -394,16 +453,19 @@ Bytes TFTfont::BuildFileImage() {
         return 100;
     };
     std::stable_sort(tables.begin(), tables.end(), [&](const Out& a, const Out& b) { return rank(a.tag) < rank(b.tag); });
+    const bool withGlyf = Glyf != nullptr;
+    auto isGlyfOrLoca = [&](Tag t) { return withGlyf && (t == kGlyf || t == kLoca); };
 
     for (const auto& t : tables)
-        if (t.data.empty()) throw TFontWriteError("'" + TagToString(t.tag) + "': the table would be empty");
+        if (t.data.empty() && !isGlyfOrLoca(t.tag))
+            throw TFontWriteError("'" + TagToString(t.tag) + "': the table would be empty");
     if (tables.size() > 0xFFFF) throw TFontWriteError("too many tables");
 
     const uint16_t numTables = uint16_t(tables.size());
     Writer w;
     size_t total = 12 + 16 * size_t(numTables);
     for (const auto& t : tables) total += (t.data.size() + 3) & ~size_t(3);
-    if (total > 0xFFFFFFFFull) throw TFontWriteError("the font would be larger than 4 GB");
+    if (withGlyf) total += ((Glyf->EstimatedSize() + 3) & ~size_t(3)) + 4 * (size_t(Glyf->Count()) + 1);
     w.Reserve(total);
     SearchHeader sh = BinarySearchHeader(numTables, 16);
     w.U32(SfntVersion);
@@ -411,34 +473,49 @@ Bytes TFTfont::BuildFileImage() {
     w.U16(sh.searchRange);
     w.U16(sh.entrySelector);
     w.U16(sh.rangeShift);
+    const size_t directory = w.Size();
+    w.Zeros(16 * size_t(numTables));
+    std::vector<size_t> offsets(tables.size()), lengths(tables.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+        offsets[i] = w.Size();
+        if (withGlyf && tables[i].tag == kGlyf) {
+            Glyf->Write(w, locaData);
+            if (w.Size() == offsets[i]) throw TFontWriteError("'glyf': the table would be empty");
+        } else if (withGlyf && tables[i].tag == kLoca) {
+            w.Append(locaData);
+        } else {
+            w.Append(tables[i].data);
+        }
+        lengths[i] = w.Size() - offsets[i];
+        w.PadTo4();
+        if (w.Size() > 0xFFFFFFFFull) throw TFontWriteError("the font would be larger than 4 GB");
+    }
     std::vector<size_t> order(tables.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tables[a].tag < tables[b].tag; });
-    std::vector<uint32_t> offsets(tables.size());
-    uint32_t pos = uint32_t(12 + 16 * size_t(numTables));
-    for (size_t i = 0; i < tables.size(); ++i) {
-        offsets[i] = pos;
-        pos += uint32_t((tables[i].data.size() + 3) & ~size_t(3));
-    }
     size_t headOffset = 0;
     bool haveHead = false;
+    size_t at = directory;
+    // Tables start on 4-byte boundaries and are padded with zeros, so the
+    // whole file's sum is that of the header and directory plus the tables'.
+    uint32_t fileSum = 0;
     for (size_t k : order) {
-        const Out& t = tables[k];
-        w.U32(t.tag);
-        w.U32(CheckSum(t.data));
-        w.U32(offsets[k]);
-        w.U32(uint32_t(t.data.size()));
+        const Tag tag = tables[k].tag;
+        const uint32_t sum = CheckSum(ByteSpan(w.Data()).subspan(offsets[k], lengths[k]));
+        fileSum += sum;
+        w.PatchU32(at, tag);
+        w.PatchU32(at + 4, sum);
+        w.PatchU32(at + 8, uint32_t(offsets[k]));
+        w.PatchU32(at + 12, uint32_t(lengths[k]));
+        at += 16;
         // Only a parsed head gets the whole-file adjustment; a head kept raw
         // (it could not be read) is written exactly as it was.
-        if (t.tag == kHead && Head) { headOffset = offsets[k]; haveHead = true; }
+        if (tag == kHead && Head) { headOffset = offsets[k]; haveHead = true; }
     }
-    for (const auto& t : tables) {
-        w.Append(t.data);
-        w.PadTo4();
-    }
+    fileSum += CheckSum(ByteSpan(w.Data()).first(directory + 16 * size_t(numTables)));
     Bytes image = w.Take();
     if (haveHead) {
-        uint32_t adjustment = 0xB1B0AFBAu - CheckSum(image);
+        uint32_t adjustment = 0xB1B0AFBAu - fileSum;
         for (int i = 0; i < 4; ++i) image[headOffset + 8 + size_t(i)] = uint8_t(adjustment >> (24 - 8 * i));
         Head->checkSumAdjustment = adjustment;
     }

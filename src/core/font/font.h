@@ -126,7 +126,9 @@ public:
     void Message(TMessageKind kind, const std::string& text);
 
 private:
-    bool ParseTables(ByteSpan image);
+    // `owner`, when given, holds `image` and may be kept by the tables.
+    bool LoadImage(ByteSpan image, const std::string& name, const TSharedBytes& owner);
+    bool ParseTables(ByteSpan image, const TSharedBytes& owner);
 };
 
 }  // namespace ovl

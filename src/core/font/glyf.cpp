@@ -38,57 +38,6 @@ bool TGlyphSimpleData::IsConsistent() const {
     return size_t(prev) + 1 == points.size();
 }
 
-void TGlyphSimpleData::WriteRecords(LEWriter& w) const {
-    w.S16(NumberOfContours());
-    w.Zeros(2);
-    w.S32(NumberOfPoints());
-    w.U16(InstructionLength());
-    w.Zeros(2);
-    w.F64(xMin); w.F64(yMin); w.F64(xMax); w.F64(yMax);
-    for (const auto& p : points) {
-        w.U8(p.onCurve ? 1 : 0);
-        w.Zeros(3);
-        w.F64(p.x);
-        w.F64(p.y);
-    }
-    for (uint16_t e : endPoints) w.U16(e);
-    w.Append(instructions);
-}
-
-bool TGlyphSimpleData::ReadRecords(LEReader& r) {
-    if (!r.Need(kHeaderSize)) return false;
-    int16_t nc = r.S16();
-    r.Skip(2);
-    int32_t np = r.S32();
-    uint16_t il = r.U16();
-    r.Skip(2);
-    TGlyphSimpleData d;
-    d.xMin = r.F64(); d.yMin = r.F64(); d.xMax = r.F64(); d.yMax = r.F64();
-    if (nc < 0 || np < 0 || np > 65535) return false;
-    if (!r.NeedRecords(uint64_t(np), kPointSize)) return false;
-    d.points.resize(size_t(np));
-    for (auto& p : d.points) {
-        uint8_t on = r.U8();
-        if (on > 1) return false;
-        p.onCurve = on == 1;
-        r.Skip(3);
-        p.x = r.F64();
-        p.y = r.F64();
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6 || std::fabs(p.y) > 1e6) return false;
-    }
-    if (!r.NeedRecords(uint64_t(nc), 2)) return false;
-    d.endPoints.resize(size_t(nc));
-    for (auto& e : d.endPoints) e = r.U16();
-    auto ins = r.Take(il);
-    if (!r.Ok()) return false;
-    d.instructions.assign(ins.begin(), ins.end());
-    if (!d.IsConsistent()) return false;
-    for (double v : {d.xMin, d.yMin, d.xMax, d.yMax})
-        if (!std::isfinite(v)) return false;
-    *this = std::move(d);
-    return true;
-}
-
 void TGlyphComponent::Place(double x, double y, double& ox, double& oy) const {
     double px, py;
     if (twoByTwo) {
@@ -111,9 +60,11 @@ void TGlyphComponent::Place(double x, double y, double& ox, double& oy) const {
 
 TGlyphEntry::TGlyphEntry(const TGlyphEntry& o)
     : kind(o.kind),
+      selected(o.selected),
+      compact(o.compact),
+      packed(o.packed),
       simple(o.simple ? std::make_unique<TGlyphSimpleData>(*o.simple) : nullptr),
-      composite(o.composite ? std::make_unique<TGlyphCompositeData>(*o.composite) : nullptr),
-      selected(o.selected) {}
+      composite(o.composite ? std::make_unique<TGlyphCompositeData>(*o.composite) : nullptr) {}
 
 TGlyphEntry& TGlyphEntry::operator=(const TGlyphEntry& o) {
     if (this != &o) {
@@ -125,68 +76,112 @@ TGlyphEntry& TGlyphEntry::operator=(const TGlyphEntry& o) {
 
 // ---------------------------------------------------------------- reading
 
-bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& error) {
-    Reader r(data);
-    int16_t nc = r.S16();
-    TGlyphSimpleData d;
-    d.xMin = r.S16(); d.yMin = r.S16(); d.xMax = r.S16(); d.yMax = r.S16();
-    if (!r.Ok()) { error = "glyph header cut short"; return false; }
-    if (nc < 0) { error = "numberOfContours " + std::to_string(nc); return false; }
-    if (!r.NeedRecords(uint64_t(nc), 2)) { error = "end points beyond the glyph data"; return false; }
-    d.endPoints.resize(size_t(nc));
-    int32_t prev = -1;
-    for (auto& e : d.endPoints) {
-        e = r.U16();
-        if (int32_t(e) <= prev) { error = "contour end points do not ascend"; return false; }
-        prev = e;
-    }
-    const size_t numPoints = size_t(prev + 1);
-    uint16_t il = r.U16();
-    auto ins = r.Take(il);
-    if (!r.Ok()) { error = "instructions beyond the glyph data"; return false; }
-    d.instructions.assign(ins.begin(), ins.end());
+namespace {
 
-    // Two flag bytes describe at most 256 points: a bound before allocating.
-    if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
-    // One flag buffer per thread, reused for every glyph read.
-    thread_local std::vector<uint8_t> flags;
-    flags.assign(numPoints, 0);
-    for (size_t i = 0; i < numPoints;) {
+// What reading a simple glyph's data finds besides the outline.
+struct TSimpleScan {
+    int16_t contours = 0;
+    uint32_t points = 0;
+    uint16_t instructionLength = 0;
+    TGlyphBox headerBox;
+    TGlyphBox pointBox;
+};
+
+// The flags of n points, repeats expanded.
+bool ReadFlags(Reader& r, size_t n, std::vector<uint8_t>& flags, std::string& error) {
+    flags.resize(n);
+    for (size_t i = 0; i < n;) {
         uint8_t f = r.U8();
         flags[i++] = f;
         if (f & kRepeat) {
             uint8_t count = r.U8();
-            if (count > numPoints - i) { error = "flag repeat count beyond the point count"; return false; }
+            if (count > n - i) { error = "flag repeat count beyond the point count"; return false; }
             std::fill_n(flags.begin() + ptrdiff_t(i), count, f);
             i += count;
         }
         if (!r.Ok()) { error = "flags beyond the glyph data"; return false; }
     }
-    d.points.resize(numPoints);
-    int32_t v = 0;
-    for (size_t i = 0; i < numPoints; ++i) {
-        uint8_t f = flags[i];
-        if (f & kXShort) {
-            int32_t b = r.U8();
-            v += (f & kXSameOrPositive) ? b : -b;
-        } else if (!(f & kXSameOrPositive)) {
-            v += r.S16();
-        }
-        d.points[i].x = v;
-        d.points[i].onCurve = (f & kOnCurve) != 0;
+    return true;
+}
+
+// One coordinate step of a point with flag f: a byte with its sign in the
+// flag, nothing (the same value), or a signed 16-bit value.
+inline int32_t ReadStep(Reader& r, uint8_t f, uint8_t shortBit, uint8_t sameBit) {
+    if (f & shortBit) {
+        int32_t b = r.U8();
+        return (f & sameBit) ? b : -b;
     }
-    v = 0;
-    for (size_t i = 0; i < numPoints; ++i) {
-        uint8_t f = flags[i];
-        if (f & kYShort) {
-            int32_t b = r.U8();
-            v += (f & kYSameOrPositive) ? b : -b;
-        } else if (!(f & kYSameOrPositive)) {
-            v += r.S16();
-        }
-        d.points[i].y = v;
+    return (f & sameBit) ? 0 : r.S16();
+}
+
+// Reads one simple glyph, checking every field; with `out` the outline is
+// decoded into it (its box from the glyph's header), reusing its storage.
+// Loading checks every glyph this way without keeping the points.
+bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::string& error) {
+    Reader r(data);
+    int16_t nc = r.S16();
+    int16_t box[4];
+    for (int16_t& v : box) v = r.S16();
+    if (!r.Ok()) { error = "glyph header cut short"; return false; }
+    if (nc < 0) { error = "numberOfContours " + std::to_string(nc); return false; }
+    if (!r.NeedRecords(uint64_t(nc), 2)) { error = "end points beyond the glyph data"; return false; }
+    if (out) out->endPoints.resize(size_t(nc));
+    int32_t prev = -1;
+    for (int k = 0; k < nc; ++k) {
+        uint16_t e = r.U16();
+        if (int32_t(e) <= prev) { error = "contour end points do not ascend"; return false; }
+        prev = e;
+        if (out) out->endPoints[size_t(k)] = e;
     }
+    const size_t numPoints = size_t(prev + 1);
+    uint16_t il = r.U16();
+    auto ins = r.Take(il);
+    if (!r.Ok()) { error = "instructions beyond the glyph data"; return false; }
+
+    // Two flag bytes describe at most 256 points: a bound before allocating.
+    if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
+    // One flag buffer per thread, reused for every glyph read.
+    thread_local std::vector<uint8_t> flags;
+    if (!ReadFlags(r, numPoints, flags, error)) return false;
+    TGlyphPoint* pts = nullptr;
+    if (out) {
+        out->points.resize(numPoints);
+        pts = out->points.data();
+    }
+    // x values, then y values, with their extremes.
+    auto axis = [&](uint8_t shortBit, uint8_t sameBit, double TGlyphPoint::*at, int32_t& lo, int32_t& hi) {
+        int32_t v = 0;
+        lo = hi = 0;
+        for (size_t i = 0; i < numPoints; ++i) {
+            v += ReadStep(r, flags[i], shortBit, sameBit);
+            if (i == 0) lo = hi = v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            if (pts) pts[i].*at = v;
+        }
+    };
+    axis(kXShort, kXSameOrPositive, &TGlyphPoint::x, scan.pointBox.xMin, scan.pointBox.xMax);
+    axis(kYShort, kYSameOrPositive, &TGlyphPoint::y, scan.pointBox.yMin, scan.pointBox.yMax);
+    if (pts)
+        for (size_t i = 0; i < numPoints; ++i) pts[i].onCurve = (flags[i] & kOnCurve) != 0;
     if (!r.Ok()) { error = "coordinates beyond the glyph data"; return false; }
+    if (out) {
+        out->instructions.assign(ins.begin(), ins.end());
+        out->xMin = box[0]; out->yMin = box[1]; out->xMax = box[2]; out->yMax = box[3];
+    }
+    scan.contours = nc;
+    scan.headerBox = {box[0], box[1], box[2], box[3]};
+    scan.points = uint32_t(numPoints);
+    scan.instructionLength = il;
+    return true;
+}
+
+}  // namespace
+
+bool TFTglyf::DecodeSimple(ByteSpan data, TGlyphSimpleData& out, std::string& error) {
+    TGlyphSimpleData d;
+    TSimpleScan scan;
+    if (!ScanSimple(data, &d, scan, error)) return false;
     out = std::move(d);
     return true;
 }
@@ -244,7 +239,8 @@ bool TFTglyf::DecodeComposite(ByteSpan data, TGlyphCompositeData& out, std::stri
     return true;
 }
 
-bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error) {
+bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error,
+                   const TSharedBytes& owner) {
     glyphs_.clear();
     if (numGlyphs == 0) { error = "glyf: maxp gives 0 glyphs"; return false; }
     if (indexToLocFormat != 0 && indexToLocFormat != 1) {
@@ -261,6 +257,12 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
         lr.Seek(i * entrySize);
         return entrySize == 2 ? uint64_t(lr.U16()) * 2 : lr.U32();
     };
+    // Compact glyphs address the store with 32-bit offsets.
+    const uint8_t* const ownerData = owner.data.get();
+    const bool inOwner = ownerData && !glyf.empty() && glyf.data() >= ownerData &&
+                         glyf.data() + glyf.size() <= ownerData + owner.size &&
+                         size_t(glyf.data() - ownerData) + glyf.size() <= 0xFFFFFFFFu;
+    const uint32_t base = inOwner ? uint32_t(glyf.data() - ownerData) : 0;
     std::vector<TGlyphEntry> glyphs(numGlyphs);
     uint64_t start = offset(0);
     for (size_t i = 0; i < numGlyphs; ++i) {
@@ -285,18 +287,88 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
                 DecodeComposite(data, *g.composite, why);
             } else {
                 g.kind = GlyphSimple;
-                g.simple = std::make_unique<TGlyphSimpleData>();
-                DecodeSimple(data, *g.simple, why);
+                TSimpleScan scan;
+                if (ScanSimple(data, nullptr, scan, why)) {
+                    g.compact = true;
+                    g.packed = {uint32_t(base + start), uint32_t(end - start), scan.points, scan.contours,
+                                scan.instructionLength, scan.headerBox, scan.pointBox};
+                }
             }
             if (!why.empty()) { error = GlyphName(uint16_t(i)) + ": " + why; return false; }
         }
         start = end;
     }
     glyphs_ = std::move(glyphs);
+    if (inOwner) {
+        store_ = owner;
+    } else {
+        auto copy = std::make_shared_for_overwrite<uint8_t[]>(glyf.size());
+        std::copy(glyf.begin(), glyf.end(), copy.get());
+        store_ = {std::move(copy), glyf.size()};
+    }
     return true;
 }
 
 // ---------------------------------------------------------------- writing
+
+namespace {
+
+// The flag bits and data bytes of one coordinate step: 0 needs no byte, up
+// to 255 either way one byte, anything else a signed 16-bit value.
+inline uint8_t EncodeStep(int64_t d, uint8_t shortBit, uint8_t sameBit, uint8_t*& p, uint16_t glyphId,
+                          const char* what) {
+    if (d == 0) return sameBit;
+    if (d >= -255 && d <= 255) {
+        *p++ = uint8_t(d < 0 ? -d : d);
+        return d > 0 ? uint8_t(shortBit | sameBit) : shortBit;
+    }
+    if (d < -32768 || d > 32767)
+        throw TFontWriteError(GlyphName(glyphId) + ": " + what + " out of range: " + std::to_string(d));
+    *p++ = uint8_t(uint16_t(d) >> 8);
+    *p++ = uint8_t(d);
+    return 0;
+}
+
+void WriteBoxValue(int64_t v, Writer& w, uint16_t glyphId) {
+    if (v < -32768 || v > 32767) throw TFontWriteError(GlyphName(glyphId) + ": box outside 16 bits");
+    w.S16(int16_t(v));
+}
+
+// Scratch reused for every glyph written: the flags read, the flags to
+// write, and the x and y data (at most two bytes a point each).
+thread_local std::vector<uint8_t> tIn, tFlags, tXs, tYs;
+
+void PrepareScratch(size_t n) {
+    tFlags.resize(n);
+    if (tXs.size() < 2 * n) {
+        tXs.resize(2 * n);
+        tYs.resize(2 * n);
+    }
+}
+
+// The flags run-length encoded (a run of up to 256 equal flags is the flag
+// with the repeat bit and the number of further points), then the x and y
+// data.
+void WritePointData(size_t n, const uint8_t* xEnd, const uint8_t* yEnd, Writer& w) {
+    const size_t start = w.Size();
+    uint8_t* p = w.Grow(n);
+    const uint8_t* flags = tFlags.data();
+    for (size_t i = 0; i < n;) {
+        size_t run = 1;
+        while (i + run < n && run < 256 && flags[i + run] == flags[i]) ++run;
+        if (run == 1) *p++ = flags[i];
+        else {
+            *p++ = flags[i] | kRepeat;
+            *p++ = uint8_t(run - 1);
+        }
+        i += run;
+    }
+    w.Truncate(start + size_t(p - (w.Data().data() + start)));
+    w.Append(ByteSpan(tXs.data(), size_t(xEnd - tXs.data())));
+    w.Append(ByteSpan(tYs.data(), size_t(yEnd - tYs.data())));
+}
+
+}  // namespace
 
 void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphId) {
     if (!s.IsConsistent()) throw TFontWriteError(GlyphName(glyphId) + ": contour end points inconsistent");
@@ -304,55 +376,63 @@ void TFTglyf::EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphI
     if (s.points.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
     if (s.instructions.size() > 65535) throw TFontWriteError(GlyphName(glyphId) + ": instructions longer than 65,535 bytes");
     w.S16(s.NumberOfContours());
-    w.S16(int16_t(RoundedCoordinate(s.xMin, glyphId, "box")));
-    w.S16(int16_t(RoundedCoordinate(s.yMin, glyphId, "box")));
-    w.S16(int16_t(RoundedCoordinate(s.xMax, glyphId, "box")));
-    w.S16(int16_t(RoundedCoordinate(s.yMax, glyphId, "box")));
+    for (double v : {s.xMin, s.yMin, s.xMax, s.yMax}) WriteBoxValue(RoundedCoordinate(v, glyphId, "box"), w, glyphId);
     for (uint16_t e : s.endPoints) w.U16(e);
     w.U16(s.InstructionLength());
     w.Append(s.instructions);
 
     const size_t n = s.points.size();
-    // Scratch reused for every glyph written.
-    thread_local std::vector<uint8_t> flags;
-    thread_local Writer xs, ys;
-    flags.assign(n, 0);
-    xs.Clear();
-    ys.Clear();
+    PrepareScratch(n);
+    uint8_t* xp = tXs.data();
+    uint8_t* yp = tYs.data();
     int64_t px = 0, py = 0;
     for (size_t i = 0; i < n; ++i) {
         int64_t x = RoundedCoordinate(s.points[i].x, glyphId, "coordinate");
         int64_t y = RoundedCoordinate(s.points[i].y, glyphId, "coordinate");
-        int64_t dx = x - px, dy = y - py;
+        uint8_t f = s.points[i].onCurve ? kOnCurve : 0;
+        f |= EncodeStep(x - px, kXShort, kXSameOrPositive, xp, glyphId, "x step");
+        f |= EncodeStep(y - py, kYShort, kYSameOrPositive, yp, glyphId, "y step");
         px = x;
         py = y;
-        uint8_t f = s.points[i].onCurve ? kOnCurve : 0;
-        if (dx == 0) f |= kXSameOrPositive;
-        else if (dx >= -255 && dx <= 255) {
-            f |= kXShort;
-            if (dx > 0) f |= kXSameOrPositive;
-            xs.U8(uint8_t(dx < 0 ? -dx : dx));
-        } else xs.CheckedS16(dx, GlyphName(glyphId) + ": x step");
-        if (dy == 0) f |= kYSameOrPositive;
-        else if (dy >= -255 && dy <= 255) {
-            f |= kYShort;
-            if (dy > 0) f |= kYSameOrPositive;
-            ys.U8(uint8_t(dy < 0 ? -dy : dy));
-        } else ys.CheckedS16(dy, GlyphName(glyphId) + ": y step");
-        flags[i] = f;
+        tFlags[i] = f;
     }
-    for (size_t i = 0; i < n;) {
-        size_t run = 1;
-        while (i + run < n && run < 256 && flags[i + run] == flags[i]) ++run;
-        if (run == 1) w.U8(flags[i]);
-        else {
-            w.U8(flags[i] | kRepeat);
-            w.U8(uint8_t(run - 1));
+    WritePointData(n, xp, yp, w);
+}
+
+// Writes a compact glyph exactly as EncodeSimple writes the same outline:
+// its coordinates are whole numbers, so they need no rounding, and the end
+// points and instructions are the bytes as read. The data were checked when
+// the font was read.
+void TFTglyf::EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, uint16_t glyphId) {
+    if (c.points > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
+    w.S16(c.contours);
+    for (int32_t v : {c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax}) WriteBoxValue(v, w, glyphId);
+    const size_t ends = 2 * size_t(uint16_t(c.contours));
+    w.Append(data.subspan(10, ends));
+    w.U16(c.instructionLength);
+    w.Append(data.subspan(10 + ends + 2, c.instructionLength));
+
+    Reader r(data);
+    r.Seek(10 + ends + 2 + c.instructionLength);
+    const size_t n = c.points;
+    std::string error;
+    ReadFlags(r, n, tIn, error);
+    PrepareScratch(n);
+    for (size_t i = 0; i < n; ++i) tFlags[i] = tIn[i] & kOnCurve;
+    auto axis = [&](uint8_t shortBit, uint8_t sameBit, uint8_t* p, const char* what) {
+        int64_t v = 0, prev = 0;
+        for (size_t i = 0; i < n; ++i) {
+            v += ReadStep(r, tIn[i], shortBit, sameBit);
+            if (v < -32768 || v > 32767) throw TFontWriteError(GlyphName(glyphId) + ": coordinate outside 16 bits");
+            tFlags[i] |= EncodeStep(v - prev, shortBit, sameBit, p, glyphId, what);
+            prev = v;
         }
-        i += run;
-    }
-    w.Append(xs.Data());
-    w.Append(ys.Data());
+        return p;
+    };
+    uint8_t* xEnd = axis(kXShort, kXSameOrPositive, tXs.data(), "x step");
+    uint8_t* yEnd = axis(kYShort, kYSameOrPositive, tYs.data(), "y step");
+    if (!r.Ok()) throw TFontWriteError(GlyphName(glyphId) + ": data changed since it was read");
+    WritePointData(n, xEnd, yEnd, w);
 }
 
 void TFTglyf::EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t glyphId) {
@@ -407,13 +487,24 @@ void TFTglyf::EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t 
 }
 
 void TFTglyf::Write(Bytes& glyf, Bytes& loca) const {
-    Writer g, l;
+    Writer g;
+    g.Reserve(EstimatedSize());
+    Write(g, loca);
+    glyf = g.Take();
+}
+
+void TFTglyf::Write(Writer& g, Bytes& loca) const {
+    const size_t base = g.Size();
+    Writer l;
     l.Reserve(4 * (glyphs_.size() + 1));
     for (size_t i = 0; i < glyphs_.size(); ++i) {
-        l.CheckedU32(g.Size(), "loca: offset");
+        l.CheckedU32(g.Size() - base, "loca: offset");
         const TGlyphEntry& e = glyphs_[i];
-        if (e.kind == GlyphSimple && e.simple &&
-            !(e.simple->points.empty() && e.simple->instructions.empty())) {
+        if (e.kind == GlyphSimple && e.compact) {
+            if (e.packed.points != 0 || e.packed.instructionLength != 0)
+                EncodeCompact(CompactBytes(e.packed), e.packed, g, uint16_t(i));
+        } else if (e.kind == GlyphSimple && e.simple &&
+                   !(e.simple->points.empty() && e.simple->instructions.empty())) {
             EncodeSimple(*e.simple, g, uint16_t(i));
         } else if (e.kind == GlyphComposite && e.composite && !e.composite->components.empty()) {
             EncodeComposite(*e.composite, g, uint16_t(i));
@@ -422,21 +513,62 @@ void TFTglyf::Write(Bytes& glyf, Bytes& loca) const {
         // components have no data.
         g.PadTo2();
     }
-    l.CheckedU32(g.Size(), "loca: offset");
-    glyf = g.Take();
+    l.CheckedU32(g.Size() - base, "loca: offset");
     loca = l.Take();
+}
+
+size_t TFTglyf::EstimatedSize() const {
+    size_t total = 0;
+    for (const TGlyphEntry& e : glyphs_) {
+        if (e.compact) total += e.packed.size + 1;
+        else if (e.simple) total += 12 + 2 * e.simple->endPoints.size() + e.simple->instructions.size() + 5 * e.simple->points.size();
+        else if (e.composite) total += 12 + 16 * e.composite->components.size() + e.composite->instructions.size();
+    }
+    return total;
 }
 
 // ---------------------------------------------------------------- operations
 
 int16_t TFTglyf::Kind(int glyph) const { return Valid(glyph) ? glyphs_[size_t(glyph - 1)].kind : int16_t(GlyphEmpty); }
 
-TGlyphSimpleData* TFTglyf::Simple(int glyph) {
-    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphSimple ? glyphs_[size_t(glyph - 1)].simple.get() : nullptr;
+const TGlyphSimpleData* TFTglyf::Outline(const TGlyphEntry& e, TGlyphSimpleData& scratch) const {
+    if (e.kind != GlyphSimple) return nullptr;
+    if (!e.compact) return e.simple.get();
+    TSimpleScan scan;
+    std::string error;
+    if (!ScanSimple(CompactBytes(e.packed), &scratch, scan, error)) return nullptr;  // checked when read
+    const TGlyphBox& b = e.packed.box;
+    scratch.xMin = b.xMin; scratch.yMin = b.yMin; scratch.xMax = b.xMax; scratch.yMax = b.yMax;
+    return &scratch;
 }
-const TGlyphSimpleData* TFTglyf::Simple(int glyph) const {
-    return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphSimple ? glyphs_[size_t(glyph - 1)].simple.get() : nullptr;
+
+const TGlyphSimpleData* TFTglyf::Outline(int glyph, TGlyphSimpleData& scratch) const {
+    return Valid(glyph) ? Outline(glyphs_[size_t(glyph - 1)], scratch) : nullptr;
 }
+
+TOutlineCounts TFTglyf::Counts(const TGlyphEntry& e) {
+    if (e.kind != GlyphSimple) return {};
+    if (e.compact) return {e.packed.contours, int32_t(e.packed.points), e.packed.instructionLength};
+    if (!e.simple) return {};
+    return {e.simple->NumberOfContours(), e.simple->NumberOfPoints(), e.simple->InstructionLength()};
+}
+
+TOutlineCounts TFTglyf::Counts(int glyph) const { return Valid(glyph) ? Counts(glyphs_[size_t(glyph - 1)]) : TOutlineCounts{}; }
+
+TGlyphSimpleData* TFTglyf::EditSimple(int glyph) {
+    if (!Valid(glyph)) return nullptr;
+    TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind != GlyphSimple) return nullptr;
+    if (e.compact) {
+        auto s = std::make_unique<TGlyphSimpleData>();
+        if (!Outline(e, *s)) return nullptr;
+        e.simple = std::move(s);
+        e.compact = false;
+        e.packed = {};
+    }
+    return e.simple.get();
+}
+
 TGlyphCompositeData* TFTglyf::Composite(int glyph) {
     return Valid(glyph) && glyphs_[size_t(glyph - 1)].kind == GlyphComposite ? glyphs_[size_t(glyph - 1)].composite.get() : nullptr;
 }
@@ -451,14 +583,23 @@ static int32_t RoundBox(double v) {
 }
 
 TGlyphBox TFTglyf::GlyphBox(int glyph) const {
-    if (auto s = Simple(glyph)) return {RoundBox(s->xMin), RoundBox(s->yMin), RoundBox(s->xMax), RoundBox(s->yMax)};
+    if (!Valid(glyph)) return {};
+    const TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind == GlyphSimple && e.compact) return e.packed.box;
+    if (e.kind == GlyphSimple && e.simple) {
+        const TGlyphSimpleData& s = *e.simple;
+        return {RoundBox(s.xMin), RoundBox(s.yMin), RoundBox(s.xMax), RoundBox(s.yMax)};
+    }
     if (auto c = Composite(glyph)) return {RoundBox(c->xMin), RoundBox(c->yMin), RoundBox(c->xMax), RoundBox(c->yMax)};
     return {};
 }
 
 void TFTglyf::SetGlyphBox(int glyph, const TGlyphBox& b) {
     auto store = [&](auto* d) { d->xMin = b.xMin; d->yMin = b.yMin; d->xMax = b.xMax; d->yMax = b.yMax; };
-    if (auto s = Simple(glyph)) store(s);
+    if (!Valid(glyph)) return;
+    TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
+    if (e.kind == GlyphSimple && e.compact) e.packed.box = b;
+    else if (e.kind == GlyphSimple && e.simple) store(e.simple.get());
     else if (auto c = Composite(glyph)) store(c);
 }
 
@@ -466,6 +607,7 @@ void TFTglyf::MakeSimple(int glyph) {
     if (!Valid(glyph)) return;
     TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
     e.composite.reset();
+    e.compact = false;
     e.simple = std::make_unique<TGlyphSimpleData>();
     e.kind = GlyphSimple;
     e.selected = true;
@@ -476,6 +618,7 @@ void TFTglyf::SetKind(int glyph, int16_t kind) {
     if (kind == GlyphComposite) {
         TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
         e.simple.reset();
+        e.compact = false;
         e.composite = std::make_unique<TGlyphCompositeData>();
         e.kind = GlyphComposite;
         e.selected = true;
@@ -491,6 +634,7 @@ void TFTglyf::MakeEmpty(int glyph) {
     TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
     e.simple.reset();
     e.composite.reset();
+    e.compact = false;
     e.kind = GlyphEmpty;
     e.selected = false;
 }
@@ -515,7 +659,8 @@ void TFTglyf::DeleteGlyph(int glyph) {
 }
 
 bool TFTglyf::RemoveInstructions(int glyph) {
-    if (auto s = Simple(glyph)) {
+    if (Counts(glyph).instructionLength == 0 && !Composite(glyph)) return false;
+    if (auto s = EditSimple(glyph)) {
         bool had = !s->instructions.empty();
         s->instructions.clear();
         return had;
@@ -597,13 +742,26 @@ bool TFTglyf::ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8
                             double& x0, double& y0, double& x1, double& y1) const {
     if (!Valid(glyph)) return true;  // a component beyond the count adds nothing
     const TGlyphEntry& e = glyphs_[size_t(glyph - 1)];
-    if (e.kind == GlyphSimple && e.simple) {
-        const auto& pts = e.simple->points;
+    const bool translation = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 &&
+                             m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]) &&
+                             std::fabs(m[4]) < 1e9 && std::fabs(m[5]) < 1e9;
+    if (e.kind == GlyphSimple && e.compact) {
+        if (e.packed.points == 0) return true;
+        if (translation) {
+            // The points are whole numbers: their box moves with them.
+            const TGlyphBox& b = e.packed.pointBox;
+            double lx = b.xMin + m[4], hx = b.xMax + m[4], ly = b.yMin + m[5], hy = b.yMax + m[5];
+            if (!any) { x0 = lx; x1 = hx; y0 = ly; y1 = hy; any = true; }
+            else { x0 = std::min(x0, lx); x1 = std::max(x1, hx); y0 = std::min(y0, ly); y1 = std::max(y1, hy); }
+            return true;
+        }
+    }
+    if (e.kind == GlyphSimple && (e.simple || e.compact)) {
+        const TGlyphSimpleData* s = Outline(e, boxScratch_);
+        if (!s) return true;
+        const auto& pts = s->points;
         if (pts.empty()) return true;
-        const bool translation = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 &&
-                                 m[4] == std::floor(m[4]) && m[5] == std::floor(m[5]) &&
-                                 std::fabs(m[4]) < 1e9 && std::fabs(m[5]) < 1e9;
-        if (simpleBoxesValid_ && translation) {
+        if (simpleBoxesValid_ && translation && !e.compact) {
             // Rounding commutes with a whole-unit move when the points are whole.
             const size_t id = size_t(glyph - 1);
             if (simpleBoxState_[id] == 0) {
@@ -719,9 +877,10 @@ std::vector<TFTglyf::CompositeStats> TFTglyf::AllCompositeStats() const {
             size_t child = k.glyphIndex;
             if (child >= glyphs_.size()) continue;
             const TGlyphEntry& e = glyphs_[child];
-            if (e.kind == GlyphSimple && e.simple) {
-                st.points += uint32_t(e.simple->points.size());
-                st.contours += uint32_t(e.simple->endPoints.size());
+            if (e.kind == GlyphSimple) {
+                const TOutlineCounts n = Counts(e);
+                st.points += uint32_t(n.points);
+                st.contours += uint32_t(n.contours);
             } else if (e.kind == GlyphComposite && e.composite) {
                 CompositeStats sub = self(self, child, depth + 1);
                 st.points += sub.points;

@@ -38,15 +38,6 @@ struct TGlyphSimpleData {
     bool IsConsistent() const;
     bool operator==(const TGlyphSimpleData&) const = default;
 
-    // The program's own little-endian records (clipboard, undo): a 44-byte
-    // header, 20-byte points, 2-byte end points, instruction bytes.
-    static constexpr size_t kHeaderSize = 44;
-    static constexpr size_t kPointSize = 20;
-    void WriteRecords(LEWriter& w) const;
-    // Reads what WriteRecords wrote; false (and *this unchanged) on any
-    // inconsistency: counts against the bytes left, ascending end points,
-    // finite coordinates.
-    bool ReadRecords(LEReader& r);
 };
 
 // Component flag bits of the composite glyph format.
@@ -92,11 +83,35 @@ struct TGlyphCompositeData {
     bool operator==(const TGlyphCompositeData&) const = default;
 };
 
+// Integer glyph box.
+struct TGlyphBox {
+    int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    bool operator==(const TGlyphBox&) const = default;
+};
+
+// A simple glyph as read and not changed since: where its checked bytes lie
+// in the table's store, and what readers ask without decoding its points.
+// Large fonts hold millions of points; as doubles they would cost ten times
+// the file.
+struct TCompactGlyph {
+    uint32_t at = 0, size = 0;  // the glyph's bytes in the store
+    uint32_t points = 0;        // up to 65,536 (the last end point + 1)
+    int16_t contours = 0;
+    uint16_t instructionLength = 0;
+    TGlyphBox box;       // the glyph's box: as read, corrected or recomputed
+    TGlyphBox pointBox;  // the box of its points, when it has any
+};
+
+// One glyph. A simple glyph is held either compact (`compact` set, `simple`
+// empty) or editable (`simple`); TFTglyf::Outline reads both forms and
+// TFTglyf::EditSimple turns the first into the second.
 struct TGlyphEntry {
     int16_t kind = GlyphEmpty;
+    bool selected = false;
+    bool compact = false;
+    TCompactGlyph packed;
     std::unique_ptr<TGlyphSimpleData> simple;
     std::unique_ptr<TGlyphCompositeData> composite;
-    bool selected = false;
 
     TGlyphEntry() = default;
     TGlyphEntry(const TGlyphEntry& o);
@@ -105,10 +120,11 @@ struct TGlyphEntry {
     TGlyphEntry& operator=(TGlyphEntry&&) = default;
 };
 
-// Integer glyph box.
-struct TGlyphBox {
-    int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    bool operator==(const TGlyphBox&) const = default;
+// What readers ask of a simple glyph without its points.
+struct TOutlineCounts {
+    int16_t contours = 0;
+    int32_t points = 0;
+    uint16_t instructionLength = 0;
 };
 
 class TFTglyf {
@@ -118,10 +134,17 @@ public:
 
     // Reads glyf with loca. Validates every glyph; false with a message in
     // `error` when any glyph is malformed (the caller keeps both tables raw).
-    bool Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error);
+    // `owner`, when it holds the glyf bytes, is kept instead of a copy of them.
+    bool Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint16_t numGlyphs, std::string& error,
+              const TSharedBytes& owner = {});
     // Writes glyf and loca (long offsets). Raises TFontWriteError naming the
     // glyph when a value cannot be encoded.
     void Write(Bytes& glyf, Bytes& loca) const;
+    // The same, appending glyf to `out`; loca offsets count from where glyf
+    // starts, which must be an even position.
+    void Write(Writer& out, Bytes& loca) const;
+    // A size to reserve for the glyf data Write produces.
+    size_t EstimatedSize() const;
     static void EncodeSimple(const TGlyphSimpleData& s, Writer& w, uint16_t glyphId);
     static void EncodeComposite(const TGlyphCompositeData& c, Writer& w, uint16_t glyphId);
     // Decoders; false on malformed data.
@@ -133,8 +156,20 @@ public:
 
     // --- glyph numbers from 1 ---
     int16_t Kind(int glyph) const;
-    TGlyphSimpleData* Simple(int glyph);
-    const TGlyphSimpleData* Simple(int glyph) const;
+    // The outline of a simple glyph, whatever form it is held in: the
+    // editable data itself, or the compact bytes decoded into `scratch`.
+    // Null for a glyph that is not simple. Every reader goes through here.
+    const TGlyphSimpleData* Outline(int glyph, TGlyphSimpleData& scratch) const;
+    // The same for an entry of this table, also one taken out of it.
+    const TGlyphSimpleData* Outline(const TGlyphEntry& entry, TGlyphSimpleData& scratch) const;
+    // Counts of a simple glyph (zeros for any other) without decoding it.
+    TOutlineCounts Counts(int glyph) const;
+    static TOutlineCounts Counts(const TGlyphEntry& entry);
+    // The editable outline of a simple glyph, converted from the compact form
+    // first; null for a glyph that is not simple. Every change goes through
+    // here.
+    TGlyphSimpleData* EditSimple(int glyph);
+    bool IsCompact(int glyph) const { return Valid(glyph) && glyphs_[size_t(glyph - 1)].compact; }
     TGlyphCompositeData* Composite(int glyph);
     const TGlyphCompositeData* Composite(int glyph) const;
     TGlyphEntry& Entry(int glyph) { return glyphs_.at(size_t(glyph - 1)); }
@@ -192,9 +227,15 @@ public:
     std::vector<CompositeStats> AllCompositeStats() const;
 
 private:
+    static void EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, uint16_t glyphId);
+    ByteSpan CompactBytes(const TCompactGlyph& c) const { return store_.Span().subspan(c.at, c.size); }
     bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath,
                        bool& any, double& x0, double& y0, double& x1, double& y1) const;
     std::vector<TGlyphEntry> glyphs_;
+    // The glyf table as read: compact glyphs point into it. Shared, so that a
+    // copy of the table costs no copy of the bytes.
+    TSharedBytes store_;
+    mutable TGlyphSimpleData boxScratch_;  // a compact outline decoded for a box
     mutable std::vector<uint8_t> pathScratch_;  // composite traversal marks, all 0 between calls
     // Boxes of simple glyphs with whole coordinates, valid during one pass
     // over all glyphs: a component moved by whole units then needs no walk

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "font/font.h"
+#include "font/glyph_records.h"
 #include "undo/undo_blocks.h"
 
 namespace ovl {
@@ -51,57 +52,12 @@ std::vector<uint16_t> ToU16(const std::vector<int>& v) { return std::vector<uint
 
 // --- glyph entries as bytes -----------------------------------------------
 
-void WriteHeader(const TGlyphSimpleData& s, LEWriter& w) {
-    w.S16(s.NumberOfContours());
-    w.Zeros(2);
-    w.S32(s.NumberOfPoints());
-    w.U16(s.InstructionLength());
-    w.Zeros(2);
-    w.F64(s.xMin); w.F64(s.yMin); w.F64(s.xMax); w.F64(s.yMax);
-}
-
-void WriteComposite(const TGlyphCompositeData& c, LEWriter& w) {
-    w.F64(c.xMin); w.F64(c.yMin); w.F64(c.xMax); w.F64(c.yMax);
-    w.U16(uint16_t(c.components.size()));
-    for (const TGlyphComponent& k : c.components) {
-        w.U16(k.glyphIndex);
-        w.S16(k.dx); w.S16(k.dy);
-        w.U16(k.point1); w.U16(k.point2);
-        w.F64(k.xscale); w.F64(k.yscale); w.F64(k.scale01); w.F64(k.scale10);
-        w.U8(uint8_t(k.argsAreXYValues | k.roundXYToGrid << 1 | k.reserved0010 << 2 | k.twoByTwo << 3 |
-                     k.useMyMetrics << 4));
-        w.U16(k.highFlags);
-    }
-    w.U16(uint16_t(c.instructions.size()));
-    w.Append(c.instructions);
-}
-
-bool ReadComposite(LEReader& r, TGlyphCompositeData& c) {
-    c.xMin = r.F64(); c.yMin = r.F64(); c.xMax = r.F64(); c.yMax = r.F64();
-    uint16_t n = r.U16();
-    if (!r.NeedRecords(n, 2 * 5 + 8 * 4 + 1 + 2)) return false;
-    c.components.resize(n);
-    for (TGlyphComponent& k : c.components) {
-        k.glyphIndex = r.U16();
-        k.dx = r.S16(); k.dy = r.S16();
-        k.point1 = r.U16(); k.point2 = r.U16();
-        k.xscale = r.F64(); k.yscale = r.F64(); k.scale01 = r.F64(); k.scale10 = r.F64();
-        uint8_t f = r.U8();
-        k.argsAreXYValues = f & 1; k.roundXYToGrid = f & 2; k.reserved0010 = f & 4; k.twoByTwo = f & 8;
-        k.useMyMetrics = f & 16;
-        k.highFlags = r.U16();
-    }
-    uint16_t il = r.U16();
-    auto ins = r.Take(il);
-    c.instructions.assign(ins.begin(), ins.end());
-    return r.Ok();
-}
-
-void WriteEntry(const TGlyphEntry& e, LEWriter& w) {
+void WriteEntry(const TFTglyf& glyf, const TGlyphEntry& e, LEWriter& w) {
     w.S16(e.kind);
     w.U8(e.selected ? 1 : 0);
-    if (e.kind == GlyphSimple && e.simple) e.simple->WriteRecords(w);
-    else if (e.kind == GlyphComposite && e.composite) WriteComposite(*e.composite, w);
+    TGlyphSimpleData scratch;
+    if (const TGlyphSimpleData* s = glyf.Outline(e, scratch)) records::WriteOutline(*s, w);
+    else if (e.kind == GlyphComposite && e.composite) records::WriteComposite(*e.composite, w);
 }
 
 bool ReadEntry(LEReader& r, TGlyphEntry& e) {
@@ -110,18 +66,18 @@ bool ReadEntry(LEReader& r, TGlyphEntry& e) {
     e.selected = r.U8() != 0;
     if (e.kind == GlyphSimple) {
         e.simple = std::make_unique<TGlyphSimpleData>();
-        return e.simple->ReadRecords(r);
+        return records::ReadOutline(r, *e.simple);
     }
     if (e.kind == GlyphComposite) {
         e.composite = std::make_unique<TGlyphCompositeData>();
-        return ReadComposite(r, *e.composite);
+        return records::ReadComposite(r, *e.composite);
     }
     return r.Ok() && e.kind == GlyphEmpty;
 }
 
-Bytes EntryBytes(const TGlyphEntry& e) {
+Bytes EntryBytes(const TFTglyf& glyf, const TGlyphEntry& e) {
     LEWriter w;
-    WriteEntry(e, w);
+    WriteEntry(glyf, e, w);
     return w.Take();
 }
 
@@ -144,6 +100,10 @@ struct TTableImage {
     Tag tag = 0;
     Bytes data;
 };
+// A component's glyph id: the composite's glyph id and the component's place.
+struct TComponentRef {
+    uint16_t glyph = 0, component = 0, glyphIndex = 0;
+};
 
 struct TGlyphSetUndoData {
     std::vector<TGlyphEntry> glyphs;
@@ -155,11 +115,13 @@ struct TGlyphSetUndoData {
     std::vector<TCmapItem> cmap;
     std::vector<TCmapImage> cmapImages;
     std::vector<TTableImage> tables;
+    std::vector<TComponentRef> components;
 
-    Bytes Serialize() const {
+    // `glyf` is the table the glyphs were taken from.
+    Bytes Serialize(const TFTglyf* glyf) const {
         LEWriter w;
         w.U32(uint32_t(glyphs.size()));
-        for (const auto& e : glyphs) WriteEntry(e, w);
+        for (const auto& e : glyphs) WriteEntry(*glyf, e, w);
         w.U8(hasMetrics);
         w.U32(uint32_t(metrics.size()));
         for (const auto& m : metrics) { w.U16(m.advanceWidth); w.S16(m.leftSideBearing); }
@@ -192,6 +154,8 @@ struct TGlyphSetUndoData {
             w.U32(uint32_t(t.data.size()));
             w.Append(t.data);
         }
+        w.U32(uint32_t(components.size()));
+        for (const auto& c : components) { w.U16(c.glyph); w.U16(c.component); w.U16(c.glyphIndex); }
         return w.Take();
     }
 
@@ -247,6 +211,10 @@ struct TGlyphSetUndoData {
             auto s = r.Take(r.U32());
             t.data.assign(s.begin(), s.end());
         }
+        n = r.U32();
+        if (!r.NeedRecords(n, 6)) Damaged("components");
+        d.components.resize(n);
+        for (auto& c : d.components) { c.glyph = r.U16(); c.component = r.U16(); c.glyphIndex = r.U16(); }
         if (!r.Ok() || r.Left() != 0) Damaged("block size");
         return d;
     }
@@ -386,10 +354,9 @@ void SnapshotCmap(TFTfont& font, std::vector<TCmapImage>& images) {
 struct TIdMap {
     std::vector<int32_t> newId;  // by old id; -1 = removed
     TOldOf oldOf;                // by new id; -1 = inserted
-    int32_t Map(uint32_t id) const {
-        if (id < newId.size()) return newId[id];
-        return int32_t(int64_t(id) + int64_t(oldOf.size()) - int64_t(newId.size()));
-    }
+    // An id beyond the font names no glyph: it stays as it is, in a command
+    // and in its undo alike, so undoing restores it exactly.
+    int32_t Map(uint32_t id) const { return id < newId.size() ? newId[id] : int32_t(id); }
 };
 
 // Removing the glyphs of the ascending numbers.
@@ -431,12 +398,18 @@ void RemapComponents(TGlyphEntry& e, const TIdMap& m) {
     }
 }
 
-std::vector<uint8_t> UsedAsComponent(const TFTglyf& glyf) {
+// Glyphs some composite uses; the components in `except` do not count.
+std::vector<uint8_t> UsedAsComponent(const TFTglyf& glyf, const std::vector<TComponentRef>& except = {}) {
     std::vector<uint8_t> used(glyf.Count(), 0);
     for (int g = 1; g <= glyf.Count(); ++g)
         if (const TGlyphCompositeData* c = glyf.Composite(g))
-            for (const TGlyphComponent& k : c->components)
-                if (k.glyphIndex < used.size()) used[k.glyphIndex] = 1;
+            for (size_t k = 0; k < c->components.size(); ++k) {
+                const uint16_t id = c->components[k].glyphIndex;
+                if (id >= used.size()) continue;
+                bool excepted = false;
+                for (const TComponentRef& e : except) excepted = excepted || (e.glyph == g - 1 && e.component == k);
+                if (!excepted) used[id] = 1;
+            }
     return used;
 }
 
@@ -501,7 +474,7 @@ TGlyphSetUndoData ApplyDeletion(TFTfont& font, const std::vector<uint16_t>& numb
         for (size_t s = 1; s <= font.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = font.Cmap->MutableSubtable(s);
             if (!st->IsEditable()) {
-                TFTcmap::RemapRawSubtable(*st, m.newId, int64_t(m.oldOf.size()) - int64_t(n));
+                TFTcmap::RemapRawSubtable(*st, m.newId, 0);
                 continue;
             }
             std::vector<TCmapMapping> out;
@@ -583,7 +556,7 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
         for (size_t s = 1; s <= font.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = font.Cmap->MutableSubtable(s);
             if (!st->IsEditable()) {
-                TFTcmap::RemapRawSubtable(*st, m.newId, int64_t(total) - int64_t(n));
+                TFTcmap::RemapRawSubtable(*st, m.newId, 0);
                 continue;
             }
             std::vector<TCmapMapping> kept;
@@ -607,6 +580,62 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
     RestoreRawImages(font, d.tables);
 }
 
+// Ids from `from` to `to` - 1 name no glyph before an insertion but name
+// inserted glyphs after it, because ids beyond the font stay as they are.
+// Undoing the insertion could not tell them from the inserted glyphs' own,
+// so the references are kept as they were: every kerning pair and mapping of
+// the editable subtables, and the components that use those ids.
+void KeepTakenInReferences(const TFTfont& f, uint32_t from, uint32_t to, TGlyphSetUndoData& d) {
+    auto in = [&](uint32_t id) { return id >= from && id < to; };
+    bool any = false;
+    if (f.Kern)
+        for (size_t s = 0; s < f.Kern->SubtableCount() && !any; ++s)
+            for (const auto& p : f.Kern->GetSubtable(s)->Pairs())
+                if (in(p.left) || in(p.right)) { any = true; break; }
+    if (f.Cmap)
+        for (size_t s = 1; s <= f.Cmap->SubtableCount() && !any; ++s)
+            for (const auto& m : f.Cmap->Subtable(s)->mappings)
+                if (in(m.glyphId)) { any = true; break; }
+    for (int g = 1; f.Glyf && g <= f.Glyf->Count(); ++g)
+        if (const TGlyphCompositeData* c = f.Glyf->Composite(g))
+            for (size_t k = 0; k < c->components.size(); ++k)
+                if (in(c->components[k].glyphIndex))
+                    d.components.push_back({uint16_t(g - 1), uint16_t(k), c->components[k].glyphIndex});
+    if (!any) return;
+    for (size_t s = 0; f.Kern && s < f.Kern->SubtableCount(); ++s) {
+        const auto& pairs = f.Kern->GetSubtable(s)->Pairs();
+        for (size_t p = 0; p < pairs.size(); ++p) d.kern.push_back({uint32_t(s), uint32_t(p), pairs[p]});
+    }
+    for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
+        const auto& maps = f.Cmap->Subtable(s)->mappings;
+        for (size_t p = 0; p < maps.size(); ++p) d.cmap.push_back({uint32_t(s), uint32_t(p), maps[p]});
+    }
+}
+
+void RestoreTakenInReferences(TFTfont& f, const TGlyphSetUndoData& d) {
+    if (!d.kern.empty() || !d.cmap.empty()) {
+        // The lists as they were, for every subtable (an emptied one has no items).
+        for (size_t s = 0; f.Kern && s < f.Kern->SubtableCount(); ++s) {
+            std::vector<TovlKerningPair> pairs;
+            for (const TKernItem& it : d.kern)
+                if (it.subtable == s) pairs.push_back(it.pair);
+            f.Kern->GetSubtable(s)->SetPairs(std::move(pairs));
+        }
+        for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
+            TCmapSubtable* st = f.Cmap->MutableSubtable(s);
+            if (!st->IsEditable()) continue;
+            st->mappings.clear();
+            for (const TCmapItem& it : d.cmap)
+                if (it.subtable == s) st->mappings.push_back(it.mapping);
+        }
+    }
+    for (const TComponentRef& c : d.components) {
+        TGlyphCompositeData* comp = f.Glyf ? f.Glyf->Composite(c.glyph + 1) : nullptr;
+        if (!comp || c.component >= comp->components.size()) Damaged("components");
+        comp->components[c.component].glyphIndex = c.glyphIndex;
+    }
+}
+
 // --- undo callbacks ----------------------------------------------------------
 
 class TCallbacks {
@@ -621,7 +650,7 @@ public:
     }
 
     static TGlyphSimpleData& SimpleOf(TFTfont& f, uint16_t g) {
-        TGlyphSimpleData* s = f.Glyf ? f.Glyf->Simple(g) : nullptr;
+        TGlyphSimpleData* s = f.Glyf ? f.Glyf->EditSimple(g) : nullptr;
         if (!s) Damaged("not a simple glyph");
         return *s;
     }
@@ -629,25 +658,21 @@ public:
     // Saves the outline, then empties the glyph.
     static void ClearGlyph(TFTfont& f, TUndoBlock d1, TUndoBlock, TUndoBlock) {
         uint16_t g = ReadU16Block(d1);
-        if (!f.Glyf || !f.Glyf->Simple(g)) return;  // composite and empty glyphs stay
-        const TGlyphSimpleData& s = *f.Glyf->Simple(g);
+        TGlyphSimpleData scratch;
+        const TGlyphSimpleData* s = f.Glyf ? f.Glyf->Outline(g, scratch) : nullptr;
+        if (!s) return;  // composite and empty glyphs stay
         Bytes num = U16Bytes(g);
         LEWriter pts;
-        for (const auto& p : s.points) {
-            pts.U8(p.onCurve ? 1 : 0);
-            pts.Zeros(3);
-            pts.F64(p.x);
-            pts.F64(p.y);
-        }
+        records::WritePoints(s->points, pts);
         Store(f, RestorePoints, num, pts.Data());
-        if (!s.points.empty()) {
+        if (!s->points.empty()) {
             LEWriter ends;
-            for (uint16_t e : s.endPoints) ends.U16(e);
+            records::WriteEndPoints(s->endPoints, ends);
             Store(f, RestoreEndPoints, num, ends.Data());
         }
-        if (!s.instructions.empty()) Store(f, RestoreInstructions, num, s.instructions);
+        if (!s->instructions.empty()) Store(f, RestoreInstructions, num, s->instructions);
         LEWriter head;
-        WriteHeader(s, head);
+        records::WriteHeader(records::HeaderOf(*s), head);
         Store(f, RestoreHeader, num, head.Data());
         Store(f, MakeGlyphSimple, num);
         f.Glyf->MakeEmpty(g);
@@ -663,30 +688,19 @@ public:
     static void RestoreHeader(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
         TGlyphSimpleData& s = SimpleOf(f, ReadU16Block(d1));
         LEReader r(d2);
-        if (!r.Need(TGlyphSimpleData::kHeaderSize)) Damaged("outline header");
-        r.Skip(12);
-        s.xMin = r.F64(); s.yMin = r.F64(); s.xMax = r.F64(); s.yMax = r.F64();
+        records::TOutlineHeader h;
+        if (!records::ReadHeader(r, h)) Damaged("outline header");
+        s.xMin = h.xMin; s.yMin = h.yMin; s.xMax = h.xMax; s.yMax = h.yMax;
     }
 
     static void RestorePoints(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
         TGlyphSimpleData& s = SimpleOf(f, ReadU16Block(d1));
-        if (d2.size() % TGlyphSimpleData::kPointSize) Damaged("point records");
-        LEReader r(d2);
-        s.points.resize(d2.size() / TGlyphSimpleData::kPointSize);
-        for (auto& p : s.points) {
-            p.onCurve = r.U8() != 0;
-            r.Skip(3);
-            p.x = r.F64();
-            p.y = r.F64();
-        }
+        if (!records::ReadPoints(d2, s.points)) Damaged("point records");
     }
 
     static void RestoreEndPoints(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
         TGlyphSimpleData& s = SimpleOf(f, ReadU16Block(d1));
-        if (d2.size() % 2) Damaged("end points");
-        LEReader r(d2);
-        s.endPoints.resize(d2.size() / 2);
-        for (auto& e : s.endPoints) e = r.U16();
+        if (!records::ReadEndPoints(d2, s.endPoints)) Damaged("end points");
     }
 
     static void RestoreInstructions(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock) {
@@ -700,7 +714,7 @@ public:
         LEReader r(d2);
         TGlyphEntry e;
         if (!ReadEntry(r, e)) Damaged("glyph entry");
-        Bytes now = EntryBytes(f.Glyf->Entry(g));
+        Bytes now = EntryBytes(*f.Glyf, f.Glyf->Entry(g));
         f.Glyf->Entry(g) = std::move(e);
         Store(f, RestoreGlyph, d1, now);
     }
@@ -719,7 +733,7 @@ public:
         if (go.empty() || go.size() >= f.Glyf->Count()) return;
         TGlyphSetUndoData d = ApplyDeletion(f, go);
         TIndexBlocks b = ListBlocks(go);
-        Store(f, ReinsertGlyph, d.Serialize(), b.count, b.indices);
+        Store(f, ReinsertGlyph, d.Serialize(f.Glyf.get()), b.count, b.indices);
     }
 
     static void ReinsertGlyph(TFTfont& f, TUndoBlock d1, TUndoBlock d2, TUndoBlock d3) {
@@ -785,11 +799,12 @@ public:
         TGlyphSetUndoData images;
         SnapshotCmap(f, images.cmapImages);
         SnapshotRawTables(f, images.tables);
+        KeepTakenInReferences(f, uint32_t(n), uint32_t(n + fresh.size()), images);
         ApplyInsertion(f, fresh, d);
 
         LEWriter w;
         w.U16(count);
-        w.Append(images.Serialize());
+        w.Append(images.Serialize(f.Glyf.get()));
         TIndexBlocks b = ListBlocks(adjusted);
         Store(f, RemoveInsertedGlyphs, w.Data(), b.count, b.indices);
     }
@@ -803,7 +818,8 @@ public:
         for (size_t i = 1; i < fresh.size(); ++i)
             if (fresh[i] <= fresh[i - 1]) Damaged("places");
         if (fresh.back() > f.Glyf->Count() || fresh.size() >= f.Glyf->Count()) Damaged("places");
-        std::vector<uint8_t> used = UsedAsComponent(*f.Glyf);
+        // Components that took in an inserted glyph get their ids back below.
+        std::vector<uint8_t> used = UsedAsComponent(*f.Glyf, images.components);
         for (uint16_t g : fresh) {
             if (used[g - 1u]) {
                 // Removing them would leave that composite pointing at another
@@ -818,6 +834,7 @@ public:
         ApplyDeletion(f, fresh);
         RestoreCmapImages(f, images.cmapImages);
         RestoreRawImages(f, images.tables);
+        RestoreTakenInReferences(f, images);
         std::vector<uint16_t> places;
         for (size_t i = 0; i < adjusted.size(); ++i) places.push_back(uint16_t(adjusted[i] - i * count));
         TIndexBlocks b = ListBlocks(places);
@@ -952,7 +969,7 @@ bool ParseBlock(ByteSpan block, uint32_t& unitsPerEm, std::vector<TPasteRecord>&
             why = at + " has unknown kind " + std::to_string(rec.kind);
             return false;
         }
-        if (rec.kind == GlyphSimple && !rec.simple.ReadRecords(r)) {
+        if (rec.kind == GlyphSimple && !records::ReadOutline(r, rec.simple)) {
             why = at + ": outline sizes, flags or coordinates out of range";
             return false;
         }
@@ -1053,10 +1070,11 @@ Bytes CopySelectedGlyphs(const TFTfont& font) {
     w.U32(kGlyphSelectionLayout);
     w.U32(font.Head ? font.Head->unitsPerEm : 2048);
     w.U32(uint32_t(sel.size()));
+    TGlyphSimpleData scratch;
     for (int g : sel) {
         int16_t kind = font.Glyf->Kind(g);
         w.U32(uint32_t(uint16_t(kind)) << 16 | uint32_t(g));
-        if (kind == GlyphSimple) font.Glyf->Simple(g)->WriteRecords(w);
+        if (const TGlyphSimpleData* s = font.Glyf->Outline(g, scratch)) records::WriteOutline(*s, w);
     }
     return w.Take();
 }
@@ -1136,7 +1154,7 @@ TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block) {
         // their order, so none lands on another.
         int target = bySelection ? sel[i] : r.number <= last ? r.number : ++appended;
         Bytes num = U16Bytes(uint16_t(target));
-        TCallbacks::Store(font, TCallbacks::RestoreGlyph, num, EntryBytes(font.Glyf->Entry(target)));
+        TCallbacks::Store(font, TCallbacks::RestoreGlyph, num, EntryBytes(*font.Glyf, font.Glyf->Entry(target)));
         TGlyphEntry e;
         e.kind = r.kind;
         e.selected = true;

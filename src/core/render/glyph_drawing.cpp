@@ -11,12 +11,14 @@ namespace {
 // Expansion keeps the glyphs of the current path marked, so a component that
 // leads back to one of them is a cycle, not just a glyph used twice.
 bool AddGlyphRec(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
-                 const TOutlineTransform& transform, int depth, std::vector<uint8_t>& onPath) {
+                 const TOutlineTransform& transform, int depth, std::vector<uint8_t>& onPath,
+                 TGlyphSimpleData& scratch) {
     if (!glyf.Valid(glyph)) return false;
     const TGlyphEntry& entry = glyf.Entry(glyph);
     if (entry.kind == GlyphSimple) {
-        if (!entry.simple) return false;
-        return raster.AddOutline(*entry.simple, transform);
+        const TGlyphSimpleData* outline = glyf.Outline(entry, scratch);
+        if (!outline) return false;
+        return raster.AddOutline(*outline, transform);
     }
     if (entry.kind != GlyphComposite) return true;  // empty: nothing to add
     if (!entry.composite) return false;
@@ -25,7 +27,7 @@ bool AddGlyphRec(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
     bool ok = true;
     for (const TGlyphComponent& c : entry.composite->components) {
         const TOutlineTransform placed = TOutlineTransform::FromComponent(c).Then(transform);
-        if (!AddGlyphRec(glyf, int(c.glyphIndex) + 1, raster, placed, depth + 1, onPath)) {
+        if (!AddGlyphRec(glyf, int(c.glyphIndex) + 1, raster, placed, depth + 1, onPath, scratch)) {
             ok = false;
             break;
         }
@@ -58,7 +60,8 @@ bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
     // Appending is all or nothing: a failure half-way through a composite
     // must not leave its first components behind.
     TPixelCoordinates trial = raster;
-    if (!AddGlyphRec(glyf, glyph, trial, transform, 0, onPath)) return false;
+    TGlyphSimpleData scratch;  // a compact outline decoded, one at a time
+    if (!AddGlyphRec(glyf, glyph, trial, transform, 0, onPath, scratch)) return false;
     raster = std::move(trial);
     return true;
 }

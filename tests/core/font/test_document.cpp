@@ -246,8 +246,8 @@ TEST(Document, SaveIsAtomicAndFailuresLeaveTheFile) {
     Bytes before = ReadFile(file.string());
 
     // A step between two points that cannot be stored in 16 bits.
-    font->Glyf->Simple(1)->points[0].x = -20000;
-    font->Glyf->Simple(1)->points[1].x = 20000;
+    font->Glyf->EditSimple(1)->points[0].x = -20000;
+    font->Glyf->EditSimple(1)->points[1].x = 20000;
     font->Hmtx->Set(1, 500, -20000);
     EXPECT_FALSE(font->SaveToFile(file.string()));
     ASSERT_FALSE(font->Messages.empty());
@@ -256,8 +256,8 @@ TEST(Document, SaveIsAtomicAndFailuresLeaveTheFile) {
     EXPECT_EQ(ReadFile(file.string()), before);
 
     // An unwritable folder (root may write anywhere: skip then).
-    font->Glyf->Simple(1)->points[0].x = -100;
-    font->Glyf->Simple(1)->points[1].x = 100;
+    font->Glyf->EditSimple(1)->points[0].x = -100;
+    font->Glyf->EditSimple(1)->points[1].x = 100;
     fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
     if (::access(dir.path.c_str(), W_OK) != 0) {
         EXPECT_FALSE(font->SaveToFile(file.string()));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures.h"
 #include "font/glyf.h"
+#include "font/glyph_records.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -206,17 +209,82 @@ TEST(Glyf, OutlineRecordsRoundTripAndRejectLies) {
     TGlyphSimpleData s = Square(0.25, 1, 10, 10);
     s.instructions = {1, 2, 3};
     LEWriter w;
-    s.WriteRecords(w);
+    records::WriteOutline(s, w);
     EXPECT_EQ(w.Size(), 44u + 4 * 20 + 2 + 3);
     LEReader r(w.Data());
     TGlyphSimpleData back;
-    ASSERT_TRUE(back.ReadRecords(r));
+    ASSERT_TRUE(records::ReadOutline(r, back));
     EXPECT_EQ(back, s);
 
     Bytes lying = w.Data();
     lying[4] = 0xFF;  // numberOfPoints far beyond the bytes
     LEReader r2(lying);
     TGlyphSimpleData untouched = Square(1, 1, 2, 2);
-    EXPECT_FALSE(untouched.ReadRecords(r2));
+    EXPECT_FALSE(records::ReadOutline(r2, untouched));
     EXPECT_EQ(untouched, Square(1, 1, 2, 2));
+}
+
+// An untouched glyph is written from its compact form; the result must be
+// what the editable form of the same glyph gives, for every glyph of real
+// fonts (boxes corrected at reading included).
+TEST(GlyfForms, CompactGlyphsWriteWhatTheirEditableFormWrites) {
+    int fonts = 0;
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
+                             "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
+        if (!FileExists(path)) continue;
+        ++fonts;
+        SCOPED_TRACE(path);
+        auto f = Load(ReadFile(path));
+        ASSERT_TRUE(f);
+        f->RecalculateMetrics();
+        Bytes compactGlyf, compactLoca, editableGlyf, editableLoca;
+        f->Glyf->Write(compactGlyf, compactLoca);
+        int simple = 0;
+        for (int g = 1; g <= f->Glyf->Count(); ++g) {
+            if (f->Glyf->Kind(g) != GlyphSimple) continue;
+            ++simple;
+            ASSERT_TRUE(f->Glyf->IsCompact(g)) << g;
+            const TOutlineCounts before = f->Glyf->Counts(g);
+            const TGlyphBox box = f->Glyf->GlyphBox(g);
+            TGlyphSimpleData* s = f->Glyf->EditSimple(g);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->NumberOfPoints(), before.points);
+            EXPECT_EQ(f->Glyf->GlyphBox(g), box) << g;
+        }
+        EXPECT_GT(simple, 1000);
+        f->Glyf->Write(editableGlyf, editableLoca);
+        EXPECT_EQ(compactGlyf, editableGlyf);
+        EXPECT_EQ(compactLoca, editableLoca);
+    }
+    if (fonts == 0) GTEST_SKIP() << "no DejaVu or FreeFont fonts installed";
+}
+
+// A glyph whose 16-bit steps add up beyond 16 bits reads, but cannot be
+// written: both forms refuse it with the same message.
+TEST(GlyfForms, BothFormsRefuseCoordinatesBeyond16BitsAlike) {
+    std::vector<TGlyphEntry> g;
+    TGlyphSimpleData s;
+    s.points = {{true, 20000, 0}, {true, 30000, 0}, {true, 30000, 10}};
+    s.endPoints = {2};
+    g.push_back(SimpleEntry(s));
+    Bytes image = ImageOf(*MakeFont(std::move(g)));
+    // The second x step 10000 (0x2710) becomes 20000: x reaches 40000.
+    const uint8_t step[] = {0x4E, 0x20, 0x27, 0x10};
+    auto at = std::search(image.begin(), image.end(), std::begin(step), std::end(step));
+    ASSERT_NE(at, image.end());
+    at[2] = 0x4E;
+    at[3] = 0x20;
+    auto f = Load(image);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->Glyf->IsCompact(1));
+    TGlyphSimpleData scratch;
+    EXPECT_EQ(f->Glyf->Outline(1, scratch)->points[1].x, 40000);
+    std::string compact, editable;
+    Bytes glyf, loca;
+    try { f->Glyf->Write(glyf, loca); } catch (const TFontWriteError& e) { compact = e.what(); }
+    f->Glyf->EditSimple(1);
+    try { f->Glyf->Write(glyf, loca); } catch (const TFontWriteError& e) { editable = e.what(); }
+    EXPECT_NE(compact, "");
+    EXPECT_EQ(compact, editable);
 }

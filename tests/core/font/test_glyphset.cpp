@@ -44,7 +44,7 @@ int GlyphOf(const TFTfont& f, uint16_t code) {
 }
 
 double Width(const TFTfont& f, int g) {
-    const TGlyphSimpleData* s = f.Glyf->Simple(g);
+    const TGlyphSimpleData* s = f.Glyf->EditSimple(g);
     return s && !s->points.empty() ? s->points[1].x - s->points[0].x : -1;
 }
 
@@ -334,7 +334,7 @@ TEST(GlyphSetRawTables, Format12IsSplitAndRestoredExactly) {
 
 TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
     auto f = MakeRichFont(4);
-    f->Glyf->Simple(2)->instructions = {0xB0, 0x01};
+    f->Glyf->EditSimple(2)->instructions = {0xB0, 0x01};
     f->Glyf->Entry(4) = CompositeEntry({Component(0)});
     Bytes before = ImageOf(*f);
     f->Glyf->SetSelection({2, 3, 4});
@@ -344,7 +344,7 @@ TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
     EXPECT_EQ(f->Glyf->Kind(4), GlyphComposite);
     EXPECT_EQ(f->Glyf->SelectedCount(), 1);  // the composite stays selected
     ASSERT_TRUE(f->UndoManager.Undo());
-    EXPECT_EQ(f->Glyf->Simple(2)->instructions, (std::vector<uint8_t>{0xB0, 0x01}));
+    EXPECT_EQ(f->Glyf->EditSimple(2)->instructions, (std::vector<uint8_t>{0xB0, 0x01}));
     EXPECT_EQ(ImageOf(*f), before);
     f->Glyf->SetSelection({});
     EXPECT_EQ(ClearSelectedGlyphs(*f).status, TGlyphSetStatus::Nothing);
@@ -509,7 +509,7 @@ TEST(GlyphSetPaste, MalformedBlocksChangeNothing) {
     // Coordinates that only leave the range once scaled are refused too.
     auto f = MakeRichFont(3);
     auto src = MakeRichFont(2);
-    src->Glyf->Simple(2)->points[2].x = 20000;
+    src->Glyf->EditSimple(2)->points[2].x = 20000;
     src->Head->unitsPerEm = 16;
     src->Glyf->SetSelection({2});
     EXPECT_EQ(PasteGlyphs(*f, CopySelectedGlyphs(*src)).status, TGlyphSetStatus::Refused);
@@ -534,6 +534,128 @@ TEST(GlyphSetSequence, UndoingEverythingGivesTheOriginalBytes) {
     ASSERT_TRUE(InsertGlyphs(*f, InsertAtTop, 2).Changed());
     f->Glyf->SetSelection({4, 5, 6});
     ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+    while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+// A simple glyph is held compact from reading until something changes it,
+// then editable. Both forms must give the same file, the same clipboard
+// block and the same undo records, whatever mix of them a command meets.
+TEST(GlyphForms, CommandsGiveTheSameBytesWhateverFormTheGlyphsAreIn) {
+    auto made = MakeRichFont(24);
+    made->Glyf->EditSimple(3)->instructions = {0xB0, 0x01, 0x2C};
+    made->Glyf->EditSimple(7)->points[2] = {false, 333, 171};
+    made->Glyf->Entry(24) = CompositeEntry({Component(2, 5, 5), Component(9)});
+    AddPair(*made, 4, 9, -20);
+    const Bytes image = ImageOf(*Load(ImageOf(*made)));  // as this program writes it
+    struct Case {
+        const char* name;
+        int editableFrom, editableStep;  // glyph numbers turned editable before the commands
+    };
+    const Case cases[] = {{"all compact", 0, 0}, {"every other editable", 1, 2}, {"all editable", 1, 1}};
+    std::vector<std::vector<Bytes>> results;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = Load(image);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->Glyf->IsCompact(1));
+        for (int g = c.editableFrom; c.editableStep && g <= 23; g += c.editableStep) ASSERT_TRUE(f->Glyf->EditSimple(g));
+        EXPECT_EQ(ImageOf(*f), image);
+        std::vector<Bytes> steps;
+        auto record = [&](Bytes b) {
+            steps.push_back(std::move(b));
+            steps.push_back(ImageOf(*f));
+            const std::string size = "undo bytes " + std::to_string(f->UndoManager.MemSize());
+            steps.push_back(Bytes(size.begin(), size.end()));
+        };
+        f->Glyf->SetSelection({2, 3, 7, 24});
+        record(CopySelectedGlyphs(*f));
+        f->Glyf->SetSelection({3, 7, 11});
+        ASSERT_TRUE(ClearSelectedGlyphs(*f).Changed());
+        record({});
+        f->Glyf->SetSelection({5, 6, 8, 9});
+        ASSERT_TRUE(PasteGlyphs(*f, steps[0]).Changed());
+        record({});
+        f->Glyf->SetSelection({4, 10});
+        ASSERT_TRUE(InsertGlyphs(*f, InsertBeforeSelected, 2).Changed());
+        record({});
+        f->Glyf->SetSelection({1, 13, 14, 20});
+        ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+        record({});
+        UndoAll(*f);
+        EXPECT_EQ(ImageOf(*f), image);
+        while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
+        record({});
+        UndoAll(*f);
+        EXPECT_EQ(ImageOf(*f), image);
+        results.push_back(std::move(steps));
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+        ASSERT_EQ(results[i].size(), results[0].size());
+        for (size_t k = 0; k < results[0].size(); ++k) EXPECT_EQ(results[i][k], results[0][k]) << cases[i].name << " step " << k;
+    }
+}
+
+// Undoing a command over a compact glyph brings the outline back in the
+// editable form; the file stays the same bytes.
+TEST(GlyphForms, UndoneGlyphsWriteTheBytesTheyWereReadFrom) {
+    auto f = Load(ImageOf(*MakeRichFont(6)));
+    ASSERT_TRUE(f);
+    const Bytes before = ImageOf(*f);
+    f->Glyf->SetSelection({2});
+    ASSERT_TRUE(ClearSelectedGlyphs(*f).Changed());
+    Bytes block = CopySelectedGlyphs(*f);
+    f->Glyf->SetSelection({1, 3});
+    block = CopySelectedGlyphs(*f);
+    f->Glyf->SetSelection({4, 5});
+    ASSERT_TRUE(PasteGlyphs(*f, block).Changed());
+    UndoAll(*f);
+    for (int g : {2, 4, 5}) EXPECT_FALSE(f->Glyf->IsCompact(g)) << g;
+    EXPECT_TRUE(f->Glyf->IsCompact(6));
+    EXPECT_EQ(ImageOf(*f), before);
+}
+
+// A fuzzed font mapped code 0x25 to glyph 65,491 of 212; inserting, pasting,
+// clearing and deleting then undoing left it at 65,464. Ids that name no
+// glyph stay as they are in every command and its undo, also those that
+// name an inserted glyph for a while.
+TEST(GlyphSetBadInput, IdsBeyondTheFontStayAsTheyAreAndUndoGivesTheBytesBack) {
+    auto made = MakeRichFont(20);
+    made->Glyf->Entry(20) = CompositeEntry({Component(1), Component(22), Component(60000)});
+    made->Cmap->SetMapping(3, 1, 0x25, 65491);
+    made->Cmap->SetMapping(3, 1, 0x26, 21);  // names an inserted glyph while the insertion stands
+    AddPair(*made, 5, 60000, -7);
+    AddPair(*made, 21, 3, -9);
+    auto f = Load(ImageOf(*made));
+    ASSERT_TRUE(f);
+    int warnings = 0;
+    for (const auto& p : f->Problems)
+        if (p.find("beyond") != std::string::npos) {
+            ++warnings;
+            EXPECT_EQ(p, "cmap, kern, glyf components: glyph ids beyond the font's 20 glyphs refer to no glyph and "
+                         "are kept as they are");
+        }
+    EXPECT_EQ(warnings, 1);
+    const Bytes before = ImageOf(*f);
+
+    f->Glyf->SetSelection({3, 8, 15});
+    ASSERT_TRUE(InsertGlyphs(*f, InsertBeforeSelected, 2).Changed());
+    EXPECT_EQ(GlyphOf(*f, 0x25), 65491);
+    EXPECT_EQ(GlyphOf(*f, 0x26), 21);
+    EXPECT_EQ(Pairs(*f)[0].right, 60000);
+    EXPECT_EQ(f->Glyf->Composite(26)->components[2].glyphIndex, 60000);
+    f->Glyf->SetSelection({1, 2});
+    Bytes block = CopySelectedGlyphs(*f);
+    f->Glyf->SetSelection({5, 6});
+    ASSERT_TRUE(PasteGlyphs(*f, block).Changed());
+    f->Glyf->SetSelection({4, 9});
+    ASSERT_TRUE(ClearSelectedGlyphs(*f).Changed());
+    f->Glyf->SetSelection({1, 2, 12});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    EXPECT_EQ(GlyphOf(*f, 0x25), 65491);
     UndoAll(*f);
     EXPECT_EQ(ImageOf(*f), before);
     while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());

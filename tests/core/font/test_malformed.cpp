@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fixtures.h"
+#include "glyphset_exercise.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -98,6 +99,8 @@ TEST(Malformed, FuzzRegressionInputs) {
     if (!fs::exists(dir)) GTEST_SKIP();
     for (const auto& e : fs::directory_iterator(dir)) {
         SCOPED_TRACE(e.path().string());
-        Exercise(ReadFile(e.path().string()));
+        const Bytes input = ReadFile(e.path().string());
+        Exercise(input);
+        EXPECT_EQ(fuzz::ExerciseGlyphSet(input), "");
     }
 }

@@ -27,7 +27,7 @@ TEST(Templates, UnicodeTemplateHasItsValues) {
     EXPECT_EQ(f->Head->unitsPerEm, 1204);
     EXPECT_EQ(f->Head->lowestRecPPEM, 3);
     EXPECT_EQ(f->NumGlyphs(), 4);
-    const TGlyphSimpleData* frame = f->Glyf->Simple(1);
+    const TGlyphSimpleData* frame = f->Glyf->EditSimple(1);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->endPoints, (std::vector<uint16_t>{3, 7}));
     EXPECT_EQ(frame->points[2], (TGlyphPoint{true, 752, 752}));
@@ -62,7 +62,7 @@ TEST(Templates, SymbolTemplateHasASymbolSubtableAnd2048Units) {
     EXPECT_NE(f->Cmap->FindSubtable(3, 0), 0u);
     EXPECT_EQ(f->Cmap->FindSubtable(3, 1), 0u);
     EXPECT_EQ(GlyphFor(*f, 3, 0, 0x20), 3);
-    EXPECT_EQ(f->Glyf->Simple(1)->points[6], (TGlyphPoint{true, 1248, 1248}));
+    EXPECT_EQ(f->Glyf->EditSimple(1)->points[6], (TGlyphPoint{true, 1248, 1248}));
     EXPECT_EQ(f->OS2->xAvgCharWidth, 1989);
     EXPECT_EQ(f->OS2->ySuperscriptYOffset, 790);
     EXPECT_EQ(f->Hmtx->Get(2), (THmtxEntry{1024, 128}));
