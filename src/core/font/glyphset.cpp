@@ -784,7 +784,15 @@ public:
         }
         RunDeselectAll(f);
         f.UndoManager.AddRepeat(Proc(f, InsertGlyphsAt), d1, d2, d3);
+        InsertEmpty(f, fresh, count, adjusted);
+    }
 
+    // Inserts empty, selected glyphs at the numbers `fresh` (the places
+    // `adjusted`, `count` glyphs each) with every table in step, and stores
+    // the undo that removes exactly them.
+    static void InsertEmpty(TFTfont& f, const std::vector<uint16_t>& fresh, uint16_t count,
+                            const std::vector<uint16_t>& adjusted) {
+        const size_t n = f.Glyf->Count();
         TGlyphSetUndoData d;
         THmtxEntry first = f.Hmtx ? f.Hmtx->Get(1) : THmtxEntry{};
         uint16_t nextIndex = HasPostNames(f) ? f.Post->NextFreeIndex() : 0;
@@ -1089,27 +1097,9 @@ void AppendGlyphsForPaste(TFTfont& f, uint16_t count) {
     const size_t n = f.Glyf->Count();
     TCallbacks::RunDeselectAll(f);
     std::vector<uint16_t> fresh;
-    TGlyphSetUndoData d;
-    THmtxEntry first = f.Hmtx ? f.Hmtx->Get(1) : THmtxEntry{};
-    uint16_t nextIndex = HasPostNames(f) ? f.Post->NextFreeIndex() : 0;
-    for (uint16_t i = 0; i < count; ++i) {
+    for (uint16_t i = 0; i < count; ++i)
         fresh.push_back(uint16_t(n + 1 + i));
-        TGlyphEntry e;
-        e.kind = GlyphEmpty;
-        e.selected = true;
-        d.glyphs.push_back(std::move(e));
-        d.metrics.push_back(first);
-        d.names.push_back({uint16_t(std::min<size_t>(nextIndex + i, TFTpost::kLastOwnIndex)), ""});
-    }
-    TGlyphSetUndoData images;
-    SnapshotCmap(f, images.cmapImages);
-    SnapshotRawTables(f, images.tables);
-    ApplyInsertion(f, fresh, d);
-    LEWriter w;
-    w.U16(count);
-    w.Append(images.Serialize());
-    TIndexBlocks b = ListBlocks({uint16_t(n + 1)});
-    TCallbacks::Store(f, TCallbacks::RemoveInsertedGlyphs, w.Data(), b.count, b.indices);
+    TCallbacks::InsertEmpty(f, fresh, count, {uint16_t(n + 1)});
 }
 
 }  // namespace

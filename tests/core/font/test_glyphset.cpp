@@ -404,7 +404,7 @@ TEST(GlyphSetPaste, PlacesOfRecordsAndExactUndoRedo) {
         {"a mix, selection of another count", {2, 9, 11}, {1}, {{2, 1002}, {7, 1009}, {8, 1011}, {1, 10}}, 8},
     };
     auto src = MakeRichFont(12);
-    for (int g = 1; g <= 12; ++g) *src->Glyf->Simple(g) = Square(0, 0, 1000 + g, 1000 + g);
+    for (int g = 1; g <= 12; ++g) *src->Glyf->EditSimple(g) = Square(0, 0, 1000 + g, 1000 + g);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         src->Glyf->SetSelection(c.copied);
