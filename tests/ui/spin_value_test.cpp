@@ -34,6 +34,7 @@ enum class TAct { Up, Down, Leave, Read };
 
 TEST(SpinValue, TypingSteppingAndLeaving) {
     const double kTop = 9223372036854775807.0;  // 2^63 as a double
+    const std::string kHuge(400, '9');
     const struct {
         const char* what;
         TField field;
@@ -56,6 +57,9 @@ TEST(SpinValue, TypingSteppingAndLeaving) {
         {"text that is no number gives back the last value", {0, 0, 2}, 4, "12x", TAct::Leave, "4.00", 4},
         {"exponents are not typed numbers", {0, 0, 0}, 30, "1e3", TAct::Leave, "30", 30},
         {"blanks around a number", {0, 0, 0}, 1, " 100 ", TAct::Leave, "100", 100},
+        {"nan is not a number", {0, 0, 2}, 3, "nan", TAct::Leave, "3.00", 3},
+        {"nor is inf", {0, 0, 2}, 3, "-inf", TAct::Leave, "3.00", 3},
+        {"a number past any double", {0, 0, 0}, 3, kHuge.c_str(), TAct::Leave, "3", 3},
         {"empty text without AllowEmpty reads as the last value", {0, 0, 2}, 6, "", TAct::Read, "", 6},
         {"empty text without AllowEmpty shows it again on leaving", {0, 0, 2}, 6, "", TAct::Leave, "6.00", 6},
         {"empty text with AllowEmpty stays empty and reads 0", {0, 0, 2, true}, 6, "", TAct::Leave, "", 0},
@@ -155,6 +159,20 @@ TEST(SpinEdit, ArrowKeysStepAndLettersAreDropped) {
     EXPECT_EQ(edit.text(), QStringLiteral("7")) << "typing is off, the buttons still step";
     edit.StepUp();
     EXPECT_EQ(edit.text(), QStringLiteral("8"));
+
+    // Disabled: the disabled colour, no text with ClearTextWhileDisabled, the
+    // hidden number still read; enabled again: the text and colour come back.
+    edit.SetColorEnabled(Qt::white);
+    edit.SetColorDisabled(Qt::lightGray);
+    edit.SetClearTextWhileDisabled(true);
+    edit.setEnabled(false);
+    EXPECT_EQ(edit.text(), QString());
+    EXPECT_EQ(edit.SavedText(), QStringLiteral("8"));
+    EXPECT_EQ(edit.Value(), 8);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::lightGray));
+    edit.setEnabled(true);
+    EXPECT_EQ(edit.text(), QStringLiteral("8"));
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(Qt::white));
 }
 
 }  // namespace
