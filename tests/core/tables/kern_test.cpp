@@ -90,7 +90,9 @@ TEST(Kern, SubtablesPastTheSixteenBitLength) {
         ASSERT_TRUE(back.Read(out, warnings));
         EXPECT_EQ(back.GetSubtable(0)->Pairs(), k.GetSubtable(0)->Pairs());
         EXPECT_EQ(!warnings.empty(), c.readWarning);
-        if (c.readWarning) EXPECT_NE(warnings[0].find("more than its 16-bit length holds"), std::string::npos);
+        if (c.readWarning) {
+            EXPECT_NE(warnings[0].find("more than its 16-bit length holds"), std::string::npos);
+        }
     }
 }
 
