@@ -87,7 +87,7 @@ TEditResult TTransformWindowModel::ApplyPosition(const TEditorSelectionView& s, 
         if (e.SelectedContours.empty())
             return {};
         // The lower-left corner of the selection's pixel box lands on (X, Y).
-        const TPointD corner = s.View.ScreenToFont(double(s.SelectionRect.Left), double(s.SelectionRect.Bottom));
+        const TPointD corner = s.View.ScreenToFont(double(s.SelectionRect.left), double(s.SelectionRect.bottom));
         const double x = Fields.X.value_or(0), y = Fields.Y.value_or(0);
         const std::vector<uint16_t> contours = e.SelectedContours;
         return InLevel(history, "Move contours", [&] { return e.MoveContours(x - corner.X, corner.Y - y, contours); });
@@ -154,8 +154,8 @@ TEditResult TTransformWindowModel::ApplySize(const TEditorSelectionView& s, TOut
     if (!s.ContourMode || e.SelectedContours.empty())
         return {};
     // The pixel box in whole font units.
-    const TPointD topLeft = s.View.ScreenToFont(double(s.SelectionRect.Left), double(s.SelectionRect.Top));
-    const TPointD bottomRight = s.View.ScreenToFont(double(s.SelectionRect.Right), double(s.SelectionRect.Bottom));
+    const TPointD topLeft = s.View.ScreenToFont(double(s.SelectionRect.left), double(s.SelectionRect.top));
+    const TPointD bottomRight = s.View.ScreenToFont(double(s.SelectionRect.right), double(s.SelectionRect.bottom));
     const double w = double(RoundEven(bottomRight.X) - RoundEven(topLeft.X));
     const double h = double(RoundEven(topLeft.Y) - RoundEven(bottomRight.Y));
     const double sx = w != 0 ? Fields.HSize / w : 1;

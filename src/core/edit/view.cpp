@@ -132,17 +132,17 @@ TGridDots GridDots(const TEditorView& view, int distance) {
 TPixelRect SelectionRect(const std::vector<TPixelRect>& rects) {
     TPixelRect r{123456, 123456, -123456, -123456};
     for (const TPixelRect& c : rects) {
-        r.Left = std::min(r.Left, c.Left);
-        r.Top = std::min(r.Top, c.Top);
-        r.Right = std::max(r.Right, c.Right);
-        r.Bottom = std::max(r.Bottom, c.Bottom);
+        r.left = std::min(r.left, c.left);
+        r.top = std::min(r.top, c.top);
+        r.right = std::max(r.right, c.right);
+        r.bottom = std::max(r.bottom, c.bottom);
     }
     return r;
 }
 
 void SelectionCentre(const TPixelRect& r, int64_t& cx, int64_t& cy) {
-    cx = DivTrunc(r.Left + r.Right, 2);
-    cy = DivTrunc(r.Top + r.Bottom, 2);
+    cx = DivTrunc(int64_t(r.left) + r.right, 2);
+    cy = DivTrunc(int64_t(r.top) + r.bottom, 2);
 }
 
 void ClampForDrawing(int64_t& x, int64_t& y, int width, int height) {
@@ -151,10 +151,10 @@ void ClampForDrawing(int64_t& x, int64_t& y, int width, int height) {
 }
 
 TPixelRect ClampForDrawing(const TPixelRect& r, int width, int height) {
-    TPixelRect c = r;
-    ClampForDrawing(c.Left, c.Top, width, height);
-    ClampForDrawing(c.Right, c.Bottom, width, height);
-    return c;
+    int64_t l = r.left, t = r.top, rr = r.right, b = r.bottom;
+    ClampForDrawing(l, t, width, height);
+    ClampForDrawing(rr, b, width, height);
+    return {int32_t(l), int32_t(t), int32_t(rr), int32_t(b)};
 }
 
 std::vector<TMarker> VisibleMarkers(const std::vector<TMarker>& markers, int width, int height, bool showAllPoints) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "render/pixel_coordinates.h"  // TPixelRect
+
 namespace ovl {
 
 // Rounds to the nearest integer, halves to even, as every pixel position
@@ -17,11 +19,6 @@ int64_t RoundEven(double v);
 struct TPointD {
     double X = 0;
     double Y = 0;
-};
-
-struct TPixelRect {
-    int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const TPixelRect&) const = default;
 };
 
 struct TScrollRange {
