@@ -63,6 +63,7 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     EditorCmds = new TEditorCommands(*this, this);
     HelpCmds = new THelpCommands(*this, this);
     Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
+    EditorCmds->SetEditorHost(this);
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
 
     CreateMenus();
@@ -82,12 +83,17 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TOVLMainForm::~TOVLMainForm() {
-    // The child windows go after this body has run; what they signal on the
-    // way out must not reach the half-destroyed frame.
+    // The child windows go while the frame is still whole: what they signal
+    // on the way out reaches a frame that ignores it, never one whose
+    // interfaces are already gone.
     Closing = true;
     disconnect(Area, nullptr, this, nullptr);
     for (TCommandGroup* c : Controllers)
         c->SetTarget({});
+    for (QMdiSubWindow* w : Area->subWindowList())
+        disconnect(w, nullptr, this, nullptr);
+    delete Area;
+    Area = nullptr;
 }
 
 void TOVLMainForm::CreateMenus() {
@@ -456,6 +462,7 @@ TCommandTarget TOVLMainForm::ActiveTarget() const {
     t.Window = Area->currentSubWindow();
     t.Overview = CurrentOverview();
     t.OverviewActive = t.Window && OverviewOf(t.Window) != nullptr;
+    t.Editor = t.Window ? qobject_cast<TGlyphEditForm*>(t.Window->widget()) : nullptr;
     return t;
 }
 
@@ -472,10 +479,12 @@ void TOVLMainForm::UpdateMenuItems() {
     update();
 }
 
-bool TOVLMainForm::IsActiveOverview(const TMDIChild* overview) const {
+bool TOVLMainForm::IsActiveChildWidget(const QWidget* child) const {
     const QMdiSubWindow* active = Area->currentSubWindow();
-    return active && overview && active->widget() == overview;
+    return active && child && active->widget() == child;
 }
+
+bool TOVLMainForm::IsActiveOverview(const TMDIChild* overview) const { return IsActiveChildWidget(overview); }
 
 bool TOVLMainForm::SaveOverview(TMDIChild* overview) { return FileCmds->SaveOverview(overview); }
 
@@ -526,6 +535,32 @@ TMDIChild* TOVLMainForm::CreateMDIChild(const QString& path, bool untitled) {
     sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, QSize(560, 420)));
     Area->setActiveSubWindow(sub);
     return child;
+}
+
+QMdiSubWindow* TOVLMainForm::AddChildWindow(QWidget* child) {
+    QList<QRect> open;
+    for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            open.append(w->geometry());
+    // The window's own size plus the sub-window's frame and title bar.
+    const QSize wanted = child->size() + QSize(8, 32);
+    QMdiSubWindow* sub = Area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(ProgramIcon());
+    connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
+    sub->show();
+    sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, wanted));
+    Area->setActiveSubWindow(sub);
+    return sub;
+}
+
+int TOVLMainForm::GridDistance() const { return EditorCmds->GridDistance; }
+
+bool TOVLMainForm::ShowBearings() const { return EditorCmds->Action(TEditorCommands::ShowBearings)->isChecked(); }
+
+void TOVLMainForm::EditorChanged(TGlyphEditForm* editor) {
+    if (IsActiveChildWidget(editor))
+        UpdateMenuItems();
 }
 
 void TOVLMainForm::StartupIdle(const QString& commandLineFile) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "app/commands/command_group.h"
+#include "editor/editor_host.h"
 #include "overview/overview_host.h"
 
 class QDockWidget;
@@ -29,7 +30,7 @@ class THistoryCommands;
 class TViewCommands;
 class TvrcExtendedSpinEdit;
 
-class TOVLMainForm : public QMainWindow, public ICommandHost, public IOverviewHost {
+class TOVLMainForm : public QMainWindow, public ICommandHost, public IOverviewHost, public IEditorHost {
     Q_OBJECT
 public:
     explicit TOVLMainForm(QWidget* parent = nullptr);
@@ -40,7 +41,15 @@ public:
     QMdiArea* MdiArea() const override { return Area; }
     QList<TMDIChild*> Overviews() const override;
     TMDIChild* CreateMDIChild(const QString& path, bool untitled) override;
+    QMdiSubWindow* AddChildWindow(QWidget* child) override;
     void UpdateMenuItems() override;
+
+    // IEditorHost
+    int GridDistance() const override;
+    bool ShowBearings() const override;
+    const QList<int>& HorizontalGuides() const override { return GuidesH; }
+    const QList<int>& VerticalGuides() const override { return GuidesV; }
+    void EditorChanged(TGlyphEditForm* editor) override;
 
     // IOverviewHost
     bool SaveOverview(TMDIChild* overview) override;
@@ -92,6 +101,7 @@ protected:
 
 private:
     TCommandTarget ActiveTarget() const;
+    bool IsActiveChildWidget(const QWidget* child) const;
     // Where Tile, Cascade and new windows go: the work area less what
     // floating tool windows cover.
     QRect ArrangeArea() const;
@@ -124,6 +134,8 @@ private:
     QDockWidget* DockApplyCancel = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QList<int> GuidesH;
+    QList<int> GuidesV;
     bool Closing = false;
     bool PlaceToolWindows = false;
 };

@@ -68,6 +68,8 @@ public:
     int CurrentGlyph() const { return Current; }
     void GlyphAt(int x, int y);
     QString Hint() const { return HintText; }
+    // The PostScript name the overview shows for a glyph (number from 1).
+    QString GlyphName(int glyphNumber) const { return Captions.Name(glyphNumber - 1); }
 
     const TOverviewGeometry& Geometry() const { return Grid; }
     const TCellStyle& Style() const { return CellStyle; }

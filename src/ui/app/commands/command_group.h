@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "editor/glyph_edit_form.h"
 #include "overview/mdichild.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ struct TCommandTarget {
     bool AnyWindow = false;          // any child window is open
     QPointer<TMDIChild> Overview;    // the overview of the font `Window` belongs to
     bool OverviewActive = false;     // `Window` is that overview itself
+    QPointer<TGlyphEditForm> Editor;  // `Window` is a glyph editor
 };
 
 // The frame as the controllers see it.
@@ -43,6 +45,8 @@ public:
     virtual QList<TMDIChild*> Overviews() const = 0;
     // A new overview window for a font document not attached yet.
     virtual TMDIChild* CreateMDIChild(const QString& path, bool untitled) = 0;
+    // Shows a child window (a glyph editor) in the work area and activates it.
+    virtual QMdiSubWindow* AddChildWindow(QWidget* child) = 0;
     virtual void UpdateMenuItems() = 0;
 };
 

@@ -2,7 +2,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
+#include "editor/glyph_edit_form.h"
+#include "font/font.h"
+#include "overview/mdichild.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "widgets/spin_edit.h"
 
@@ -12,7 +18,11 @@ TEditorCommands::TEditorCommands(ICommandHost& host, QObject* parent) : TCommand
     auto* modes = new QActionGroup(this);
     for (const auto& [id, name, text, hint] : {std::tuple{ModeContour, "ModeContourItem", "&Contour", "Contour Mode"},
                                                std::tuple{ModePoint, "ModePointItem", "&Point", "Point Mode"}}) {
-        QAction* a = Later(id, name, tr(text), tr(hint));
+        const bool contour = id == ModeContour;
+        QAction* a = Make(id, name, tr(text), tr(hint), [this, contour] {
+            if (TGlyphEditForm* e = ActiveEditor())
+                e->SetContourMode(contour);
+        });
         a->setCheckable(true);
         modes->addAction(a);
     }
@@ -30,7 +40,7 @@ TEditorCommands::TEditorCommands(ICommandHost& host, QObject* parent) : TCommand
     // The drawing controls act on a glyph editor; they stay disabled until one is active.
     const auto control = [this](TId id, const char* name, const char* text, const char* hint, bool checkable,
                                 bool down) {
-        QAction* a = Make(id, name, tr(text), tr(hint), [] {});
+        QAction* a = Make(id, name, tr(text), tr(hint), [this, id] { DrawingControl(id); });
         a->setCheckable(checkable);
         a->setChecked(down);
         return a;
@@ -49,6 +59,86 @@ TEditorCommands::TEditorCommands(ICommandHost& host, QObject* parent) : TCommand
     shown->addAction(control(ShowOnPoints, "TBShowOnPoints", "On", "Show on curve Points", true, false));
 }
 
+void TEditorCommands::DrawingControl(TId id) {
+    TGlyphEditForm* e = ActiveEditor();
+    switch (id) {
+    case ZoomIn:
+        At(ZoomIn)->setChecked(false);
+        if (e)
+            e->SetZoom(e->Zoom() * 2);
+        break;
+    case ZoomOut:
+        if (e)
+            e->SetZoom(e->Zoom() / 2);
+        break;
+    case Center:
+        if (e)
+            e->FitGlyph();
+        break;
+    case ShowGrid:
+        GridDistance = At(ShowGrid)->isChecked() ? std::abs(GridDistance) : -std::abs(GridDistance);
+        if (e)
+            e->Repaint();
+        break;
+    case SnapToGrid: Settings().SnapToGridlines = At(SnapToGrid)->isChecked(); break;
+    case ShowBearings:
+        if (e)
+            e->Repaint();
+        break;
+    case ToolContour:
+    case ToolPoint:
+        if (e)
+            e->SetContourMode(id == ToolContour);
+        break;
+    case ShowAllPoints:
+    case ShowOnPoints:
+        if (e)
+            e->SetShowAllPoints(At(ShowAllPoints)->isChecked());
+        break;
+    default: break;
+    }
+}
+
+TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphNumber) {
+    if (!overview || !overview->HasDocument() || glyphNumber < 1)
+        return nullptr;
+    TFTfont& font = *overview->Document();
+    if (!font.Glyf || glyphNumber > font.Glyf->Count())
+        return nullptr;
+    for (QWidget* w : overview->GlyphEditors()) {
+        auto* open = qobject_cast<TGlyphEditForm*>(w);
+        if (open && open->Glyph() == glyphNumber) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
+                sub->mdiArea()->setActiveSubWindow(sub);
+            return open;
+        }
+    }
+    if (overview->GlyphEditors().size() >= kMaxEditorsPerFont)
+        return nullptr;
+    const int kind = font.Glyf->Kind(glyphNumber);
+    if (kind == GlyphComposite) {
+        Messages().Info(QStringLiteral("The composite glyph editor is not available in this version of Ovalin yet."));
+        return nullptr;
+    }
+    if (kind != GlyphSimple) {
+        Messages().Info(QStringLiteral("Empty glyphs cannot be opened for editing in this version of Ovalin yet."));
+        return nullptr;
+    }
+    // The editor changes the outline; hinting instructions would no longer fit it.
+    if (TGlyphSimpleData* s = font.Glyf->EditSimple(glyphNumber); s && !s->instructions.empty()) {
+        s->instructions.clear();
+        font.Modified = true;
+    }
+    auto* editor = new TGlyphEditForm(EditorHost, font, glyphNumber, TWindowTag::Editor(overview->Tag().FontNumber()));
+    editor->setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
+    overview->AddGlyphEditor(editor);
+    connect(editor, &TGlyphEditForm::Closed, overview, [overview] { overview->Redraw(); });
+    Host.AddChildWindow(editor);
+    editor->FitGlyph();
+    Host.UpdateMenuItems();
+    return editor;
+}
+
 TvrcExtendedSpinEdit* TEditorCommands::CreateZoomField(QWidget* parent) {
     Zoom = new TvrcExtendedSpinEdit(parent);
     Zoom->setObjectName(QStringLiteral("TBEditZoomFactor"));
@@ -58,30 +148,46 @@ TvrcExtendedSpinEdit* TEditorCommands::CreateZoomField(QWidget* parent) {
     Zoom->SetButtonsVisible(false);
     Zoom->SetAllowEmpty(true);
     Zoom->SetValue(20);
-    // Text that is not a number gives back the last zoom; without a glyph
-    // editor there is nothing to zoom.
-    connect(Zoom, &QLineEdit::returnPressed, this, [this] { Zoom->Value(); });
+    // Text that is not a number gives back the last zoom.
+    connect(Zoom, &QLineEdit::returnPressed, this, [this] {
+        const double percent = Zoom->Value();
+        if (TGlyphEditForm* e = ActiveEditor())
+            e->SetZoom(percent * 10);
+    });
     return Zoom;
 }
 
 void TEditorCommands::UpdateState() {
-    EnableAll({ContoursNew, ModeContour, ModePoint}, false);
-    // No glyph editor exists yet: every editing command is off.
-    EnableAll(
-        {ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve, ZoomIn,
-         ZoomOut, Center, ShowGrid, SnapToGrid, ShowBearings, ToolContour, ToolPoint, ShowAllPoints, ShowOnPoints},
-        false);
+    At(ContoursNew)->setEnabled(false);
+    // The point and contour commands come with the editor's interaction.
+    EnableAll({ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve},
+              false);
+    const std::initializer_list<int> drawing = {ModeContour, ModePoint, ZoomIn,        ZoomOut,
+                                                Center,      ShowGrid,  SnapToGrid,    ShowBearings,
+                                                ToolContour, ToolPoint, ShowAllPoints, ShowOnPoints};
+    TGlyphEditForm* e = ActiveEditor();
+    if (!e) {
+        if (!Target.AnyWindow || Target.OverviewActive) {
+            EnableAll(drawing, false);
+            if (ZoomAction)
+                ZoomAction->setEnabled(false);
+            if (Zoom)
+                Zoom->clear();
+        }
+        return;
+    }
+    EnableAll(drawing, true);
+    At(ModeContour)->setChecked(e->ContourMode());
+    At(ModePoint)->setChecked(!e->ContourMode());
+    At(ToolContour)->setChecked(e->ContourMode());
+    At(ToolPoint)->setChecked(!e->ContourMode());
+    At(ShowAllPoints)->setChecked(e->ShowAllPoints());
+    At(ShowOnPoints)->setChecked(!e->ShowAllPoints());
+    At(ShowGrid)->setChecked(GridDistance > 0);
     if (ZoomAction)
-        ZoomAction->setEnabled(false);
-    if (Zoom)
-        Zoom->clear();
-}
-
-void TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphNumber) {
-    // The glyph editor window comes with its own change; until then a
-    // request to edit a glyph changes nothing.
-    Q_UNUSED(overview);
-    Q_UNUSED(glyphNumber);
+        ZoomAction->setEnabled(true);
+    if (Zoom && !Zoom->hasFocus())
+        Zoom->SetValue(e->Zoom() / 10);
 }
 
 }  // namespace ovl

@@ -10,6 +10,7 @@
 
 namespace ovl {
 
+class IEditorHost;
 class TvrcExtendedSpinEdit;
 
 class TEditorCommands : public TCommandGroup {
@@ -50,11 +51,21 @@ public:
     // The toolbar's action holding the zoom field, enabled with the others.
     void SetZoomFieldAction(QAction* action) { ZoomAction = action; }
 
-    // Glyph `glyphNumber` (from 1) of the overview's font is to be edited.
-    void OpenGlyphEditor(TMDIChild* overview, int glyphNumber);
-    bool CanEditGlyphs() const { return false; }
+    // Glyph `glyphNumber` (from 1) of the overview's font is to be edited:
+    // its editor comes to the front, or a new one opens (at most five per
+    // font). Returns the editor, null when none opened.
+    TGlyphEditForm* OpenGlyphEditor(TMDIChild* overview, int glyphNumber);
+    bool CanEditGlyphs() const { return true; }
+    static constexpr int kMaxEditorsPerFont = 5;
+    void SetEditorHost(IEditorHost* host) { EditorHost = host; }
+
+    // Grid spacing of every editor; negative: hidden.
+    int GridDistance = -50;
 
 private:
+    void DrawingControl(TId id);
+    TGlyphEditForm* ActiveEditor() const { return Target.Editor; }
+    IEditorHost* EditorHost = nullptr;
     TvrcExtendedSpinEdit* Zoom = nullptr;
     QAction* ZoomAction = nullptr;
 };

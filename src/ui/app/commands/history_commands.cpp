@@ -52,17 +52,34 @@ void THistoryCommands::UpdateState() {
         Disable();
         return;
     }
-    TMDIChild* overview = ActiveOverview();
-    if (!overview)
-        return;  // glyph editors bring their own history
-    TvrcUndoRedoRepeat& history = overview->Document()->UndoManager;
-    ShowHistory(history);
+    TvrcUndoRedoRepeat* history = nullptr;
+    TFTfont* font = nullptr;
+    if (TGlyphEditForm* editor = Target.Editor) {
+        history = &editor->UndoOption();
+        font = &editor->Document();
+    } else if (TMDIChild* overview = ActiveOverview()) {
+        history = &overview->Document()->UndoManager;
+        font = overview->Document();
+    }
+    if (!history)
+        return;
+    ShowHistory(*history);
     // A font whose changes can still be undone is a changed font, also after Save.
-    if (history.CanUndo())
-        overview->Document()->Modified = true;
+    if (history->CanUndo())
+        font->Modified = true;
 }
 
 void THistoryCommands::RunLevels(int levels, bool undo) {
+    if (TGlyphEditForm* editor = Target.Editor) {
+        // The editor's own history, with one repaint for the whole run.
+        TvrcUndoRedoRepeat& history = editor->UndoOption();
+        editor->BeginRedrawLock();
+        for (int k = 0; k < levels && (undo ? history.Undo() : history.Redo()); ++k) {
+        }
+        editor->EndRedrawLock();
+        Host.UpdateMenuItems();
+        return;
+    }
     TMDIChild* o = ActiveOverview();
     if (!o || levels <= 0 || !ConfirmCloseGlyphEditors())
         return;
@@ -84,6 +101,13 @@ void THistoryCommands::EditUndo() { EditUndoLevels(1); }
 void THistoryCommands::EditRedo() { EditRedoLevels(1); }
 
 void THistoryCommands::EditRepeat() {
+    if (TGlyphEditForm* editor = Target.Editor) {
+        editor->BeginRedrawLock();
+        editor->UndoOption().Repeat();
+        editor->EndRedrawLock();
+        Host.UpdateMenuItems();
+        return;
+    }
     TMDIChild* o = ActiveOverview();
     if (!o || !ConfirmCloseGlyphEditors())
         return;
@@ -95,9 +119,10 @@ void THistoryCommands::EditRepeat() {
 void THistoryCommands::FillUndoList(QMenu* menu, bool undo) {
     menu->clear();
     TMDIChild* o = ActiveOverview();
-    if (!o)
+    TGlyphEditForm* editor = Target.Editor;
+    if (!o && !editor)
         return;
-    const TvrcUndoRedoRepeat& history = o->Document()->UndoManager;
+    const TvrcUndoRedoRepeat& history = editor ? editor->UndoOption() : o->Document()->UndoManager;
     const std::vector<std::string> captions = undo ? history.UndoCaptions() : history.RedoCaptions();
     for (size_t k = 0; k < captions.size(); ++k) {
         const int levels = int(k) + 1;

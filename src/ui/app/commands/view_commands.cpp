@@ -62,6 +62,8 @@ void TViewCommands::ViewUpdateWindowsItemClick() {
         if (auto* o = qobject_cast<TMDIChild*>((*it)->widget())) {
             o->LayoutGrid();
             o->Redraw();
+        } else if (auto* editor = qobject_cast<TGlyphEditForm*>((*it)->widget())) {
+            editor->Repaint();
         } else if ((*it)->widget()) {
             (*it)->widget()->update();
         }
@@ -85,7 +87,12 @@ void TViewCommands::UpdateAllUndoObjects() {
         o->Document()->UndoManager.SetMaxCount(s.UndoOptionOverviewMaxCount);
         o->Document()->UndoManager.SetMaxSize(int64_t(s.UndoOptionOverviewMaxSize) * 1024);
     }
-    // Glyph editors' histories join here when the editors exist.
+    for (QMdiSubWindow* w : Host.MdiArea()->subWindowList()) {
+        if (auto* editor = qobject_cast<TGlyphEditForm*>(w->widget())) {
+            editor->UndoOption().SetMaxCount(s.UndoOptionSimpleEditMaxCount);
+            editor->UndoOption().SetMaxSize(int64_t(s.UndoOptionSimpleEditMaxSize) * 1024);
+        }
+    }
     Host.UpdateMenuItems();
 }
 

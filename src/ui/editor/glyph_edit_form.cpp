@@ -1,0 +1,407 @@
+#include "editor/glyph_edit_form.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstring>
+
+#include "editor/editor_host.h"
+#include "font/font.h"
+#include "platform/settings.h"
+#include "render/scanline_fill.h"
+
+namespace ovl {
+
+namespace {
+
+constexpr int kRuler = 18;
+constexpr uint32_t kSilver = 0xFFC0C0C0u;
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kGray = 0xFF808080u;
+
+// A plain child whose painting and events the form handles.
+class TPaintBox : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (OnPaint)
+            OnPaint(p);
+    }
+};
+
+QString ShortestText(double v) {
+    QString t = QString::number(v, 'f', 6);
+    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.'))))
+        t.chop(1);
+    return t.left(20);
+}
+
+}  // namespace
+
+TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWindowTag tag, QWidget* parent)
+    : QWidget(parent), Host(host), Font(font), GlyphNumber(glyph) {
+    tag.AttachTo(this);
+    setObjectName(QStringLiteral("GlyphEditForm"));
+    setWindowTitle(tr("Simple Glyph"));
+    History.SetAllowGroupUndo(false);
+    History.SetMaxCount(Settings().UndoOptionSimpleEditMaxCount);
+    History.SetMaxSize(int64_t(Settings().UndoOptionSimpleEditMaxSize) * 1024);
+    Ops = std::make_unique<TOutlineEditor>(font, glyph, History);
+    Ops->OnChanged = [this] { Repaint(); };
+
+    auto* corner = new QWidget(this);
+    corner->setObjectName(QStringLiteral("Panel2"));
+    corner->setFixedSize(kRuler, kRuler);
+    auto* top = new TPaintBox(this);
+    top->setObjectName(QStringLiteral("ImageGridWidth"));
+    top->setFixedHeight(kRuler);
+    top->OnPaint = [this](QPainter& p) { PaintTopRuler(p); };
+    auto* left = new TPaintBox(this);
+    left->setObjectName(QStringLiteral("ImageGridHeight"));
+    left->setFixedWidth(kRuler);
+    left->OnPaint = [this](QPainter& p) { PaintLeftRuler(p); };
+    auto* area = new TPaintBox(this);
+    area->setObjectName(QStringLiteral("PaintBox1"));
+    area->setMinimumSize(64, 64);
+    area->OnPaint = [this](QPainter& p) { PaintArea(p); };
+    area->installEventFilter(this);
+    TopRuler = top;
+    LeftRuler = left;
+    Area = area;
+    HBar = new QScrollBar(Qt::Horizontal, this);
+    HBar->setObjectName(QStringLiteral("ScrollBarWidth"));
+    VBar = new QScrollBar(Qt::Vertical, this);
+    VBar->setObjectName(QStringLiteral("ScrollBarHeight"));
+    for (QScrollBar* bar : {HBar, VBar}) {
+        bar->setFocusPolicy(Qt::NoFocus);  // the scroll bars never keep the keyboard focus
+        bar->setSingleStep(10);
+        bar->setPageStep(200);
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (SettingScroll)
+                return;
+            ViewState.ScrollX = HBar->value();
+            ViewState.ScrollY = VBar->value();
+            Repaint();
+        });
+    }
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(corner, 0, 0);
+    grid->addWidget(top, 0, 1);
+    grid->addWidget(left, 1, 0);
+    grid->addWidget(area, 1, 1);
+    grid->addWidget(VBar, 1, 2);
+    grid->addWidget(HBar, 2, 1);
+    resize(505, 308);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TGlyphEditForm::~TGlyphEditForm() = default;
+
+void TGlyphEditForm::SetContourMode(bool contourMode) {
+    if (Contours == contourMode)
+        return;
+    Contours = contourMode;
+    Repaint();
+}
+
+void TGlyphEditForm::SetShowAllPoints(bool show) {
+    if (AllPoints == show)
+        return;
+    AllPoints = show;
+    Repaint();
+}
+
+void TGlyphEditForm::UpdateScrollBars() {
+    SettingScroll = true;
+    const TScrollRange h = ViewState.HorizontalRange(), v = ViewState.VerticalRange();
+    HBar->setRange(int(h.Low), int(h.High));
+    VBar->setRange(int(v.Low), int(v.High));
+    HBar->setEnabled(h.Enabled());
+    VBar->setEnabled(v.Enabled());
+    HBar->setValue(int(ViewState.ScrollX));
+    VBar->setValue(int(ViewState.ScrollY));
+    SettingScroll = false;
+}
+
+void TGlyphEditForm::SetZoom(double zoom) {
+    ViewState.Width = Area->width();
+    ViewState.Height = Area->height();
+    if (ViewState.SetZoom(zoom))
+        Repaint();
+}
+
+void TGlyphEditForm::FitGlyph() {
+    ViewState.Width = Area->width();
+    ViewState.Height = Area->height();
+    const TGlyphSimpleData* s = Ops->Outline();
+    if (!s)
+        return;
+    // The box of the points as they are now (the header is written back
+    // from them on every repaint).
+    TPixelCoordinatesGlyphSimple measure;
+    measure.ScaleX = measure.ScaleY = 1;
+    measure.ClipRect = {-kPixelLimit / 2, -kPixelLimit / 2, kPixelLimit / 2, kPixelLimit / 2};
+    if (!s->points.empty() && measure.AddOutline(*s)) {
+        const TPixelRect e = measure.FontExtents;
+        ViewState.FitGlyph(e.left, e.top, e.right, e.bottom);
+    } else {
+        ViewState.FitGlyph(TPixelCoordinatesGlyphSimple::kNoExtent, TPixelCoordinatesGlyphSimple::kNoExtent,
+                           -TPixelCoordinatesGlyphSimple::kNoExtent, -TPixelCoordinatesGlyphSimple::kNoExtent);
+    }
+    Repaint();
+}
+
+void TGlyphEditForm::EndRedrawLock() {
+    if (--RedrawLock <= 0) {
+        RedrawLock = 0;
+        Repaint();
+    }
+}
+
+void TGlyphEditForm::Repaint() {
+    if (RedrawLock > 0)
+        return;
+    Rebuild();
+    Area->update();
+    TopRuler->update();
+    LeftRuler->update();
+    if (Host)
+        Host->EditorChanged(this);
+}
+
+void TGlyphEditForm::Rebuild() {
+    const int w = std::max(1, Area->width()), h = std::max(1, Area->height());
+    ViewState.Width = w;
+    ViewState.Height = h;
+    ViewState.ScrollTo(ViewState.ScrollX, ViewState.ScrollY);
+    UpdateScrollBars();
+    TPixelBuffer buffer(w, h, 0xFFFFFFFFu);
+    const double scale = ViewState.Zoom / 1000;
+    const int64_t ox = w / 2 - ViewState.ScrollX, oy = h / 2 - ViewState.ScrollY;
+
+    // Grid dots first, under the glyph.
+    const TGridDots dots = GridDots(ViewState, Host ? Host->GridDistance() : -50);
+    if (dots.Visible) {
+        for (int64_t x = dots.FirstX; x <= dots.LastX; x += dots.Step) {
+            const int64_t px = RoundEven(ViewState.FontToScreen(double(x), 0).X);
+            if (px < 0 || px >= w)
+                continue;
+            for (int64_t y = dots.FirstY; y <= dots.LastY; y += dots.Step) {
+                const int64_t py = RoundEven(ViewState.FontToScreen(0, double(y)).Y);
+                if (py >= 0 && py < h)
+                    buffer.Set(int32_t(px), int32_t(py), kGray);
+            }
+        }
+    }
+    // Silver outside the editing square.
+    const int64_t l = RoundEven(double(ox) + kEditMin * scale), r = RoundEven(double(ox) + kEditMax * scale);
+    const int64_t t = RoundEven(double(oy) - kEditMax * scale), b = RoundEven(double(oy) - kEditMin * scale);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (x < l || x > r || y < t || y > b)
+                buffer.Set(x, y, kSilver);
+
+    PixelGlyph = TPixelCoordinatesGlyphSimple();
+    PixelGlyph.ScaleX = PixelGlyph.ScaleY = scale;
+    PixelGlyph.OriginX = int32_t(std::clamp<int64_t>(ox, -kPixelLimit / 2, kPixelLimit / 2));
+    PixelGlyph.OriginY = int32_t(std::clamp<int64_t>(oy, -kPixelLimit / 2, kPixelLimit / 2));
+    PixelGlyph.ClipRect = {-1, -1, w + 1, h + 1};
+    const TGlyphSimpleData* s = Ops->Outline();
+    // A glyph whose contours are all gone draws nothing and fails nothing.
+    if (s && !s->points.empty() && PixelGlyph.AddOutline(*s) && PixelGlyph.BuildPolygons())
+        FillAndStrokePolygons(buffer, PixelGlyph.Polygons(), kBlack, kSilver, WholeBuffer(buffer));
+    Cache = QImage(w, h, QImage::Format_RGB32);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(Cache.scanLine(y), buffer.Row(y), size_t(w) * 4);
+
+    std::vector<TPixelRect> rects;
+    for (const uint16_t c : Ops->SelectedContours)
+        if (c >= 1 && size_t(c) <= PixelGlyph.ContourRects.size())
+            rects.push_back(PixelGlyph.ContourRects[c - 1u]);
+    Selection = ovl::SelectionRect(rects);
+}
+
+void TGlyphEditForm::PaintArea(QPainter& p) {
+    p.drawImage(0, 0, Cache);
+    const int w = Area->width(), h = Area->height();
+    // Overlays invert what is under them, as the selection and markers always have.
+    p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    if (Contours) {
+        if (!Ops->SelectedContours.empty()) {
+            const TPixelRect r = ClampForDrawing(Selection, w, h);
+            int64_t cx = 0, cy = 0;
+            SelectionCentre(Selection, cx, cy);
+            ClampForDrawing(cx, cy, w, h);
+            p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
+                                      {r.left - 8, r.bottom + 2}, {r.right + 2, r.bottom + 2},
+                                      {int(cx) - 3, r.top - 8},   {int(cx) - 3, r.bottom + 2},
+                                      {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
+            for (const QPoint& at : handles)
+                p.drawRect(QRect(at, QSize(7, 7)));
+        }
+    } else if (const TGlyphSimpleData* s = Ops->Outline()) {
+        std::vector<TMarker> markers;
+        for (size_t k = 0; k < s->points.size(); ++k) {
+            const TPointD q = ViewState.FontToScreen(s->points[k].x, s->points[k].y);
+            const bool selected =
+                std::binary_search(Ops->SelectedPoints.begin(), Ops->SelectedPoints.end(), uint16_t(k + 1));
+            markers.push_back({RoundEven(q.X), RoundEven(q.Y), s->points[k].onCurve, selected});
+        }
+        for (const TMarker& m : VisibleMarkers(markers, w, h, AllPoints)) {
+            const QColor c = m.Selected ? QColor(128, 128, 128) : QColor(Qt::black);
+            p.setPen(c);
+            p.setBrush(m.Selected ? c : QColor(Qt::white));
+            if (m.OnCurve) {
+                p.drawRect(QRect(int(m.X) - 3, int(m.Y) - 3, 6, 6));
+                if (!m.Selected)
+                    p.fillRect(QRect(int(m.X) - 1, int(m.Y) - 1, 3, 3), Qt::black);
+            } else {
+                p.drawEllipse(QRect(int(m.X) - 3, int(m.Y) - 3, 6, 6));
+            }
+        }
+    }
+    if (Host && Host->ShowBearings()) {
+        const THmtxEntry metrics = Font.Hmtx ? Font.Hmtx->Get(GlyphNumber) : THmtxEntry{};
+        const TGlyphSimpleData* s = Ops->Outline();
+        const TBearings b = BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
+                                          Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0,
+                                          Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
+        p.setPen(Qt::black);
+        // Across the whole area, however large.
+        for (const int64_t x : {b.OriginX, b.AdvanceX})
+            if (x >= 0 && x <= w)
+                p.drawLine(int(x), 0, int(x), h);
+        for (const int64_t y : {b.AscentY, b.DescentY})
+            if (y >= 0 && y <= h)
+                p.drawLine(0, int(y), w, int(y));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (Host) {
+        p.setPen(QPen(QColor(192, 192, 192), 1, Qt::DashDotDotLine));
+        for (const int y : Host->HorizontalGuides()) {
+            const int64_t py = RoundEven(ViewState.FontToScreen(0, y).Y);
+            if (py >= 0 && py <= h)
+                p.drawLine(0, int(py), w, int(py));
+        }
+        for (const int x : Host->VerticalGuides()) {
+            const int64_t px = RoundEven(ViewState.FontToScreen(x, 0).X);
+            if (px >= 0 && px <= w)
+                p.drawLine(int(px), 0, int(px), h);
+        }
+    }
+}
+
+void TGlyphEditForm::PaintTopRuler(QPainter& p) {
+    const int width = TopRuler->width(), w = Area->width();
+    p.fillRect(TopRuler->rect(), palette().button());
+    p.setPen(Qt::black);
+    p.drawLine(0, kRuler - 1, width, kRuler - 1);
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSize(7);
+    p.setFont(f);
+    const double step = RulerStep(40000 / ViewState.Zoom);
+    int64_t first = 0, last = 0;
+    RulerIndices(ViewState.ScreenToFont(30, 0).X, ViewState.ScreenToFont(w - 30, 0).X, step, first, last);
+    for (int64_t i = first; i <= last && i - first < 10000; ++i) {
+        const int64_t a = RoundEven(ViewState.FontToScreen(double(i) * step, 0).X);
+        const int64_t c = RoundEven(ViewState.FontToScreen(double(i + 1) * step, 0).X);
+        if (a >= 26 && a < w - 35) {
+            const QString label = ShortestText(double(i) * step);
+            p.setPen(Qt::black);
+            p.drawText(int(a) + 1 - p.fontMetrics().horizontalAdvance(label) / 2, p.fontMetrics().ascent(), label);
+        }
+        for (int j = 0; j < 10; ++j) {
+            const int x = int(a + RoundEven(double(c - a) * j / 10));
+            const int len = j == 0 ? 7 : j == 5 ? 6 : 4;
+            p.setPen(Qt::black);
+            p.drawLine(x, kRuler - 1, x, kRuler - 1 - len);
+            p.setPen(QColor(192, 192, 192));
+            p.drawLine(x + 1, kRuler, x + 1, kRuler - 1 - len);
+        }
+    }
+    p.setPen(Qt::black);
+    const QString units = QStringLiteral("units");
+    p.drawText(width - 10 - p.fontMetrics().horizontalAdvance(units), p.fontMetrics().ascent(), units);
+}
+
+void TGlyphEditForm::PaintLeftRuler(QPainter& p) {
+    const int h = Area->height();
+    p.fillRect(LeftRuler->rect(), palette().button());
+    p.setPen(Qt::black);
+    p.drawLine(kRuler - 1, 0, kRuler - 1, LeftRuler->height());
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSize(7);
+    p.setFont(f);
+    const double step = RulerStep(65000 / ViewState.Zoom);
+    int64_t first = 0, last = 0;
+    const double y0 = ViewState.ScreenToFont(0, 30).Y, y1 = ViewState.ScreenToFont(0, h - 30).Y;
+    RulerIndices(std::min(y0, y1), std::max(y0, y1), step, first, last);
+    for (int64_t i = first; i <= last && i - first < 10000; ++i) {
+        const int64_t a = RoundEven(ViewState.FontToScreen(0, double(i) * step).Y);
+        const int64_t c = RoundEven(ViewState.FontToScreen(0, double(i + 1) * step).Y);
+        if (a >= 26 && a < h - 25) {
+            const QString label = ShortestText(double(i) * step);
+            const int n = int(label.size());
+            p.setPen(Qt::black);
+            for (int k = 0; k < n; ++k) {
+                const QString ch = label.mid(k, 1);
+                const int top = int(a) + 1 + int(RoundEven(p.fontMetrics().height() * (k - n * 0.5) * 0.9));
+                p.drawText(6 - p.fontMetrics().horizontalAdvance(ch) / 2, top + p.fontMetrics().ascent(), ch);
+            }
+        }
+        for (int j = 0; j < 10; ++j) {
+            const int y = int(a + RoundEven(double(c - a) * j / 10));
+            const int len = j == 0 ? 7 : j == 5 ? 6 : 4;
+            p.setPen(Qt::black);
+            p.drawLine(kRuler - 1, y, kRuler - 1 - len, y);
+            p.setPen(QColor(192, 192, 192));
+            p.drawLine(kRuler, y + 1, kRuler - 1 - len, y + 1);
+        }
+    }
+}
+
+bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Area) {
+        if (event->type() == QEvent::Resize) {
+            // Resizing keeps the middle of the view where it was.
+            Rebuild();
+        } else if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const int steps = wheel->angleDelta().y() / 120;
+            if (wheel->modifiers() & Qt::ControlModifier)
+                SetZoom(ViewState.Zoom * std::pow(2.0, steps));
+            else if (wheel->modifiers() & Qt::ShiftModifier)
+                HBar->setValue(HBar->value() - steps * HBar->singleStep() * 3);
+            else
+                VBar->setValue(VBar->value() - steps * VBar->singleStep() * 3);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TGlyphEditForm::closeEvent(QCloseEvent* event) {
+    // A glyph left without contours becomes an empty glyph.
+    if (const TGlyphSimpleData* s = Ops->Outline(); s && s->endPoints.empty() && Font.Glyf)
+        Font.Glyf->SetKind(GlyphNumber, GlyphEmpty);
+    event->accept();
+    emit Closed();
+}
+
+}  // namespace ovl

@@ -1,0 +1,120 @@
+// The glyph editor window opened from the overview: where it opens, what it
+// shows, its history through the Edit menu, and a valid font after saving.
+#include "ui_fixture.h"
+
+#include <QProcess>
+
+#include "app/commands/editor_commands.h"
+#include "edit/transform_window.h"
+#include "editor/glyph_edit_form.h"
+#include "font/glyph_records.h"
+#include "screenshot.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+using Editor = UiFixture;
+
+int GlyphNamed(TMDIChild* o, const QString& name) {
+    for (int g = 1; g <= o->Document()->NumGlyphs(); ++g)
+        if (o->GlyphName(g) == name)
+            return g;
+    return 0;
+}
+
+Bytes OutlineBytes(TGlyphEditForm* e) {
+    LEWriter w;
+    records::WriteOutline(*e->Outline().Outline(), w);
+    return w.Data();
+}
+
+TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
+    const QString path = CopyOfDejaVu(QStringLiteral("editor.ttf"));
+    Form->Files().OpenFontFile(path);
+    TMDIChild* o = Form->CurrentOverview();
+    const int g = GlyphNamed(o, QStringLiteral("g"));
+    ASSERT_GT(g, 0);
+    ASSERT_FALSE(o->Document()->Modified);
+
+    emit o->EditGlyphRequested(g);  // as a double-click or Enter does
+    auto* e = qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(TWindowTag::Of(e).Value(), o->Tag().Value() + 1);
+    EXPECT_EQ(e->windowTitle(), path + QStringLiteral(" g"));
+    EXPECT_TRUE(o->Document()->Modified) << "the glyph's instructions were removed";
+    EXPECT_EQ(o->GlyphEditors().size(), 1);
+    // Fitted: the glyph's box fills 95 % of the area one way.
+    const QImage& area = e->AreaImage();
+    ASSERT_FALSE(area.isNull());
+    int black = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            black += area.pixel(x, y) == qRgb(0, 0, 0);
+    EXPECT_GT(black, area.width() * area.height() / 20);
+    EXPECT_FALSE(FindCommand(*Form, QStringLiteral("EditUndoItem"))->isEnabled());
+    EXPECT_TRUE(FindCommand(*Form, QStringLiteral("TBCenter"))->isEnabled());
+    EXPECT_EQ(Form->ZoomField()->text(), QString::number(e->Zoom() / 10, 'f', 2));
+
+    // The same glyph again brings the same editor; a sixth glyph of the font gets none.
+    emit o->EditGlyphRequested(g);
+    EXPECT_EQ(o->GlyphEditors().size(), 1);
+    for (const char* name : {"a", "b", "c", "d"})
+        ASSERT_NE(Form->Editor().OpenGlyphEditor(o, GlyphNamed(o, QString::fromLatin1(name))), nullptr) << name;
+    EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, GlyphNamed(o, QStringLiteral("e"))), nullptr);
+    EXPECT_EQ(o->GlyphEditors().size(), TEditorCommands::kMaxEditorsPerFont);
+    Form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(e->parentWidget()));
+
+    // Rotate the glyph's contours through the Transform rules, undo and redo from the Edit menu.
+    const Bytes before = OutlineBytes(e);
+    e->Outline().SelectedContours = {1, 2};
+    e->Repaint();
+    TTransformWindowModel transform;
+    transform.Fields.Rotation = 90;
+    TEditorSelectionView view;
+    view.View = e->View();
+    view.SelectionRect = e->SelectionRect();
+    ASSERT_TRUE(transform.ApplyRotation(view, e->Outline(), e->UndoOption()).Changed());
+    Form->UpdateMenuItems();
+    QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));
+    EXPECT_TRUE(SaveScreenshot(e->parentWidget(), QStringLiteral("editor-contour")));
+    undo->trigger();
+    EXPECT_EQ(OutlineBytes(e), before);
+    FindCommand(*Form, QStringLiteral("EditRedoItem"))->trigger();
+    EXPECT_NE(OutlineBytes(e), before);
+
+    // Point mode shows the markers; zoom out until the band shows.
+    FindCommand(*Form, QStringLiteral("TBPoint"))->trigger();
+    EXPECT_FALSE(e->ContourMode());
+    e->Outline().SelectedPoints = {1, 2, 3};
+    e->Repaint();
+    EXPECT_TRUE(SaveScreenshot(e->parentWidget(), QStringLiteral("editor-point")));
+    e->SetZoom(1);
+    EXPECT_EQ(e->AreaImage().pixel(0, 0), qRgb(192, 192, 192)) << "outside the editing square";
+
+    // Saved: ots-sanitize takes the file.
+    Form->Files().FileSaveItemClick();
+    QProcess ots;
+    ots.start(QStringLiteral("ots-sanitize"), {path});
+    ASSERT_TRUE(ots.waitForFinished(60000));
+    EXPECT_EQ(ots.exitCode(), 0) << ots.readAllStandardError().toStdString();
+    TFTfont reread;
+    ASSERT_TRUE(reread.LoadFromFile(QFile::encodeName(path).toStdString()));
+}
+
+TEST_F(Editor, CompositeAndEmptyGlyphsSaySoAndOpenNothing) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("kinds.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    const int composite = GlyphNamed(o, QStringLiteral("Aacute"));
+    const int empty = GlyphNamed(o, QStringLiteral("space"));
+    ASSERT_GT(composite, 0);
+    ASSERT_GT(empty, 0);
+    EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, composite), nullptr);
+    EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, empty), nullptr);
+    EXPECT_EQ(Boxes.Texts().size(), 2);
+    EXPECT_TRUE(o->GlyphEditors().isEmpty());
+}
+
+}  // namespace
