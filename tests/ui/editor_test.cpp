@@ -3,10 +3,12 @@
 #include "ui_fixture.h"
 
 #include <QProcess>
+#include <QPushButton>
 
 #include "app/commands/editor_commands.h"
 #include "edit/transform_window.h"
 #include "editor/glyph_edit_form.h"
+#include "editor/transform_window.h"
 #include "font/glyph_records.h"
 #include "screenshot.h"
 
@@ -66,17 +68,22 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     EXPECT_EQ(o->GlyphEditors().size(), TEditorCommands::kMaxEditorsPerFont);
     Form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(e->parentWidget()));
 
-    // Rotate the glyph's contours through the Transform rules, undo and redo from the Edit menu.
+    // Rotate the glyph's contours through the Transform window's fields, undo
+    // and redo from the Edit menu.
     const Bytes before = OutlineBytes(e);
+    TTransformWindow* transform = Form->TransformWindow();
+    auto* applyRotation = transform->findChild<QPushButton*>(QStringLiteral("btnApplyRotation"));
+    EXPECT_FALSE(applyRotation->isEnabled()) << "nothing selected yet";
     e->Outline().SelectedContours = {1, 2};
     e->Repaint();
-    TTransformWindowModel transform;
-    transform.Fields.Rotation = 90;
-    TEditorSelectionView view;
-    view.View = e->View();
-    view.SelectionRect = e->SelectionRect();
-    ASSERT_TRUE(transform.ApplyRotation(view, e->Outline(), e->UndoOption()).Changed());
-    Form->UpdateMenuItems();
+    EXPECT_TRUE(applyRotation->isEnabled());
+    transform->findChild<QLineEdit*>(QStringLiteral("VrcExtendedSpinEditRotation"))->setText(QStringLiteral("90"));
+    applyRotation->click();
+    EXPECT_NE(OutlineBytes(e), before);
+    for (int page = 0; page < transform->count(); ++page) {
+        transform->setCurrentIndex(page);
+        EXPECT_TRUE(SaveScreenshot(transform, QStringLiteral("transform-") + transform->tabText(page).toLower()));
+    }
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));
     EXPECT_TRUE(SaveScreenshot(e->parentWidget(), QStringLiteral("editor-contour")));

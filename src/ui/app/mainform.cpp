@@ -28,6 +28,7 @@
 #include "app/commands/history_commands.h"
 #include "app/commands/view_commands.h"
 #include "common/window_tag.h"
+#include "editor/transform_window.h"
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "overview/mdichild.h"
@@ -268,10 +269,9 @@ void TOVLMainForm::CreateToolWindows() {
     DockTransformation->setAllowedAreas(Qt::NoDockWidgetArea);
     DockTransformation->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                     QDockWidget::DockWidgetFloatable);
-    auto* pages = new QTabWidget(DockTransformation);
-    pages->setObjectName(QStringLiteral("TransformPages"));
-    pages->addTab(new QWidget(pages), tr("Position"));
-    DockTransformation->setWidget(pages);
+    TransformPages = new TTransformWindow(DockTransformation);
+    connect(TransformPages, &TTransformWindow::Applied, this, [this] { UpdateMenuItems(); });
+    DockTransformation->setWidget(TransformPages);
     addDockWidget(Qt::RightDockWidgetArea, DockTransformation);
     DockTransformation->setFloating(true);
 
@@ -476,6 +476,8 @@ void TOVLMainForm::UpdateMenuItems() {
     }
     for (QAction* a : WindowCommands)
         a->setEnabled(target.AnyWindow);
+    if (TransformPages)
+        TransformPages->SetEditor(target.Editor);
     update();
 }
 

@@ -28,6 +28,7 @@ class TGlyphSetCommands;
 class THelpCommands;
 class THistoryCommands;
 class TViewCommands;
+class TTransformWindow;
 class TvrcExtendedSpinEdit;
 
 class TOVLMainForm : public QMainWindow, public ICommandHost, public IOverviewHost, public IEditorHost {
@@ -91,6 +92,7 @@ public:
     QDockWidget* ToolbarWindowSamples() const { return DockSamples; }
     QDockWidget* ToolbarWindowTransformation() const { return DockTransformation; }
     QDockWidget* TWApplyCancel() const { return DockApplyCancel; }
+    TTransformWindow* TransformWindow() const { return TransformPages; }
     TvrcExtendedSpinEdit* ZoomField() const;
     QLabel* StatusPanel(int index) const { return index == 0 ? StatusPanel0 : StatusPanel1; }
 
@@ -132,6 +134,7 @@ private:
     QDockWidget* DockSamples = nullptr;
     QDockWidget* DockTransformation = nullptr;
     QDockWidget* DockApplyCancel = nullptr;
+    TTransformWindow* TransformPages = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QList<int> GuidesH;
