@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "dialogs/gasp_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
@@ -27,10 +28,28 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
         {Kerning, "GeneralKerningItem", "&Kerning...", "Change distance between glyphs"},
-        {Grayscale, "GeneralGrayscaleItem", "&Grayscale...", ""},
     };
     for (const auto& g : general)
         Later(g.id, g.name, tr(g.text), tr(g.hint));
+    Make(Grayscale, "GeneralGrayscaleItem", tr("&Grayscale..."), QString(), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TGaspForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+}
+
+void TFontCommands::RunTableDialog(const std::function<void(TFTfont&, QWidget*)>& run) {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    TFTfont& font = *o->Document();
+    // The table dialogs store their edits at once and record no undo.
+    font.Modified = true;
+    run(font, Host.DialogParent());
+    if (o->HasDocument())
+        o->Redraw();
+    Host.UpdateMenuItems();
 }
 
 void TFontCommands::UpdateState() {

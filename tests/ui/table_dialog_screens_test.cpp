@@ -1,0 +1,60 @@
+// Pictures of the General menu's table dialogs, each opened through its
+// command in the real main window with DejaVu Sans open, on a real X
+// display (the ui_xvfb_windows test); the headless run skips them. The
+// images go to build/screenshots/ for looking at.
+#include "ui_fixture.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "dialogs/gasp_dialog.h"
+#include "screenshot.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+class RealXDialogs : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("DejaVuSans.ttf")));
+        ASSERT_NE(Form->CurrentOverview(), nullptr);
+    }
+
+    // Shows the dialog, lets it paint, keeps its picture as `name`; then
+    // `more` may open nested dialogs before it is cancelled.
+    static int ShowAndGrab(QDialog& d, const QString& name, const std::function<void(QDialog&)>& more = {}) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d)) << name.toStdString();
+        QTest::qWait(200);
+        EXPECT_TRUE(SaveScreenshot(&d, name)) << name.toStdString();
+        if (more)
+            more(d);
+        return int(QDialog::Rejected);
+    }
+
+    void Open(const char* command) {
+        FindCommand(*Form, QString::fromLatin1(command))->trigger();
+        EXPECT_FALSE(Modal.Pending()) << command;
+    }
+};
+
+
+TEST_F(RealXDialogs, GrayscaleDialogs) {
+    Modal.Queue([this](QDialog& d) {
+        return ShowAndGrab(d, QStringLiteral("grayscale"), [this](QDialog& gasp) {
+            Modal.Queue([](QDialog& add) { return ShowAndGrab(add, QStringLiteral("add-gasp")); });
+            static_cast<TGaspForm&>(gasp).InsertButton()->click();
+        });
+    });
+    Open("GeneralGrayscaleItem");
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TGaspForm", "ovl::TAddGaspForm"}));
+}
+
+}  // namespace
