@@ -145,6 +145,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         const char* name;
         const char* dialog;
     } dialogs[] = {
+        {"GeneralKerningItem", "ovl::TKerningForm"},
         {"GeneralGrayscaleItem", "ovl::TGaspForm"},
     };
     TFTfont& font = *Form->CurrentOverview()->Document();

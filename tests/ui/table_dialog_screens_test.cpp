@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "dialogs/gasp_dialog.h"
+#include "dialogs/kerning_dialog.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -55,6 +56,24 @@ TEST_F(RealXDialogs, GrayscaleDialogs) {
     });
     Open("GeneralGrayscaleItem");
     EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TGaspForm", "ovl::TAddGaspForm"}));
+}
+
+TEST_F(RealXDialogs, KerningDialogs) {
+    Modal.Queue([this](QDialog& d) {
+        return ShowAndGrab(d, QStringLiteral("kerning"), [this](QDialog& kerning) {
+            Modal.Queue([](QDialog& add) {
+                auto& pair = static_cast<TAddKerningPairForm&>(add);
+                // "A" and, one step on from "V", "W" of DejaVu Sans.
+                pair.LeftField()->SetValue(36);
+                pair.RightField()->SetValue(57);
+                pair.RightField()->StepUp();
+                return ShowAndGrab(add, QStringLiteral("add-kerning-pair"));
+            });
+            static_cast<TKerningForm&>(kerning).AddButton()->click();
+        });
+    });
+    Open("GeneralKerningItem");
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TKerningForm", "ovl::TAddKerningPairForm"}));
 }
 
 }  // namespace

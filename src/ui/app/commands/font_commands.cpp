@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "dialogs/gasp_dialog.h"
+#include "dialogs/kerning_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
@@ -27,10 +28,15 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         {Post, "GeneralPostItem", "P&ost...", "Postscript glyph names"},
         {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
-        {Kerning, "GeneralKerningItem", "&Kerning...", "Change distance between glyphs"},
     };
     for (const auto& g : general)
         Later(g.id, g.name, tr(g.text), tr(g.hint));
+    Make(Kerning, "GeneralKerningItem", tr("&Kerning..."), tr("Change distance between glyphs"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TKerningForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
     Make(Grayscale, "GeneralGrayscaleItem", tr("&Grayscale..."), QString(), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TGaspForm dlg(font, parent);
