@@ -145,6 +145,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         const char* name;
         const char* dialog;
     } dialogs[] = {
+        {"GeneralMetricsItem", "ovl::TFontMetricsForm"},
         {"GeneralKerningItem", "ovl::TKerningForm"},
         {"GeneralGrayscaleItem", "ovl::TGaspForm"},
     };

@@ -6,10 +6,12 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/kerning_dialog.h"
+#include "dialogs/metrics_dialog.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -46,6 +48,24 @@ protected:
     }
 };
 
+
+TEST_F(RealXDialogs, MetricsDialogs) {
+    Modal.Queue([this](QDialog& d) {
+        auto& metrics = static_cast<TFontMetricsForm&>(d);
+        const char* const pages[] = {"metrics-general", "metrics-classification", "metrics-windows"};
+        for (int k = 0; k < 3; ++k) {
+            metrics.Pages()->setCurrentIndex(k);
+            ShowAndGrab(d, QString::fromLatin1(pages[k]));
+        }
+        Modal.Queue([](QDialog& r) { return ShowAndGrab(r, QStringLiteral("unicode-ranges")); });
+        metrics.UnicodeEditButton()->click();
+        Modal.Queue([](QDialog& r) { return ShowAndGrab(r, QStringLiteral("code-page-ranges")); });
+        metrics.CodePageEditButton()->click();
+        return int(QDialog::Rejected);
+    });
+    Open("GeneralMetricsItem");
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TFontMetricsForm", "ovl::TUnicodeRangeForm", "ovl::TCodePageRangeForm"}));
+}
 
 TEST_F(RealXDialogs, GrayscaleDialogs) {
     Modal.Queue([this](QDialog& d) {

@@ -4,6 +4,7 @@
 
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/kerning_dialog.h"
+#include "dialogs/metrics_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
@@ -23,7 +24,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         const char* hint;
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
-        {Metrics, "GeneralMetricsItem", "&Metrics...", "Metrics specific information"},
         {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
         {Post, "GeneralPostItem", "P&ost...", "Postscript glyph names"},
         {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
@@ -31,6 +31,17 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     };
     for (const auto& g : general)
         Later(g.id, g.name, tr(g.text), tr(g.hint));
+    Make(Metrics, "GeneralMetricsItem", tr("&Metrics..."), tr("Metrics specific information"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            if (!font.HasOS2()) {
+                Messages().Warning(QStringLiteral("Ovalin does not support this old TrueType font format.\n\r"
+                                                  "But you are allowed to perform certain operations."));
+                return;
+            }
+            TFontMetricsForm dlg(*font.OS2, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
     Make(Kerning, "GeneralKerningItem", tr("&Kerning..."), tr("Change distance between glyphs"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TKerningForm dlg(font, parent);
