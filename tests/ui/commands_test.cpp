@@ -138,6 +138,26 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
     check("an overview", &TRow::overview);
     Select(Form->CurrentOverview(), {2, 3});
     check("a selection", &TRow::selected);
+
+    // The table dialogs of the General menu: each opens its dialog for the
+    // current font and marks it changed, even when cancelled.
+    const struct {
+        const char* name;
+        const char* dialog;
+    } dialogs[] = {
+        {"GeneralMetricsItem", "ovl::TFontMetricsForm"},
+        {"GeneralKerningItem", "ovl::TKerningForm"},
+        {"GeneralGrayscaleItem", "ovl::TGaspForm"},
+    };
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    for (const auto& d : dialogs) {
+        font.Modified = false;
+        Modal.Clear();
+        FindCommand(*Form, QString::fromLatin1(d.name))->trigger();
+        EXPECT_EQ(Modal.Shown(), QStringList{QString::fromLatin1(d.dialog)}) << d.name;
+        EXPECT_TRUE(font.Modified) << d.name;
+        check(d.name, &TRow::selected);
+    }
 }
 
 TEST_F(Commands, HistoryCaptionsAndTheirCuts) {

@@ -36,6 +36,10 @@ const TovlKerningPair* TKerningSubTable::GetPair(size_t position) const {
     return position < pairs_.size() ? &pairs_[position] : nullptr;
 }
 
+TovlKerningPair* TKerningSubTable::GetPair(size_t position) {
+    return position < pairs_.size() ? &pairs_[position] : nullptr;
+}
+
 long TKerningSubTable::FindPair(uint16_t left, uint16_t right) const {
     TovlKerningPair key{left, right, 0};
     auto at = std::lower_bound(pairs_.begin(), pairs_.end(), key, PairLess);

@@ -37,6 +37,9 @@ public:
     bool DeletePair(size_t position);
     size_t PairCount() const { return pairs_.size(); }
     const TovlKerningPair* GetPair(size_t position) const;
+    // For changing a value in place; the glyphs decide the order, so they
+    // are not to be changed through it.
+    TovlKerningPair* GetPair(size_t position);
     // Position of the first pair with exactly these glyphs, -1 when absent.
     long FindPair(uint16_t left, uint16_t right) const;
     const std::vector<TovlKerningPair>& Pairs() const { return pairs_; }

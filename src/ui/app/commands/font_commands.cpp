@@ -2,6 +2,9 @@
 
 #include <QAction>
 
+#include "dialogs/gasp_dialog.h"
+#include "dialogs/kerning_dialog.h"
+#include "dialogs/metrics_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
@@ -21,16 +24,49 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         const char* hint;
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
-        {Metrics, "GeneralMetricsItem", "&Metrics...", "Metrics specific information"},
         {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
         {Post, "GeneralPostItem", "P&ost...", "Postscript glyph names"},
         {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
-        {Kerning, "GeneralKerningItem", "&Kerning...", "Change distance between glyphs"},
-        {Grayscale, "GeneralGrayscaleItem", "&Grayscale...", ""},
     };
     for (const auto& g : general)
         Later(g.id, g.name, tr(g.text), tr(g.hint));
+    Make(Metrics, "GeneralMetricsItem", tr("&Metrics..."), tr("Metrics specific information"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            if (!font.HasOS2()) {
+                Messages().Warning(QStringLiteral("Ovalin does not support this old TrueType font format.\n\r"
+                                                  "But you are allowed to perform certain operations."));
+                return;
+            }
+            TFontMetricsForm dlg(*font.OS2, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Kerning, "GeneralKerningItem", tr("&Kerning..."), tr("Change distance between glyphs"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TKerningForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Grayscale, "GeneralGrayscaleItem", tr("&Grayscale..."), QString(), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TGaspForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+}
+
+void TFontCommands::RunTableDialog(const std::function<void(TFTfont&, QWidget*)>& run) {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    TFTfont& font = *o->Document();
+    // The table dialogs store their edits at once and record no undo.
+    font.Modified = true;
+    run(font, Host.DialogParent());
+    if (o->HasDocument())
+        o->Redraw();
+    Host.UpdateMenuItems();
 }
 
 void TFontCommands::UpdateState() {

@@ -4,7 +4,13 @@
 
 #include "app/commands/command_group.h"
 
+#include <functional>
+
+class QWidget;
+
 namespace ovl {
+
+class TFTfont;
 
 class TFontCommands : public TCommandGroup {
     Q_OBJECT
@@ -16,6 +22,11 @@ public:
     void UpdateState() override;
 
     void Properties1Click();
+
+private:
+    // Opens a dialog that edits the tables of the current font in place:
+    // marks the font changed, runs the dialog, redraws the overview.
+    void RunTableDialog(const std::function<void(TFTfont&, QWidget*)>& run);
 };
 
 }  // namespace ovl

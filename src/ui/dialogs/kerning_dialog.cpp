@@ -1,0 +1,531 @@
+#include "dialogs/kerning_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "common/help.h"
+#include "dialogs/glyph_preview.h"
+#include "dialogs/report_view.h"
+#include "font/font.h"
+#include "platform/messages.h"
+#include "platform/modal.h"
+#include "widgets/spin_edit.h"
+
+namespace ovl {
+
+namespace {
+
+const char* const kTag = "kern";
+constexpr int kPreviewWidth = 125;
+constexpr int kPreviewHeight = 105;
+constexpr int kMinValue = -32768;
+constexpr int kMaxValue = 32767;
+
+bool PairLess(const TovlKerningPair& a, const TovlKerningPair& b) {
+    return (uint32_t(a.left) << 16 | a.right) < (uint32_t(b.left) << 16 | b.right);
+}
+
+}  // namespace
+
+TKerningModel::TKerningModel(TFTfont& font, QObject* parent) : QAbstractTableModel(parent), Font(font) {
+    CountRows();
+    if (rowCount() > 0)
+        Row = 0;
+}
+
+bool TKerningModel::Editable() const { return Font.HasKern() || !Font.FindRaw(kTag); }
+
+QString TKerningModel::Notice() const {
+    if (Editable())
+        return {};
+    return QStringLiteral("This font's kern table is not in the Windows layout and is kept as it is; "
+                          "pairs cannot be added here.");
+}
+
+bool TKerningModel::CanAdd() const { return Editable() && Font.NumGlyphs() > 0; }
+
+void TKerningModel::CountRows() {
+    Starts.clear();
+    int total = 0;
+    const size_t n = Font.HasKern() ? Font.Kern->SubtableCount() : 0;
+    for (size_t s = 0; s < n; ++s) {
+        Starts.push_back(total);
+        total += int(Font.Kern->GetSubtable(s)->PairCount());
+    }
+    Starts.push_back(total);
+    TableColumn = n > 1;
+}
+
+void TKerningModel::Reset() {
+    beginResetModel();
+    CountRows();
+    Edited.clear();
+    endResetModel();
+}
+
+int TKerningModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Starts.back(); }
+
+int TKerningModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : TableColumn ? 4 : 3; }
+
+std::pair<int, int> TKerningModel::PairAt(int row) const {
+    if (row < 0 || row >= Starts.back())
+        return {-1, -1};
+    const auto at = std::upper_bound(Starts.begin(), Starts.end() - 1, row);
+    const int s = int(at - Starts.begin()) - 1;
+    return {s, row - Starts[size_t(s)]};
+}
+
+int TKerningModel::RowOf(int subtable, int position) const {
+    if (subtable < 0 || size_t(subtable) + 1 >= Starts.size())
+        return -1;
+    const int row = Starts[size_t(subtable)] + position;
+    return position >= 0 && row < Starts[size_t(subtable) + 1] ? row : -1;
+}
+
+namespace {
+
+const TovlKerningPair* PairOf(const TFTfont& font, std::pair<int, int> at) {
+    if (at.first < 0 || !font.HasKern())
+        return nullptr;
+    const TKerningSubTable* sub = static_cast<const TFTkern&>(*font.Kern).GetSubtable(size_t(at.first));
+    return sub ? sub->GetPair(size_t(at.second)) : nullptr;
+}
+
+}  // namespace
+
+QString TKerningModel::LeftText(int row) const {
+    const TovlKerningPair* p = PairOf(Font, PairAt(row));
+    return p ? QString::asprintf("%5d", int(p->left)) : QString();
+}
+
+QString TKerningModel::RightText(int row) const {
+    const TovlKerningPair* p = PairOf(Font, PairAt(row));
+    return p ? QString::asprintf("%5d", int(p->right)) : QString();
+}
+
+QString TKerningModel::ValueText(int row) const {
+    const std::pair<int, int> at = PairAt(row);
+    const TovlKerningPair* p = PairOf(Font, at);
+    if (!p)
+        return {};
+    return QString::asprintf(Edited.count(at) ? "%5d" : "%6d", int(p->value));
+}
+
+QVariant TKerningModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    const int column = TableColumn ? index.column() : index.column() + 1;
+    switch (column) {
+    case 0: return QString::asprintf("%3d", PairAt(index.row()).first + 1);
+    case 1: return LeftText(index.row());
+    case 2: return RightText(index.row());
+    case 3: return ValueText(index.row());
+    default: return {};
+    }
+}
+
+QVariant TKerningModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char* const names[] = {"Table", "Left", "Right", "Value"};
+    const int column = TableColumn ? section : section + 1;
+    return column >= 0 && column < 4 ? QString::fromLatin1(names[column]) : QVariant();
+}
+
+void TKerningModel::Select(int row) { Row = row >= 0 && row < rowCount() ? row : -1; }
+
+int TKerningModel::Value() const {
+    const TovlKerningPair* p = PairOf(Font, PairAt(Row));
+    return p ? p->value : 0;
+}
+
+void TKerningModel::SetValue(int value) {
+    const std::pair<int, int> at = PairAt(Row);
+    if (at.first < 0)
+        return;
+    TovlKerningPair* p = Font.Kern->GetSubtable(size_t(at.first))->GetPair(size_t(at.second));
+    p->value = int16_t(std::clamp(value, kMinValue, kMaxValue));
+    Edited.insert(at);
+    const QModelIndex cell = index(Row, columnCount() - 1);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+int TKerningModel::ClampGlyph(const TFTfont& font, int id) {
+    const int n = font.NumGlyphs();
+    return n <= 0 ? 0 : std::clamp(id, 0, n - 1);
+}
+
+QString TKerningModel::Caption(const TFTfont& font, int id) {
+    const int shown = ClampGlyph(font, id);
+    QString name;
+    TNameFormat2 entry;
+    if (font.HasPost() && font.NumGlyphs() > 0 && font.Post->GetName(uint16_t(shown + 1), entry))
+        name = QString::fromStdString(entry.name);
+    return QStringLiteral(" [%1] %2 ").arg(shown).arg(name);
+}
+
+QString TKerningModel::Add(int left, int right, int value) {
+    if (!Editable())
+        return Notice();
+    const int n = Font.NumGlyphs();
+    if (n == 0)
+        return QStringLiteral("The font has no glyphs to kern.");
+    if (left < 0 || left >= n || right < 0 || right >= n)
+        return QStringLiteral("Glyph ids go from 0 to %1.").arg(n - 1);
+    if (value < kMinValue || value > kMaxValue)
+        return QStringLiteral("Kerning values go from -32768 to 32767.");
+    const TovlKerningPair pair{uint16_t(left), uint16_t(right), int16_t(value)};
+    const size_t subtables = Font.HasKern() ? Font.Kern->SubtableCount() : 0;
+    if (subtables > 0) {
+        TKerningSubTable* last = Font.Kern->GetSubtable(subtables - 1);
+        const long same = last->FindPair(pair.left, pair.right);
+        if (same >= 0) {
+            // Two equal pairs in a subtable make it unsorted for readers,
+            // which then drop the whole table: the pair takes the new value.
+            last->GetPair(size_t(same))->value = pair.value;
+            Row = RowOf(int(subtables - 1), int(same));
+            const QModelIndex cell = index(Row, columnCount() - 1);
+            emit dataChanged(cell, cell, {Qt::DisplayRole});
+            return {};
+        }
+        if (last->PairCount() >= kMaxPairs)
+            return QStringLiteral("The last kerning subtable is full: it holds %1 pairs, "
+                                  "as many as its 16-bit length can describe.")
+                .arg(last->PairCount());
+        const auto& pairs = last->Pairs();
+        const int position = int(std::upper_bound(pairs.begin(), pairs.end(), pair, PairLess) - pairs.begin());
+        const int row = Starts[subtables - 1] + position;
+        if (!Edited.empty())
+            Reset();  // the values edited here show as after a new filling
+        beginInsertRows({}, row, row);
+        last->AddPair(pair);
+        CountRows();
+        endInsertRows();
+        Row = row;
+        return {};
+    }
+    beginResetModel();
+    if (!Font.HasKern()) {
+        Font.Kern = std::make_unique<TFTkern>();
+        Font.AddTableRecord(kTag);
+    }
+    TKerningSubTable sub;  // version 0, horizontal
+    sub.AddPair(pair);
+    Font.Kern->AddSubtable(sub);
+    CountRows();
+    Edited.clear();
+    endResetModel();
+    Row = 0;
+    return {};
+}
+
+bool TKerningModel::Delete() {
+    const std::pair<int, int> at = PairAt(Row);
+    if (at.first < 0)
+        return false;
+    TKerningSubTable* sub = Font.Kern->GetSubtable(size_t(at.first));
+    if (sub->PairCount() > 1 && Edited.empty()) {
+        beginRemoveRows({}, Row, Row);
+        sub->DeletePair(size_t(at.second));
+        CountRows();
+        endRemoveRows();
+    } else {
+        beginResetModel();
+        sub->DeletePair(size_t(at.second));
+        if (sub->PairCount() == 0) {
+            Font.Kern->DeleteSubtable(size_t(at.first));
+            if (Font.Kern->SubtableCount() == 0) {
+                Font.Kern.reset();
+                Font.RemoveTableRecord(kTag);
+            }
+        }
+        CountRows();
+        Edited.clear();
+        endResetModel();
+    }
+    Row = rowCount() > 0 ? 0 : -1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+TvrcExtendedSpinEdit* NumberField(QWidget* parent, const char* name, int minimum, int maximum) {
+    auto* e = new TvrcExtendedSpinEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->SetDigits(0);
+    e->SetLimits(minimum, maximum);
+    e->SetValue(0);
+    e->setMaxLength(6);
+    e->setFixedWidth(80);
+    return e;
+}
+
+// A " Preview " group around a glyph picture that takes no focus.
+QGroupBox* PreviewGroup(QWidget* parent, TGlyphPreview*& preview) {
+    auto* group = new QGroupBox(QObject::tr(" Preview "), parent);
+    preview = new TGlyphPreview(kPreviewWidth, kPreviewHeight, group);
+    preview->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(preview, 0, Qt::AlignCenter);
+    return group;
+}
+
+void ShowPreview(const TFTfont& font, int id, QGroupBox* group, TGlyphPreview* preview) {
+    group->setTitle(TKerningModel::Caption(font, id));
+    preview->SetGlyph(&font, font.NumGlyphs() > 0 ? TKerningModel::ClampGlyph(font, id) + 1 : 0);
+}
+
+}  // namespace
+
+TAddKerningPairForm::TAddKerningPairForm(const TFTfont& font, QWidget* parent) : QDialog(parent), Font(font) {
+    setWindowTitle(tr("Add Kerning Pair"));
+    const int last = std::max(0, int(font.NumGlyphs()) - 1);
+    auto* fieldsGroup = new QGroupBox(tr(" Kerning Pairs "), this);
+    Fields[0] = NumberField(fieldsGroup, "vrcExtendedSpinEditLeft", 0, last);
+    Fields[1] = NumberField(fieldsGroup, "vrcExtendedSpinEditValue", kMinValue, kMaxValue);
+    Fields[2] = NumberField(fieldsGroup, "vrcExtendedSpinEditRight", 0, last);
+    auto* fieldsLayout = new QHBoxLayout(fieldsGroup);
+    const char* labels[] = {"Left:", "Value:", "Right:"};
+    for (int k = 0; k < 3; ++k) {
+        fieldsLayout->addWidget(new QLabel(tr(labels[k]), fieldsGroup));
+        fieldsLayout->addWidget(Fields[k]);
+    }
+    auto* previews = new QHBoxLayout;
+    for (int k = 0; k < 2; ++k) {
+        Groups[k] = PreviewGroup(this, Previews[k]);
+        previews->addWidget(Groups[k]);
+    }
+    for (TvrcExtendedSpinEdit* f : {Fields[0], Fields[2]}) {
+        connect(f, &QLineEdit::textEdited, this, &TAddKerningPairForm::ShowPairPreviews);
+        connect(f, &TvrcExtendedSpinEdit::ValueStepped, this, &TAddKerningPairForm::ShowPairPreviews);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    ConnectHelpButton(buttons, QStringLiteral("TAddKerningPairForm"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fieldsGroup);
+    layout->addLayout(previews);
+    layout->addWidget(buttons);
+    ShowPairPreviews();
+    setFixedSize(QSize(332, 257).expandedTo(sizeHint()));
+}
+
+void TAddKerningPairForm::ShowPairPreviews() {
+    // The previews follow the typed text; the fields are read on OK.
+    for (int k = 0; k < 2; ++k) {
+        TvrcExtendedSpinEdit* f = Fields[k * 2];
+        const std::optional<double> typed = f->Model().Parse(f->text().toStdString());
+        const int id = typed ? int(std::lround(*typed)) : int(std::lround(f->Model().LastValue()));
+        ShowPreview(Font, id, Groups[k], Previews[k]);
+    }
+}
+
+void TAddKerningPairForm::accept() {
+    for (int k = 0; k < 3; ++k)
+        Values[k] = int(std::lround(Fields[k]->Value()));
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------------------
+
+TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Font(font), State(font) {
+    setWindowTitle(tr("Kerning dialog"));
+    auto* pairsGroup = new QGroupBox(tr(" Kerning Pairs "), this);
+    Pairs = new QTableView(pairsGroup);
+    Pairs->setObjectName(QStringLiteral("lvKerningPairs"));
+    Pairs->setModel(&State);
+    Pairs->setFont(FixedPitchFont());
+    Pairs->setSelectionMode(QAbstractItemView::SingleSelection);
+    Pairs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Pairs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Pairs->setShowGrid(false);
+    Pairs->setWordWrap(false);
+    Pairs->setCornerButtonEnabled(false);
+    Pairs->verticalHeader()->hide();
+    Pairs->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Pairs->verticalHeader()->setDefaultSectionSize(Pairs->fontMetrics().height() + 4);
+    Pairs->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Pairs->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Pairs->horizontalHeader()->setHighlightSections(false);
+    Pairs->horizontalHeader()->setDefaultSectionSize(80);
+    ShowSelectionWithoutFocus(Pairs);
+    Pairs->installEventFilter(this);
+    const auto columnWidths = [this] {
+        if (State.ShowsTable())
+            Pairs->setColumnWidth(0, 50);
+    };
+    columnWidths();
+    connect(&State, &QAbstractItemModel::modelReset, this, columnWidths);
+    Pairs->setMinimumWidth(50 + 3 * 80 + 24);
+
+    AddBtn = new QPushButton(tr("Add..."), pairsGroup);
+    AddBtn->setObjectName(QStringLiteral("btnAdd"));
+    DeleteBtn = new QPushButton(tr("Delete"), pairsGroup);
+    DeleteBtn->setObjectName(QStringLiteral("btnDelete"));
+    for (QPushButton* b : {AddBtn, DeleteBtn})
+        b->setAutoDefault(false);
+    ValueEdit = NumberField(pairsGroup, "vrcExtendedSpinEditValue", kMinValue, kMaxValue);
+    ValueEdit->SetClearTextWhileDisabled(true);
+    NoticeLabel = new QLabel(State.Notice(), pairsGroup);
+    NoticeLabel->setWordWrap(true);
+    NoticeLabel->setVisible(!State.Editable());
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(AddBtn);
+    controls->addWidget(DeleteBtn);
+    controls->addStretch();
+    controls->addWidget(new QLabel(tr("Value:"), pairsGroup));
+    controls->addWidget(ValueEdit);
+    auto* pairsLayout = new QVBoxLayout(pairsGroup);
+    pairsLayout->addWidget(Pairs, 1);
+    pairsLayout->addWidget(NoticeLabel);
+    pairsLayout->addLayout(controls);
+
+    auto* previews = new QHBoxLayout;
+    for (int k = 0; k < 2; ++k) {
+        Groups[k] = PreviewGroup(this, Previews[k]);
+        Groups[k]->setObjectName(k == 0 ? QStringLiteral("GroupBoxLeft") : QStringLiteral("GroupBoxRight"));
+        previews->addWidget(Groups[k]);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    ConnectHelpButton(buttons, QStringLiteral("TKerningForm"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pairsGroup, 1);
+    layout->addLayout(previews);
+    layout->addWidget(buttons);
+
+    connect(Pairs->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (Selecting)
+                    return;
+                State.Select(current.isValid() ? current.row() : -1);
+                UpdatePairControls();
+            });
+    connect(AddBtn, &QPushButton::clicked, this, &TKerningForm::AddPair);
+    connect(DeleteBtn, &QPushButton::clicked, this, &TKerningForm::DeleteSelectedPair);
+    connect(ValueEdit, &QLineEdit::textEdited, this, &TKerningForm::TakeTypedValue);
+    const auto takeValue = [this] {
+        if (State.Selected() >= 0 && ValueEdit->isEnabled())
+            State.SetValue(int(std::lround(ValueEdit->Value())));
+    };
+    connect(ValueEdit, &TvrcExtendedSpinEdit::ValueStepped, this, takeValue);
+    connect(ValueEdit, &QLineEdit::editingFinished, this, takeValue);
+
+    ShowSelection();
+    setFixedSize(QSize(302, 350).expandedTo(sizeHint()));
+}
+
+void TKerningForm::TakeTypedValue() {
+    // Each number typed applies at once; a lone sign waits for its digits.
+    const std::optional<double> typed = ValueEdit->Model().Parse(ValueEdit->text().toStdString());
+    if (State.Selected() >= 0 && typed && *typed >= kMinValue && *typed <= kMaxValue)
+        State.SetValue(int(std::lround(*typed)));
+}
+
+void TKerningForm::SelectRow(int row) {
+    State.Select(row);
+    ShowSelection();
+}
+
+void TKerningForm::ShowSelection() {
+    Selecting = true;
+    const int row = State.Selected();
+    if (row >= 0) {
+        const QModelIndex at = State.index(row, 0);
+        Pairs->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Pairs->scrollTo(at);
+    } else {
+        Pairs->selectionModel()->clearSelection();
+        Pairs->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+    Selecting = false;
+    UpdatePairControls();
+}
+
+void TKerningForm::UpdatePairControls() {
+    const bool selected = State.Selected() >= 0;
+    AddBtn->setEnabled(State.CanAdd());
+    DeleteBtn->setEnabled(selected);
+    ValueEdit->setEnabled(true);
+    if (selected)
+        ValueEdit->SetValue(State.Value());
+    ValueEdit->setEnabled(selected);
+    const std::pair<int, int> at = State.PairAt(State.Selected());
+    if (at.first < 0) {
+        for (int k = 0; k < 2; ++k) {
+            Groups[k]->setTitle(tr(" Preview "));
+            Previews[k]->SetGlyph(nullptr, 0);
+        }
+        return;
+    }
+    const TovlKerningPair* p = static_cast<const TFTkern&>(*Font.Kern).GetSubtable(size_t(at.first))->GetPair(size_t(at.second));
+    ShowPreview(Font, p->left, Groups[0], Previews[0]);
+    ShowPreview(Font, p->right, Groups[1], Previews[1]);
+}
+
+void TKerningForm::AddPair() {
+    if (!State.CanAdd())
+        return;
+    TAddKerningPairForm add(Font, this);
+    if (!ModalDialogs().Accepted(add))
+        return;
+    Selecting = true;
+    const QString refused = State.Add(add.Left(), add.Right(), add.Value());
+    Selecting = false;
+    ShowSelection();
+    if (!refused.isEmpty())
+        Messages().Warning(refused);
+}
+
+void TKerningForm::DeleteSelectedPair() {
+    Selecting = true;
+    const bool deleted = State.Delete();
+    Selecting = false;
+    if (deleted)
+        ShowSelection();
+}
+
+bool TKerningForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Pairs && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            if (key->key() == Qt::Key_Delete) {
+                DeleteSelectedPair();
+                return true;
+            }
+            if (key->key() == Qt::Key_Insert) {
+                AddPair();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TKerningForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The previews draw at the screen's pixel ratio, known once shown.
+    UpdatePairControls();
+}
+
+}  // namespace ovl

@@ -1,0 +1,353 @@
+// General > Kerning: the rows and their pairs on small tables, then the
+// dialog through its command on DejaVu Sans, saved and read back by
+// ots-sanitize, fontTools and FreeType.
+#include "ui_fixture.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "dialogs/glyph_preview.h"
+#include "dialogs/kerning_dialog.h"
+#include "table_checks.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+using Pairs = std::vector<std::tuple<int, int, int>>;  // left, right, value
+
+// A font of `glyphs` glyphs with the given subtables (none: no kern table).
+std::unique_ptr<TFTfont> FontWith(int glyphs, const std::vector<Pairs>& subtables) {
+    auto font = std::make_unique<TFTfont>();
+    font->Maxp = std::make_unique<TFTmaxp>();
+    font->Maxp->numGlyphs = uint16_t(glyphs);
+    if (!subtables.empty()) {
+        font->Kern = std::make_unique<TFTkern>();
+        for (const Pairs& pairs : subtables) {
+            TKerningSubTable sub;
+            for (const auto& [l, r, v] : pairs)
+                sub.AddPair(TovlKerningPair{uint16_t(l), uint16_t(r), int16_t(v)});
+            font->Kern->AddSubtable(sub);
+        }
+    }
+    return font;
+}
+
+std::vector<Pairs> SubtablesOf(const TFTfont& font) {
+    std::vector<Pairs> all;
+    if (font.Kern)
+        for (size_t s = 0; s < font.Kern->SubtableCount(); ++s) {
+            Pairs pairs;
+            for (const TovlKerningPair& p : font.Kern->GetSubtable(s)->Pairs())
+                pairs.emplace_back(p.left, p.right, p.value);
+            all.push_back(pairs);
+        }
+    return all;
+}
+
+// Two subtables with the same glyphs (36, 40): each row reaches its own
+// pair for its value, its edits and Delete.
+TEST(KerningModel, EachRowReachesThePairOfItsOwnSubtable) {
+    auto font = FontWith(200, {{{36, 40, -60}, {50, 60, 10}}, {{36, 40, -80}, {70, 71, 5}}});
+    TKerningModel m(*font);
+    ASSERT_EQ(m.rowCount(), 4);
+    EXPECT_TRUE(m.ShowsTable());
+    EXPECT_EQ(m.columnCount(), 4);
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Table");
+    const char* const shown[][4] = {{"  1", "   36", "   40", "   -60"},
+                                    {"  1", "   50", "   60", "    10"},
+                                    {"  2", "   36", "   40", "   -80"},
+                                    {"  2", "   70", "   71", "     5"}};
+    for (int row = 0; row < 4; ++row)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(m.data(m.index(row, c), Qt::DisplayRole).toString(), QString::fromLatin1(shown[row][c]))
+                << row << "," << c;
+    EXPECT_EQ(m.Selected(), 0);
+    EXPECT_EQ(m.Value(), -60);
+    m.Select(2);
+    EXPECT_EQ(m.Value(), -80);
+    m.SetValue(-7);
+    m.Select(0);
+    m.SetValue(-80);
+    EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -80}, {50, 60, 10}}, {{36, 40, -7}, {70, 71, 5}}}));
+    // An edited value shows five characters wide, the others six.
+    EXPECT_EQ(m.ValueText(0), "  -80");
+    EXPECT_EQ(m.ValueText(2), "   -7");
+    EXPECT_EQ(m.ValueText(3), "     5");
+
+    m.Select(1);
+    ASSERT_TRUE(m.Delete());
+    EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -80}}, {{36, 40, -7}, {70, 71, 5}}}));
+    EXPECT_EQ(m.Selected(), 0);
+    ASSERT_TRUE(m.Delete());  // empties the first subtable, which goes
+    EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -7}, {70, 71, 5}}}));
+    EXPECT_FALSE(m.ShowsTable());
+    EXPECT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::DisplayRole).toString(), "   70");
+}
+
+TEST(KerningModel, AddGoesIntoTheLastSubtableOnceAndStaysSorted) {
+    const struct {
+        const char* what;
+        std::vector<Pairs> before;
+        int left, right, value;
+        bool refused;
+        std::vector<Pairs> after;
+        int selected;
+    } cases[] = {
+        {"a font without kern table", {}, 36, 40, -80, false, {{{36, 40, -80}}}, 0},
+        {"at its sorted place", {{{36, 40, -60}, {50, 1, 3}}}, 36, 39, -80, false,
+         {{{36, 39, -80}, {36, 40, -60}, {50, 1, 3}}}, 0},
+        {"an existing pair takes the value", {{{36, 40, -60}, {50, 1, 3}}}, 36, 40, -80, false,
+         {{{36, 40, -80}, {50, 1, 3}}}, 0},
+        {"the last subtable of two", {{{36, 40, -60}}, {{20, 30, 1}}}, 36, 40, -80, false,
+         {{{36, 40, -60}}, {{20, 30, 1}, {36, 40, -80}}}, 2},
+        {"the last glyph", {{{1, 2, 3}}}, 199, 199, 4, false, {{{1, 2, 3}, {199, 199, 4}}}, 1},
+        {"a glyph beyond the font", {{{1, 2, 3}}}, 200, 1, 4, true, {{{1, 2, 3}}}, 0},
+        {"a value beyond 16 bits", {{{1, 2, 3}}}, 1, 1, 32768, true, {{{1, 2, 3}}}, 0},
+    };
+    for (const auto& c : cases) {
+        auto font = FontWith(200, c.before);
+        const uint16_t tables = font->TableCount();
+        TKerningModel m(*font);
+        EXPECT_EQ(m.Add(c.left, c.right, c.value).isEmpty(), !c.refused) << c.what;
+        EXPECT_EQ(SubtablesOf(*font), c.after) << c.what;
+        EXPECT_EQ(m.Selected(), c.selected) << c.what;
+        EXPECT_EQ(m.rowCount(), [&] {
+            int n = 0;
+            for (const Pairs& p : c.after)
+                n += int(p.size());
+            return n;
+        }()) << c.what;
+        EXPECT_EQ(font->TableCount(), tables + (c.before.empty() ? 1 : 0)) << c.what;
+    }
+    // The first pair made the table with one horizontal version 0 subtable;
+    // deleting it takes the table away.
+    auto font = FontWith(200, {});
+    const uint16_t tables = font->TableCount();
+    TKerningModel m(*font);
+    m.Add(3, 4, 5);
+    ASSERT_TRUE(font->HasKern());
+    EXPECT_EQ(font->Kern->GetSubtable(0)->Coverage(), TKerningSubTable::kHorizontal);
+    EXPECT_EQ(font->Kern->GetSubtable(0)->version, 0);
+    ASSERT_TRUE(m.Delete());
+    EXPECT_FALSE(font->HasKern());
+    EXPECT_EQ(font->TableCount(), tables);
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.Selected(), -1);
+    EXPECT_FALSE(m.Delete());
+}
+
+TEST(KerningModel, AFullSubtableAndATableKeptUnreadRefuseAdd) {
+    Pairs full;
+    for (int k = 0; k < int(TKerningModel::kMaxPairs); ++k)
+        full.emplace_back(k / 100, k % 100, -1);
+    auto font = FontWith(200, {full});
+    TKerningModel m(*font);
+    EXPECT_FALSE(m.Add(150, 150, 5).isEmpty());
+    EXPECT_EQ(font->Kern->GetSubtable(0)->PairCount(), TKerningModel::kMaxPairs);
+    EXPECT_TRUE(m.Add(0, 1, 7).isEmpty()) << "an existing pair may still change";
+    EXPECT_EQ(font->Kern->GetSubtable(0)->GetPair(1)->value, 7);
+    EXPECT_NO_THROW(font->Kern->Write());
+
+    // The Apple layout is kept as read; a new table would replace it.
+    auto apple = FontWith(200, {});
+    const Bytes raw{0, 1, 0, 0, 0, 0, 0, 0};
+    apple->RawTables.push_back(TFTunknown{StringToTag("kern"), raw});
+    TKerningModel kept(*apple);
+    EXPECT_FALSE(kept.Editable());
+    EXPECT_FALSE(kept.CanAdd());
+    EXPECT_FALSE(kept.Add(1, 2, 3).isEmpty());
+    EXPECT_FALSE(apple->HasKern());
+    EXPECT_EQ(apple->FindRaw("kern")->data, raw);
+
+    auto empty = FontWith(0, {});
+    EXPECT_FALSE(TKerningModel(*empty).CanAdd()) << "no glyphs to kern";
+}
+
+TEST(KerningModel, PreviewsShowGlyphsOfTheFontOnly) {
+    auto font = FontWith(200, {{{300, 5, -1}}});
+    const struct {
+        int id, shown;
+    } cases[] = {{300, 199}, {200, 199}, {199, 199}, {0, 0}, {-4, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TKerningModel::ClampGlyph(*font, c.id), c.shown) << c.id;
+        EXPECT_EQ(TKerningModel::Caption(*font, c.id), QStringLiteral(" [%1]  ").arg(c.shown)) << c.id;
+    }
+}
+
+// FreeType's unscaled kerning of a pair in a saved file.
+struct TFreeTypeRead {
+    bool Loaded = false;
+    int FailedGlyphs = 0;
+    long Kerning = 0;
+};
+
+TFreeTypeRead ReadWithFreeType(const QString& path, int left, int right) {
+    TFreeTypeRead r;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib))
+        return r;
+    FT_Face face = nullptr;
+    if (!FT_New_Face(lib, path.toLocal8Bit().constData(), 0, &face)) {
+        r.Loaded = true;
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE))
+                ++r.FailedGlyphs;
+        FT_Vector k{};
+        if (!FT_Get_Kerning(face, FT_UInt(left), FT_UInt(right), FT_KERNING_UNSCALED, &k))
+            r.Kerning = k.x;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
+    return r;
+}
+
+using KerningDialog = UiFixture;
+
+// DejaVu Sans: one subtable of 2727 pairs. Through the command: the first
+// row shows its pair, a typed value changes it, the Insert key adds a pair
+// through the Add Kerning Pair dialog (its previews follow Left and Right),
+// an existing pair added again changes its value, the Delete key deletes;
+// Cancel keeps it all, and the saved table reads back the same elsewhere.
+TEST_F(KerningDialog, EditsThroughTheCommandReachTheSavedFile) {
+    const QString path = CopyOfDejaVu(QStringLiteral("kern.ttf"));
+    Form->Files().OpenFontFile(path);
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    ASSERT_TRUE(font.HasKern());
+    ASSERT_EQ(font.Kern->SubtableCount(), 1u);
+    TKerningSubTable& sub = *font.Kern->GetSubtable(0);
+    const size_t before = sub.PairCount();
+    const TovlKerningPair first = *sub.GetPair(0);
+    // A pair that DejaVu Sans does not have: "A" (36) and "W" (58) it has.
+    const int left = 36, right = 37;
+    ASSERT_LT(sub.FindPair(left, right), 0);
+    bool ran = false;
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TKerningForm*>(&d);
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        QTableView* list = form->List();
+        EXPECT_EQ(list->model()->rowCount(), int(before));
+        EXPECT_EQ(list->model()->columnCount(), 3);
+        EXPECT_EQ(list->currentIndex().row(), 0);
+        EXPECT_EQ(form->ValueField()->text(), QString::number(first.value));
+        EXPECT_EQ(form->LeftGroup()->title(), TKerningModel::Caption(font, first.left));
+        EXPECT_TRUE(form->LeftGroup()->title().startsWith(QStringLiteral(" [%1] ").arg(first.left)));
+        EXPECT_GT(form->LeftGroup()->title().size(), QStringLiteral(" [%1]  ").arg(first.left).size())
+            << "the glyph's PostScript name";
+
+        form->ValueField()->setFocus();
+        form->ValueField()->selectAll();
+        QTest::keyClicks(form->ValueField(), QStringLiteral("-80"));
+        EXPECT_EQ(sub.GetPair(0)->value, -80);
+        EXPECT_EQ(list->model()->index(0, 2).data().toString(), "  -80");
+
+        const auto add = [&](int l, int r, int v) {
+            Modal.Queue([&, l, r, v](QDialog& a) {
+                auto* pair = qobject_cast<TAddKerningPairForm*>(&a);
+                EXPECT_NE(pair, nullptr);
+                if (!pair)
+                    return int(QDialog::Rejected);
+                EXPECT_EQ(pair->LeftField()->MaxValue(), font.NumGlyphs() - 1);
+                pair->LeftField()->setText(QString::number(l));
+                QTest::keyClicks(pair->RightField(), QString::number(r));  // after the 0 shown
+                EXPECT_EQ(pair->RightGroup()->title(), TKerningModel::Caption(font, r))
+                    << "the preview follows the typing";
+                pair->ValueField()->setText(QString::number(v));
+                pair->accept();
+                return int(QDialog::Accepted);
+            });
+        };
+        list->setFocus();
+        add(left, right * 10, -33);  // 370: typed after the 0 the field showed
+        QTest::keyClick(list, Qt::Key_Insert);
+        const long added = sub.FindPair(left, uint16_t(right * 10));
+        if (added < 0) {
+            ADD_FAILURE() << "the pair was not added";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(sub.PairCount(), before + 1);
+        EXPECT_EQ(list->currentIndex().row(), int(added)) << "the new pair is selected";
+        EXPECT_EQ(form->ValueField()->text(), "-33");
+
+        add(left, right * 10, -44);  // the same glyphs again: the value changes
+        form->AddButton()->click();
+        EXPECT_EQ(sub.PairCount(), before + 1);
+        EXPECT_EQ(sub.GetPair(size_t(added))->value, -44);
+        EXPECT_EQ(list->currentIndex().row(), int(added));
+
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_LT(sub.FindPair(left, uint16_t(right * 10)), 0);
+        EXPECT_EQ(sub.PairCount(), before);
+        EXPECT_EQ(list->model()->rowCount(), int(before));
+
+        add(left, right * 10 + 1, -55);  // 371, kept for the saved file
+        form->AddButton()->click();
+        EXPECT_TRUE(Boxes.Shown().isEmpty());
+        ran = true;
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TKerningForm", "ovl::TAddKerningPairForm",
+                                          "ovl::TAddKerningPairForm", "ovl::TAddKerningPairForm"}));
+    EXPECT_TRUE(font.Modified);
+
+    const QString saved = Dir.filePath(QStringLiteral("kern-saved.ttf"));
+    ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
+    const TOtsVerdict ots = OtsSanitize(saved);
+    EXPECT_TRUE(ots.Clean()) << ots.Lines.join(QLatin1Char('\n')).toStdString();
+    const QString pairs = FontTools(
+        saved, QStringLiteral("k = font['kern'].kernTables[0].kernTable\n"
+                              "order = font.getGlyphOrder()\n"
+                              "print(len(k), k[(order[%1], order[%2])], k[(order[%3], order[%4])])")
+                   .arg(left)
+                   .arg(right * 10 + 1)
+                   .arg(first.left)
+                   .arg(first.right));
+    EXPECT_EQ(pairs.toStdString(), QStringLiteral("%1 -55 -80").arg(before + 1).toStdString());
+    const TFreeTypeRead ft = ReadWithFreeType(saved, left, right * 10 + 1);
+    EXPECT_TRUE(ft.Loaded);
+    EXPECT_EQ(ft.FailedGlyphs, 0);
+    EXPECT_EQ(ft.Kerning, -55);
+}
+
+// A file whose kern table is the Apple layout: the dialog says it is kept,
+// offers no Add, and the saved table is the same bytes.
+TEST_F(KerningDialog, AnAppleKernTableIsKeptByteForByte) {
+    const QString path = CopyOfDejaVu(QStringLiteral("apple.ttf"));
+    Form->Files().OpenFontFile(path);
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    // Version 1.0 (32-bit), no subtables: what the reader keeps unparsed.
+    const Bytes apple{0, 1, 0, 0, 0, 0, 0, 0};
+    font.Kern.reset();
+    font.RawTables.push_back(TFTunknown{StringToTag("kern"), apple});
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TKerningForm*>(&d);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        EXPECT_FALSE(form->AddButton()->isEnabled());
+        EXPECT_FALSE(form->DeleteButton()->isEnabled());
+        EXPECT_EQ(form->List()->model()->rowCount(), 0);
+        form->List()->setFocus();
+        QTest::keyClick(form->List(), Qt::Key_Insert);
+        return int(QDialog::Accepted);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+    EXPECT_EQ(Modal.Shown(), QStringList{"ovl::TKerningForm"}) << "Insert opens nothing";
+    const QString saved = Dir.filePath(QStringLiteral("apple-saved.ttf"));
+    ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
+    EXPECT_EQ(FontTools(saved, QStringLiteral("print(font.reader['kern'].hex())")), "0001000000000000");
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// General > Metrics: what the lists show and what OK writes, on the table
+// alone; then through the command on real fonts, whose OS/2 bytes must stay
+// as read when nothing is edited, and whose edits fontTools reads back.
+#include "ui_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "dialogs/metrics_dialog.h"
+#include "table_checks.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+// What a list shows for a value read, and what OK writes untouched and
+// after choosing an item.
+TEST(Os2Form, ListsShowTheirItemAndKeepValuesOffTheLists) {
+    using L = TOs2Form;
+    const struct {
+        const char* what;
+        L::TList list;
+        int value;  // usWeightClass, usWidthClass, fsType or sFamilyClass
+        const char* shown;
+        int choose;      // item chosen afterwards, -1 none
+        int written;     // after choosing
+    } cases[] = {
+        {"weight 450", L::Weight, 450, "Normal (Regular)", 6, 700},
+        {"weight 50", L::Weight, 50, "Medium", -1, 50},
+        {"weight 1000", L::Weight, 1000, "Medium", 0, 100},
+        {"width 0", L::Width, 0, "Medium (normal)", -1, 0},
+        {"width 10", L::Width, 10, "Medium (normal)", 2, 3},
+        {"fsType 6", L::Embedding, 6, "Restricted License", -1, 6},
+        {"fsType 0x0306", L::Embedding, 0x0306, "Restricted License", 1, 4},
+        {"fsType 8", L::Embedding, 8, "Editable", 0, 2},
+        {"family 0x080F", L::FamilyClass, 0x080F, "Sans Serif", -1, 0x080F},
+        {"family 0x0105", L::FamilyClass, 0x0105, "OldStyle Serifs", -1, 0x0105},
+        {"Freedom Serifs", L::FamilyClass, 0x0105, "OldStyle Serifs", 7, 0x0700},
+        {"a one-item class", L::FamilyClass, 0x0105, "OldStyle Serifs", 6, 0x0600},
+    };
+    for (const auto& c : cases) {
+        TFTos_2 t;
+        uint16_t* field = c.list == L::Weight ? &t.usWeightClass : c.list == L::Width ? &t.usWidthClass : &t.fsType;
+        if (c.list == L::FamilyClass)
+            t.sFamilyClass = int16_t(c.value);
+        else
+            *field = uint16_t(c.value);
+        TOs2Form m(t);
+        EXPECT_EQ(m.Items(c.list).value(m.Item(c.list)), QString::fromLatin1(c.shown)) << c.what;
+        TFTos_2 untouched = t;
+        m.Apply(untouched);
+        EXPECT_EQ(untouched.Write(), t.Write()) << c.what << ": nothing chosen, nothing changes";
+        if (c.choose >= 0)
+            m.Choose(c.list, c.choose);
+        m.Apply(t);
+        const int written = c.list == L::FamilyClass ? int(uint16_t(t.sFamilyClass)) : int(*field);
+        EXPECT_EQ(written, c.written) << c.what;
+    }
+    // Subclasses: 15 shows the last item and is written back as 15; 5 of
+    // class 1 is "Dutch Modern"; the last item of a changed list gives 15.
+    TFTos_2 t;
+    t.sFamilyClass = 0x080F;
+    TOs2Form sans(t);
+    EXPECT_EQ(sans.Items(L::FamilySubclass).value(sans.Item(L::FamilySubclass)), "Miscellaneous");
+    t.sFamilyClass = 0x0105;
+    TOs2Form dutch(t);
+    EXPECT_EQ(dutch.Items(L::FamilySubclass).value(dutch.Item(L::FamilySubclass)), "Dutch Modern");
+    dutch.Choose(L::FamilyClass, 7);
+    EXPECT_EQ(dutch.Item(L::FamilySubclass), 0);
+    dutch.Choose(L::FamilySubclass, int(dutch.Items(L::FamilySubclass).size()) - 1);
+    EXPECT_EQ(dutch.Items(L::FamilySubclass).value(dutch.Item(L::FamilySubclass)), "Miscellaneous");
+    dutch.Apply(t);
+    EXPECT_EQ(t.sFamilyClass, 0x070F);
+}
+
+TEST(Os2Form, VendorRangesStyleBitsAndVersion) {
+    const struct {
+        const char* typed;
+        int entry;
+        const char* name;
+        const char* stored;
+    } vendors[] = {
+        {"adbe", 1, "Adobe", "adbe"},
+        {"ms", 28, "Microsoft", "ms  "},
+        {"VL", 14, "Velloran", "VL  "},
+        {"zz", -1, "zz", "zz  "},
+        {"ab\xc3\xa9" "cd", -1, "abcd", "abcd"},  // printable ASCII only
+    };
+    for (const auto& v : vendors) {
+        TFTos_2 t;
+        TOs2Form m(t);
+        m.SetVendor(QString::fromUtf8(v.typed));
+        EXPECT_EQ(TOs2Form::LookUpVendor(m.Vendor()), v.entry) << v.typed;
+        EXPECT_EQ(TOs2Form::VendorName(m.Vendor()), QString::fromLatin1(v.name)) << v.typed;
+        m.Apply(t);
+        EXPECT_EQ(t.achVendID, v.stored) << v.typed;
+    }
+    EXPECT_EQ(TOs2Form::RangeLabel(1), "X" + QString(31, QLatin1Char('-')));
+    EXPECT_EQ(TOs2Form::RangeLabel(0x80000000u), QString(31, QLatin1Char('-')) + "X");
+    EXPECT_EQ(TUnicodeRangeForm::ItemNames().size(), 128);
+    EXPECT_EQ(TCodePageRangeForm::ItemNames().size(), 64);
+    EXPECT_EQ(TCodePageRangeForm::ItemNames().value(29), "Macintosh Character Set (US Roman)");
+    EXPECT_EQ(TCodePageRangeForm::ItemNames().value(63), "US");
+
+    // Bits 7 to 15 of fsSelection stay; the boxes change bits 0 to 6.
+    TFTos_2 t;
+    t.fsSelection = 0x00C0;  // regular, use typographic metrics
+    TOs2Form m(t);
+    EXPECT_TRUE(m.Style(6));
+    m.SetStyle(6, false);
+    m.SetStyle(5, true);
+    m.Apply(t);
+    EXPECT_EQ(t.fsSelection, 0x00A0);
+
+    // "Available": a version 4 stays 4 with its later fields; off gives a
+    // version 0 table of 78 bytes; on for a version 0 table gives 1.
+    const struct {
+        uint16_t version;
+        bool available;
+        uint16_t written;
+        size_t bytes;
+    } versions[] = {{4, true, 4, 96}, {4, false, 0, 78}, {0, true, 1, 86}, {1, true, 1, 86}, {5, true, 5, 100}};
+    for (const auto& v : versions) {
+        TFTos_2 os;
+        os.version = v.version;
+        os.sxHeight = 500;
+        TOs2Form f(os);
+        EXPECT_EQ(f.CodePagesAvailable(), v.version != 0);
+        f.SetCodePagesAvailable(v.available);
+        f.Apply(os);
+        EXPECT_EQ(os.version, v.written);
+        EXPECT_EQ(os.Write().size(), v.bytes);
+    }
+    // WinAscent and WinDescent are unsigned.
+    TFTos_2 win;
+    win.usWinAscent = int16_t(uint16_t(40000));
+    TOs2Form w(win);
+    EXPECT_EQ(w.Value(TOs2Form::WinAscent), 40000);
+    EXPECT_EQ(TOs2Form::Maximum(TOs2Form::WinDescent), 65535);
+    EXPECT_EQ(TOs2Form::Minimum(TOs2Form::WinDescent), 0);
+    w.SetValue(TOs2Form::WinDescent, 70000);
+    w.Apply(win);
+    EXPECT_EQ(uint16_t(win.usWinDescent), 65535);
+    EXPECT_EQ(uint16_t(win.usWinAscent), 40000);
+}
+
+QByteArray Os2Bytes(const QString& path) {
+    return FontTools(path, QStringLiteral("print(font.reader['OS/2'].hex())")).toLatin1();
+}
+
+using MetricsDialog = UiFixture;
+
+// OK without an edit: the OS/2 table of the saved file is the one a save
+// without the dialog writes (FreeSerif's version 4 with fsSelection bit 7,
+// DejaVu Sans); saving recomputes only the character index range.
+TEST_F(MetricsDialog, OkWithoutEditsKeepsTheTable) {
+    for (const char* file : {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", kDejaVu}) {
+        const QString path = Dir.filePath(QStringLiteral("os2.ttf"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(file), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        Form->Files().OpenFontFile(path);
+        TMDIChild* o = Form->CurrentOverview();
+        ASSERT_NE(o, nullptr);
+        TFTfont& font = *o->Document();
+        const QString before = Dir.filePath(QStringLiteral("os2-before.ttf"));
+        ASSERT_TRUE(font.SaveToFile(before.toStdString()));
+        Modal.Queue([](QDialog& d) {
+            auto* form = qobject_cast<TFontMetricsForm*>(&d);
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(form->Pages()->currentIndex(), 0);
+            form->accept();
+            return int(QDialog::Accepted);
+        });
+        FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
+        EXPECT_TRUE(font.Modified);
+        const QString saved = Dir.filePath(QStringLiteral("os2-saved.ttf"));
+        ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
+        EXPECT_EQ(Os2Bytes(saved).toStdString(), Os2Bytes(before).toStdString()) << file;
+        EXPECT_EQ(Os2Bytes(saved).left(124).toStdString(), Os2Bytes(path).left(124).toStdString())
+            << file << ": the same up to usFirstCharIndex";
+        font.Modified = false;
+        o->close();
+    }
+}
+
+// Edits through the widgets reach the saved file as entered.
+TEST_F(MetricsDialog, EditsReachTheSavedFile) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("metrics.ttf")));
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TFontMetricsForm*>(&d);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->show();
+        QComboBox* weight = form->List(TOs2Form::Weight);
+        weight->setCurrentIndex(6);
+        emit weight->activated(6);
+        form->Field(TOs2Form::WinAscent)->setText(QStringLiteral("40000"));
+        form->Field(TOs2Form::TypoLineGap)->setText(QStringLiteral("-7"));
+        form->VendorList()->setFocus();
+        form->VendorList()->lineEdit()->selectAll();
+        QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe"));
+        EXPECT_EQ(form->VendorNameLabel()->text(), "Adobe");
+        Modal.Queue([](QDialog& r) {
+            auto* ranges = qobject_cast<TUnicodeRangeForm*>(&r);
+            if (!ranges)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < ranges->List()->count(); ++i)
+                ranges->List()->item(i)->setCheckState(i == 0 || i == 127 ? Qt::Checked : Qt::Unchecked);
+            return int(QDialog::Accepted);
+        });
+        form->UnicodeEditButton()->click();
+        EXPECT_EQ(form->UnicodeLabel(0)->text(), "X" + QString(31, QLatin1Char('-')));
+        form->accept();
+        return int(QDialog::Accepted);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TFontMetricsForm", "ovl::TUnicodeRangeForm"}));
+    const QString saved = Dir.filePath(QStringLiteral("metrics-saved.ttf"));
+    ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
+    EXPECT_TRUE(OtsSanitize(saved).Clean());
+    EXPECT_EQ(FontTools(saved, QStringLiteral("t = font['OS/2']\nprint(t.usWeightClass, t.usWinAscent, t.sTypoLineGap, "
+                                              "t.achVendID, t.ulUnicodeRange1, t.ulUnicodeRange4)"))
+                  .toStdString(),
+              "700 40000 -7 adbe 1 2147483648");
+}
+
+TEST_F(MetricsDialog, AFontWithoutOs2GetsTheOldFormatWarning) {
+    Form->Files().NewFont(TTemplateKind::Unicode);
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    font.OS2.reset();
+    font.Modified = false;
+    FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
+    EXPECT_TRUE(Modal.Shown().isEmpty());
+    ASSERT_EQ(Boxes.Shown().size(), 1);
+    EXPECT_TRUE(Boxes.Shown()[0].Text.startsWith("Ovalin does not support this old TrueType font format."));
+    EXPECT_TRUE(font.Modified);
+}
+
+}  // namespace
