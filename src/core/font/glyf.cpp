@@ -524,7 +524,9 @@ size_t TFTglyf::EstimatedSize() const {
         else if (e.simple) total += 12 + 2 * e.simple->endPoints.size() + e.simple->instructions.size() + 5 * e.simple->points.size();
         else if (e.composite) total += 12 + 16 * e.composite->components.size() + e.composite->instructions.size();
     }
-    return total;
+    // Glyphs stored less tightly than this program writes them grow a
+    // little; reserved pages that are never written cost no memory.
+    return total + total / 8 + 4096;
 }
 
 // ---------------------------------------------------------------- operations

@@ -661,6 +661,17 @@ TEST(GlyphSetBadInput, IdsBeyondTheFontStayAsTheyAreAndUndoGivesTheBytesBack) {
     while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
     UndoAll(*f);
     EXPECT_EQ(ImageOf(*f), before);
+
+    // Pasting glyphs numbered beyond the font appends them.
+    auto other = MakeRichFont(22);
+    other->Glyf->SetSelection({21, 22});
+    const Bytes beyond = CopySelectedGlyphs(*other);
+    f->Glyf->SetSelection({2});
+    ASSERT_TRUE(PasteGlyphs(*f, beyond).Changed());
+    EXPECT_EQ(f->NumGlyphs(), 22);
+    EXPECT_EQ(GlyphOf(*f, 0x26), 21);
+    UndoAll(*f);
+    EXPECT_EQ(ImageOf(*f), before);
 }
 
 }  // namespace
