@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,18 +51,6 @@ bool ReadWholeFile(const std::string& path, TSharedBytes& out, std::string& erro
     }
     ::close(fd);
     out = {std::move(data), size};
-    return true;
-}
-
-bool ReadWholeFile(const std::string& path, Bytes& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) { error = ErrnoText(errno); return false; }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) { error = "cannot determine the file size"; return false; }
-    in.seekg(0, std::ios::beg);
-    out.resize(size_t(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) { error = "read error"; return false; }
     return true;
 }
 
