@@ -88,6 +88,8 @@ TEST_F(MainForm, ReopenOfAMissingFileKeepsTheEntry) {
     // OK in the installed fonts list without a click opens the row that
     // looks chosen; an empty list has nothing to accept.
     Boxes.Clear();
+    // The chosen font is a system font: no backup beside it.
+    Settings().BackupOriginal = false;
     const int windows = WindowCount();
     Modal.Queue([](QDialog& d) {
         auto* list = qobject_cast<TInstalledFontsDlg*>(&d);

@@ -97,7 +97,7 @@ TEST_F(OverviewGrab, CellsCaptionsMarkersAndSelection) {
 }
 
 TEST_F(OverviewGrab, CaptionsFromGlyphNames) {
-    Form->Files().OpenFontFile(QString::fromLatin1(kDejaVu));
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("captions.ttf")));
     TMDIChild* o = Form->CurrentOverview();
     ASSERT_NE(o, nullptr);
     SubOf(o)->resize(700, 400);
@@ -161,7 +161,7 @@ TEST_F(OverviewGrab, EmptyFontDrawsNothingAndScrollsNowhere) {
 }
 
 TEST_F(OverviewGrab, LargeFontPaintsOnlyVisibleCells) {
-    Form->Files().OpenFontFile(QString::fromLatin1(kDejaVu));
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("large.ttf")));
     TMDIChild* o = Form->CurrentOverview();
     ASSERT_NE(o, nullptr);
     SubOf(o)->resize(500, 400);

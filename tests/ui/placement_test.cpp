@@ -3,6 +3,7 @@
 #include "ui_fixture.h"
 
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -82,10 +83,15 @@ TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
     EXPECT_NEAR(Form->width(), available.width() * 3 / 4, 4);
     EXPECT_NEAR(Form->height(), available.height() * 3 / 4, 4);
 
+    // Copies, so that the backups made on opening stay in the test folder.
     for (const char* font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                              "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
-        Form->Files().OpenFontFile(QString::fromLatin1(font));
+        const QString copy = Dir.filePath(QFileInfo(QString::fromLatin1(font)).fileName());
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(font), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        Form->Files().OpenFontFile(copy);
         QTest::qWait(50);
     }
     ASSERT_EQ(WindowCount(), 3);

@@ -140,11 +140,15 @@ TEST(SpinValue, DigitsCharactersAndTheDisabledState) {
 }
 
 TEST(SpinEdit, ArrowKeysStepAndLettersAreDropped) {
+    int entered = 0;
     TvrcExtendedSpinEdit edit;
     edit.SetDigits(0);
     edit.SetLimits(0, 10);
     edit.SetValue(9);
     edit.show();
+    QObject::connect(&edit, &QLineEdit::returnPressed, [&] { ++entered; });
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(entered, 1) << "Enter reaches the box and its dialog";
     QTest::keyClick(&edit, Qt::Key_Up);
     EXPECT_EQ(edit.text(), QStringLiteral("10"));
     QTest::keyClick(&edit, Qt::Key_Up);

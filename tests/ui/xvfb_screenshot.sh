@@ -11,6 +11,10 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
 chmod 700 "$home/runtime"
+# A copy: the backup made on opening goes beside the file, never into a
+# system fonts folder (the tests may run as root).
+cp "$font" "$home/font.ttf"
+font=$home/font.ttf
 rm -f "$shot"
 
 HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \

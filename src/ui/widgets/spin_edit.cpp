@@ -178,8 +178,11 @@ void TvrcExtendedSpinEdit::keyPressEvent(QKeyEvent* event) {
         StepDown();
         return;
     }
-    // Shortcuts (copy, select all) pass; typed characters are filtered.
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    // Enter is never typed into the text: it goes on to the box (returnPressed)
+    // and the dialog. Shortcuts (copy, select all) pass; typed characters are
+    // filtered.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         const QString typed = event->text();
         bool refused = false;
         for (const QChar c : typed)
