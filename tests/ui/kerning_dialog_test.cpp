@@ -92,6 +92,27 @@ TEST(KerningModel, EachRowReachesThePairOfItsOwnSubtable) {
     EXPECT_EQ(m.data(m.index(1, 0), Qt::DisplayRole).toString(), "   70");
 }
 
+// FreeSerif: five subtables, 49,440 pairs, one row each; a row at a
+// subtable's start names its subtable and reaches its first pair.
+TEST(KerningModel, FreeSerifListsEveryPairOfItsFiveSubtables) {
+    TFTfont font;
+    ASSERT_TRUE(font.LoadFromFile("/usr/share/fonts/truetype/freefont/FreeSerif.ttf"));
+    ASSERT_EQ(font.Kern->SubtableCount(), 5u);
+    TKerningModel m(font);
+    EXPECT_EQ(m.rowCount(), 49440);
+    EXPECT_TRUE(m.ShowsTable());
+    int start = 0;
+    for (size_t s = 0; s < 5; ++s) {
+        const TovlKerningPair& first = *font.Kern->GetSubtable(s)->GetPair(0);
+        EXPECT_EQ(m.PairAt(start), std::make_pair(int(s), 0));
+        EXPECT_EQ(m.data(m.index(start, 0), Qt::DisplayRole).toString(), QString::asprintf("%3d", int(s) + 1));
+        EXPECT_EQ(m.LeftText(start), QString::asprintf("%5d", int(first.left)));
+        EXPECT_EQ(m.RowOf(int(s), 0), start);
+        start += int(font.Kern->GetSubtable(s)->PairCount());
+    }
+    EXPECT_EQ(m.PairAt(49440), std::make_pair(-1, -1));
+}
+
 TEST(KerningModel, AddGoesIntoTheLastSubtableOnceAndStaysSorted) {
     const struct {
         const char* what;

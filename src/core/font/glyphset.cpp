@@ -83,6 +83,7 @@ Bytes EntryBytes(const TFTglyf& glyf, const TGlyphEntry& e) {
 
 // --- what a renumbering removes, and the bytes it cannot undo by itself ---
 
+// A kerning pair taken away: its subtable by Id(), and its place there.
 struct TKernItem {
     uint32_t subtable = 0, position = 0;
     TovlKerningPair pair;
@@ -420,6 +421,11 @@ std::vector<TNameFormat2> PostEntries(const TFTpost& post, size_t count) {
     return e;
 }
 
+// The order of a kern subtable's pairs: unsigned (left, right).
+bool KernPairLess(const TovlKerningPair& a, const TovlKerningPair& b) {
+    return (uint32_t(a.left) << 16 | a.right) < (uint32_t(b.left) << 16 | b.right);
+}
+
 bool HasPostNames(const TFTfont& f) { return f.Post && f.Post->format == TFTpost::kFormat2; }
 
 // Removes the glyphs of the ascending numbers from every table and returns
@@ -463,7 +469,7 @@ TGlyphSetUndoData ApplyDeletion(TFTfont& font, const std::vector<uint16_t>& numb
             const auto& pairs = st->Pairs();
             for (size_t p = 0; p < pairs.size(); ++p) {
                 int32_t l = m.Map(pairs[p].left), r = m.Map(pairs[p].right);
-                if (l < 0 || r < 0) d.kern.push_back({uint32_t(s), uint32_t(p), pairs[p]});
+                if (l < 0 || r < 0) d.kern.push_back({st->Id(), uint32_t(p), pairs[p]});
                 else out.push_back({uint16_t(std::min(l, 0xFFFF)), uint16_t(std::min(r, 0xFFFF)), pairs[p].value});
             }
             st->SetPairs(std::move(out));
@@ -540,16 +546,19 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
             kept.reserve(st->PairCount());
             for (const auto& p : st->Pairs())
                 kept.push_back({uint16_t(std::min(m.Map(p.left), 0xFFFF)), uint16_t(std::min(m.Map(p.right), 0xFFFF)), p.value});
-            std::vector<TovlKerningPair> o;
-            o.reserve(kept.size());
-            size_t next = 0;
+            // Each pair goes back to its sorted place, at its old position
+            // among equal pairs: exact when nothing changed the subtable in
+            // between, sorted when the kerning dialog added or removed pairs.
+            // Pairs of a subtable removed since then stay away.
             for (const TKernItem& it : d.kern) {
-                if (it.subtable != s) continue;
-                while (o.size() < it.position && next < kept.size()) o.push_back(kept[next++]);
-                o.push_back(it.pair);
+                if (it.subtable != st->Id()) continue;
+                const auto lo = std::lower_bound(kept.begin(), kept.end(), it.pair, KernPairLess);
+                const auto hi = std::upper_bound(lo, kept.end(), it.pair, KernPairLess);
+                const auto at = kept.begin() + std::clamp<std::ptrdiff_t>(std::ptrdiff_t(it.position),
+                                                                          lo - kept.begin(), hi - kept.begin());
+                kept.insert(at, it.pair);
             }
-            while (next < kept.size()) o.push_back(kept[next++]);
-            st->SetPairs(std::move(o));
+            st->SetPairs(std::move(kept));
         }
     }
     if (font.Cmap) {
@@ -604,7 +613,7 @@ void KeepTakenInReferences(const TFTfont& f, uint32_t from, uint32_t to, TGlyphS
     if (!any) return;
     for (size_t s = 0; f.Kern && s < f.Kern->SubtableCount(); ++s) {
         const auto& pairs = f.Kern->GetSubtable(s)->Pairs();
-        for (size_t p = 0; p < pairs.size(); ++p) d.kern.push_back({uint32_t(s), uint32_t(p), pairs[p]});
+        for (size_t p = 0; p < pairs.size(); ++p) d.kern.push_back({f.Kern->GetSubtable(s)->Id(), uint32_t(p), pairs[p]});
     }
     for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
         const auto& maps = f.Cmap->Subtable(s)->mappings;
@@ -616,10 +625,16 @@ void RestoreTakenInReferences(TFTfont& f, const TGlyphSetUndoData& d) {
     if (!d.kern.empty() || !d.cmap.empty()) {
         // The lists as they were, for every subtable (an emptied one has no items).
         for (size_t s = 0; f.Kern && s < f.Kern->SubtableCount(); ++s) {
+            TKerningSubTable* st = f.Kern->GetSubtable(s);
             std::vector<TovlKerningPair> pairs;
+            bool recorded = false;
             for (const TKernItem& it : d.kern)
-                if (it.subtable == s) pairs.push_back(it.pair);
-            f.Kern->GetSubtable(s)->SetPairs(std::move(pairs));
+                if (it.subtable == st->Id()) {
+                    pairs.push_back(it.pair);
+                    recorded = true;
+                }
+            // A subtable added since then (or emptied then) keeps its pairs.
+            if (recorded) st->SetPairs(std::move(pairs));
         }
         for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = f.Cmap->MutableSubtable(s);

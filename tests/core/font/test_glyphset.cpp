@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "fixtures.h"
@@ -82,6 +83,53 @@ TEST(GlyphSetDelete, GlyphUsedAsComponentStaysOthersGo) {
     ASSERT_EQ(f->Glyf->Kind(4), GlyphComposite);
     EXPECT_EQ(f->Glyf->Composite(4)->components[0].glyphIndex, 1);
     EXPECT_EQ(f->Glyf->Composite(4)->components[1].glyphIndex, 2);
+}
+
+// The kerning dialog may remove a subtable or add pairs between a delete
+// and its undo: the pairs taken away go back to their own subtable (found by
+// its id), at their sorted place; those of a removed subtable stay away.
+TEST(GlyphSetDelete, UndoAfterKerningEditsKeepsPairsInTheirSubtablesSorted) {
+    using Pairs = std::vector<TovlKerningPair>;
+    const Pairs a0{{2, 5, -1}, {3, 3, -2}, {5, 2, -3}, {6, 6, -4}};
+    const Pairs b0{{3, 5, -5}, {5, 5, -6}, {7, 1, -7}};
+    const struct {
+        const char* what;
+        std::function<void(TFTfont&)> edit;  // ids after deleting glyph id 5
+        std::vector<Pairs> after;
+    } cases[] = {
+        {"no edit", [](TFTfont&) {}, {a0, b0}},
+        {"the first subtable removed", [](TFTfont& f) { f.Kern->DeleteSubtable(0); }, {b0}},
+        {"pairs added", [](TFTfont& f) {
+             f.Kern->GetSubtable(1)->AddPair({4, 4, -9});
+             f.Kern->GetSubtable(1)->AddPair({8, 0, -10});
+             f.Kern->GetSubtable(1)->AddPair({3, 5, -11});  // (3, 6) again after the undo
+         },
+         {a0, {{3, 5, -5}, {3, 6, -11}, {4, 4, -9}, {5, 5, -6}, {7, 1, -7}, {9, 0, -10}}}},
+        {"a subtable added in front of none", [](TFTfont& f) {
+             TKerningSubTable extra;
+             extra.AddPair({1, 5, -12});
+             f.Kern->AddSubtable(extra);
+             f.Kern->DeleteSubtable(0);
+         },
+         {b0, {{1, 6, -12}}}},
+    };
+    for (const auto& c : cases) {
+        auto f = MakeRichFont(10);
+        for (const auto& p : a0) AddPair(*f, p.left, p.right, p.value);
+        TKerningSubTable b;
+        for (const auto& p : b0) b.AddPair(p);
+        f->Kern->AddSubtable(b);
+        const Bytes before = ImageOf(*f);
+        f->Glyf->SetSelection({6});
+        ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed()) << c.what;
+        c.edit(*f);
+        ASSERT_TRUE(f->UndoManager.Undo()) << c.what << ": " << f->UndoManager.LastError();
+        std::vector<Pairs> got;
+        for (size_t s = 0; s < f->Kern->SubtableCount(); ++s) got.push_back(f->Kern->GetSubtable(s)->Pairs());
+        EXPECT_EQ(got, c.after) << c.what;
+        if (std::string(c.what) == "no edit") EXPECT_EQ(ImageOf(*f), before);
+        EXPECT_NO_THROW(f->Kern->Write()) << c.what;
+    }
 }
 
 TEST(GlyphSetDelete, UndoBringsBackMetricsNameKerningAndMappings) {

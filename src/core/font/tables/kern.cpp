@@ -3,6 +3,7 @@
 #include "font/datatypes.h"
 
 #include <algorithm>
+#include <atomic>
 
 
 namespace ovl {
@@ -12,6 +13,11 @@ namespace {
 bool PairLess(const TovlKerningPair& a, const TovlKerningPair& b) {
     // Unsigned: glyph ids above 32767 must not sort before small ones.
     return (uint32_t(a.left) << 16 | a.right) < (uint32_t(b.left) << 16 | b.right);
+}
+
+uint32_t NextSubtableId() {
+    static std::atomic<uint32_t> last{0};
+    return ++last;
 }
 
 constexpr size_t kSubtableHeaderSize = 6;
@@ -61,6 +67,7 @@ void TKerningSubTable::SetCoverage(uint16_t coverage) {
 
 size_t TFTkern::AddSubtable(const TKerningSubTable& subtable) {
     subtables_.push_back(subtable);
+    subtables_.back().id_ = NextSubtableId();
     std::stable_sort(subtables_.back().pairs_.begin(), subtables_.back().pairs_.end(), PairLess);
     return subtables_.size() - 1;
 }
@@ -151,6 +158,7 @@ bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
             warnings.push_back(which + " has no pairs; dropped");
             continue;
         }
+        sub.id_ = NextSubtableId();
         subtables.push_back(std::move(sub));
     }
     version = ver;

@@ -50,9 +50,15 @@ public:
     uint16_t Coverage() const;
     void SetCoverage(uint16_t coverage);
 
+    // Given when the subtable joins a table, never given again in this run
+    // (0 before): what glyph-set undo records find their subtable by after
+    // subtables came and went.
+    uint32_t Id() const { return id_; }
+
 private:
     friend class TFTkern;
     std::vector<TovlKerningPair> pairs_;  // ascending by unsigned (left, right)
+    uint32_t id_ = 0;
 };
 
 class TFTkern {
