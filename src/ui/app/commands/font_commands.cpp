@@ -5,6 +5,7 @@
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "dialogs/post_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
@@ -25,7 +26,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
         {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
-        {Post, "GeneralPostItem", "P&ost...", "Postscript glyph names"},
         {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
     };
@@ -51,6 +51,12 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Grayscale, "GeneralGrayscaleItem", tr("&Grayscale..."), QString(), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TGaspForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Post, "GeneralPostItem", tr("P&ost..."), tr("Postscript glyph names"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TPostForm dlg(font, parent);
             ModalDialogs().Exec(dlg);
         });
     });
