@@ -49,4 +49,15 @@ TEST_F(RealX, PostNamesDialog) {
           [](QDialog& d) { d.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(36); });
 }
 
+TEST_F(RealX, MappingDialog) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Shoot(*Form, Modal, "GeneralCmapItem", QStringLiteral("mapping"), [](QDialog& d) {
+        d.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(3);
+        d.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(36);
+    });
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/kerning_dialog.h"
+#include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
@@ -26,7 +27,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
         {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
-        {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
     };
     for (const auto& g : general)
@@ -57,6 +57,12 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Post, "GeneralPostItem", tr("P&ost..."), tr("Postscript glyph names"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TPostForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Cmap, "GeneralCmapItem", tr("&Cmap..."), tr("Mapping characters to glyphs"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TMappingDlg dlg(font, parent);
             ModalDialogs().Exec(dlg);
         });
     });
