@@ -378,6 +378,49 @@ TEST(Cmap, ChangePlatformRefusesCodesBeyondSixteenBits) {
     EXPECT_EQ(Mappings(c, 3, 1), many);
 }
 
+TEST(Cmap, ChangePlatformSaysWhyItRefusesAndMergesCodesOnOneGlyph) {
+    using R = TFTcmap::TChangeResult;
+    auto unicodeRun = [](uint16_t n) {
+        std::vector<TCmapMapping> m;
+        for (uint16_t i = 0; i < n; ++i) m.push_back({uint16_t(0x20 + i), uint16_t(1 + i % 9)});
+        return m;
+    };
+    const struct {
+        const char* what;
+        std::vector<TCmapMapping> mappings;
+        uint16_t fromE, toE;
+        bool targetExists;
+        R::TWhy why;
+        uint16_t code;
+        std::vector<TCmapMapping> after;  // of the target pair, when done
+    } cases[] = {
+        {"3,838 mappings reach 0xFFFE", unicodeRun(3838), 1, 0, false, R::Done, 0, {}},
+        {"3,839 would reach 0xFFFF", unicodeRun(3839), 1, 0, false, R::Overflow, 0, {}},
+        {"the target exists", {{0x41, 3}}, 1, 0, true, R::TargetExists, 0, {}},
+        {"symbol codes meeting on one glyph merge", {{0x41, 7}, {0xF041, 7}, {0xF042, 8}}, 0, 1, false, R::Done, 0,
+         {{0x41, 7}, {0x42, 8}}},
+        {"symbol codes meeting on two glyphs refuse", {{0x41, 7}, {0xF041, 9}}, 0, 1, false, R::Collision, 0x41, {}},
+    };
+    for (const auto& k : cases) {
+        TFTcmap c;
+        c.AddSubtable(3, k.fromE, 4, 0);
+        c.MutableSubtable(1)->mappings = k.mappings;
+        if (k.targetExists) c.AddSubtable(3, k.toE, 4, 0);
+        const R r = c.ChangePlatformChecked(3, k.fromE, 3, k.toE);
+        EXPECT_EQ(r.why, k.why) << k.what;
+        if (k.why == R::Collision) EXPECT_EQ(r.code, k.code) << k.what;
+        if (k.why != R::Done) {
+            EXPECT_EQ(Mappings(c, 3, k.fromE), k.mappings) << k.what << ": nothing changed";
+        } else if (!k.after.empty()) {
+            EXPECT_EQ(Mappings(c, 3, k.toE), k.after) << k.what;
+        } else {
+            EXPECT_EQ(Mappings(c, 3, k.toE).back().code, 0xFFFE) << k.what;
+        }
+    }
+    TFTcmap none;
+    EXPECT_EQ(none.ChangePlatformChecked(3, 1, 3, 0).why, R::NoSubtable);
+}
+
 TEST(Cmap, CharacterIndexRangePrefersSymbolThenUnicode) {
     TFTcmap c;
     EXPECT_EQ(c.CharacterIndexRange(), (std::pair<uint16_t, uint16_t>{0, 0}));

@@ -717,33 +717,47 @@ bool TFTcmap::DeleteSubtable(size_t position) {
 }
 
 bool TFTcmap::ChangePlatform(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16_t newE) {
+    return ChangePlatformChecked(oldP, oldE, newP, newE).why == TChangeResult::Done;
+}
+
+TFTcmap::TChangeResult TFTcmap::ChangePlatformChecked(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16_t newE) {
+    using R = TChangeResult;
     TCmapSubtable* s = Find(oldP, oldE);
-    if (!s) return false;
-    if ((newP != oldP || newE != oldE) && Find(newP, newE)) return false;
+    if (!s) return {R::NoSubtable};
+    if ((newP != oldP || newE != oldE) && Find(newP, newE)) return {R::TargetExists};
     const bool fromSymbol = oldP == 3 && oldE == 0;
     const bool fromUnicode = oldP == 3 && oldE == 1;
     std::vector<TCmapMapping> converted = s->mappings;
     if (fromSymbol || fromUnicode) {
-        if (!s->IsEditable()) return false;
+        if (!s->IsEditable()) return {R::NotEditable};
         for (size_t k = 0; k < converted.size(); ++k) {
             uint16_t& c = converted[k].code;
             if (fromSymbol && c >= 0xF000) {
                 c = uint16_t(c - 0xF000);
             } else if (fromUnicode && c < 0xF000) {
                 uint64_t v = 0xF100 + uint64_t(k) + 1;
-                if (v >= kClosingCode) return false;
+                if (v >= kClosingCode) return {R::Overflow};
                 c = uint16_t(v);
             }
         }
         std::stable_sort(converted.begin(), converted.end(), CodeLess);
-        auto dup = std::adjacent_find(converted.begin(), converted.end(),
-                                      [](const TCmapMapping& a, const TCmapMapping& b) { return a.code == b.code; });
-        if (dup != converted.end()) return false;  // two codes would collide
+        // Codes that meet on one glyph are one mapping; on two glyphs the
+        // change cannot be made.
+        std::vector<TCmapMapping> merged;
+        merged.reserve(converted.size());
+        for (const TCmapMapping& m : converted) {
+            if (!merged.empty() && merged.back().code == m.code) {
+                if (merged.back().glyphId != m.glyphId) return {R::Collision, m.code};
+                continue;
+            }
+            merged.push_back(m);
+        }
+        converted = std::move(merged);
     }
     s->platformID = newP;
     s->encodingID = newE;
     s->mappings = std::move(converted);
-    return true;
+    return {R::Done};
 }
 
 std::pair<uint16_t, uint16_t> TFTcmap::CharacterIndexRange() const {

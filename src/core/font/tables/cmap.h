@@ -105,6 +105,15 @@ public:
     // subtable kept as bytes would need converting).
     bool ChangePlatform(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID,
                         uint16_t newEncodingID);
+    // As ChangePlatform, saying why it refused; two codes converted into one
+    // that map to the same glyph become one mapping, to different glyphs they
+    // refuse, naming the code.
+    struct TChangeResult {
+        enum TWhy { Done, NoSubtable, TargetExists, NotEditable, Overflow, Collision } why = Done;
+        uint16_t code = 0;  // the colliding code
+    };
+    TChangeResult ChangePlatformChecked(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID,
+                                        uint16_t newEncodingID);
 
     // Glyphs inserted or deleted: newIds[id] is the new id of glyph id, -1
     // when it goes (its mappings are dropped); ids at or beyond newIds.size()
