@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "dialogs/platform_dialog.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -23,6 +24,14 @@ bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 // Shows the dialog `command` opens over the frame, lets `prepare` drive it
 // (opening nested dialogs through the same seam), grabs the screen into
 // `name` and cancels.
+// Shows a dialog, waits and grabs the screen into `name`.
+void ShowAndGrab(QDialog& d, const QString& name) {
+    d.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::qWait(150);
+    EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), name));
+}
+
 void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command, const QString& name,
            const std::function<void(QDialog&)>& prepare = {}) {
     bool shown = false;
@@ -58,6 +67,31 @@ TEST_F(RealX, MappingDialog) {
         d.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(3);
         d.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(36);
     });
+}
+
+TEST_F(RealX, PlatformDialogs) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Shoot(*Form, Modal, "GeneralPlatformItem", QStringLiteral("platform"));
+    bool nested = false;
+    Modal.Queue([&](QDialog& d) {
+        auto* platform = qobject_cast<TPlatformDlg*>(&d);
+        EXPECT_NE(platform, nullptr);
+        if (!platform)
+            return int(QDialog::Rejected);
+        platform->show();
+        Modal.Queue([&](QDialog& add) {
+            ShowAndGrab(add, QStringLiteral("add-platform"));
+            nested = true;
+            return int(QDialog::Rejected);
+        });
+        platform->AddClick();
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralPlatformItem"))->trigger();
+    EXPECT_TRUE(nested);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
@@ -26,7 +27,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         const char* hint;
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
-        {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
     };
     for (const auto& g : general)
@@ -63,6 +63,12 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Cmap, "GeneralCmapItem", tr("&Cmap..."), tr("Mapping characters to glyphs"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TMappingDlg dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Platform, "GeneralPlatformItem", tr("&Platform..."), tr("Platform options"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TPlatformDlg dlg(font, parent);
             ModalDialogs().Exec(dlg);
         });
     });
