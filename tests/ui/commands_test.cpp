@@ -148,6 +148,9 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         {"GeneralMetricsItem", "ovl::TFontMetricsForm"},
         {"GeneralKerningItem", "ovl::TKerningForm"},
         {"GeneralGrayscaleItem", "ovl::TGaspForm"},
+        {"GeneralPlatformItem", "ovl::TPlatformDlg"},
+        {"GeneralCmapItem", "ovl::TMappingDlg"},
+        {"GeneralPostItem", "ovl::TPostForm"},
     };
     TFTfont& font = *Form->CurrentOverview()->Document();
     for (const auto& d : dialogs) {

@@ -88,14 +88,21 @@ struct TKernItem {
     uint32_t subtable = 0, position = 0;
     TovlKerningPair pair;
 };
+// A mapping taken out, with the pair of its subtable: an undo finds the
+// subtable by pair (another may have been added or deleted since).
 struct TCmapItem {
     uint32_t subtable = 0, position = 0;
     TCmapMapping mapping;
+    uint16_t platformID = 0, encodingID = 0;
 };
 struct TCmapImage {
     uint32_t subtable = 0;  // position from 1
     uint16_t platformID = 0, encodingID = 0, format = 0;
     Bytes raw;
+    // The bytes the command left, when recorded: the image goes back only
+    // over exactly these (an edit since is not overwritten).
+    bool hasAfter = false;
+    Bytes after;
 };
 struct TTableImage {
     Tag tag = 0;
@@ -142,12 +149,16 @@ struct TGlyphSetUndoData {
         for (const auto& c : cmap) {
             w.U32(c.subtable); w.U32(c.position);
             w.U16(c.mapping.code); w.U16(c.mapping.glyphId);
+            w.U16(c.platformID); w.U16(c.encodingID);
         }
         w.U32(uint32_t(cmapImages.size()));
         for (const auto& c : cmapImages) {
             w.U32(c.subtable); w.U16(c.platformID); w.U16(c.encodingID); w.U16(c.format);
             w.U32(uint32_t(c.raw.size()));
             w.Append(c.raw);
+            w.U8(c.hasAfter);
+            w.U32(uint32_t(c.after.size()));
+            w.Append(c.after);
         }
         w.U32(uint32_t(tables.size()));
         for (const auto& t : tables) {
@@ -190,11 +201,12 @@ struct TGlyphSetUndoData {
             k.pair.left = r.U16(); k.pair.right = r.U16(); k.pair.value = r.S16();
         }
         n = r.U32();
-        if (!r.NeedRecords(n, 12)) Damaged("mappings");
+        if (!r.NeedRecords(n, 16)) Damaged("mappings");
         d.cmap.resize(n);
         for (auto& c : d.cmap) {
             c.subtable = r.U32(); c.position = r.U32();
             c.mapping.code = r.U16(); c.mapping.glyphId = r.U16();
+            c.platformID = r.U16(); c.encodingID = r.U16();
         }
         n = r.U32();
         if (!r.NeedRecords(n, 14)) Damaged("cmap images");
@@ -203,6 +215,9 @@ struct TGlyphSetUndoData {
             c.subtable = r.U32(); c.platformID = r.U16(); c.encodingID = r.U16(); c.format = r.U16();
             auto s = r.Take(r.U32());
             c.raw.assign(s.begin(), s.end());
+            c.hasAfter = r.U8() != 0;
+            auto a = r.Take(r.U32());
+            c.after.assign(a.begin(), a.end());
         }
         n = r.U32();
         if (!r.NeedRecords(n, 8)) Damaged("table images");
@@ -332,14 +347,32 @@ void RestoreRawImages(TFTfont& font, const std::vector<TTableImage>& images) {
         if (TFTunknown* t = FindRawTable(font, im.tag)) t->data = im.data;
 }
 
-void RestoreCmapImages(TFTfont& font, const std::vector<TCmapImage>& images) {
+// The images that may go back: their subtable (found by pair) is still
+// there, of the same format, and holds the bytes the command left when
+// those were recorded. Decided before an undo renumbers anything.
+std::vector<bool> RestorableCmapImages(const TFTfont& font, const std::vector<TCmapImage>& images) {
+    std::vector<bool> ok(images.size(), false);
+    if (!font.Cmap) return ok;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const TCmapImage& im = images[i];
+        const TCmapSubtable* s = font.Cmap->Subtable(font.Cmap->FindSubtable(im.platformID, im.encodingID));
+        ok[i] = s && s->format == im.format && (!im.hasAfter || s->raw == im.after);
+    }
+    return ok;
+}
+
+void RestoreCmapImages(TFTfont& font, const std::vector<TCmapImage>& images, const std::vector<bool>& restorable) {
     if (!font.Cmap) return;
-    for (const TCmapImage& im : images) {
-        TCmapSubtable* s = font.Cmap->MutableSubtable(im.subtable);
-        // A subtable deleted or replaced since keeps its renumbered form.
-        if (s && s->platformID == im.platformID && s->encodingID == im.encodingID && s->format == im.format)
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!restorable[i]) continue;  // deleted, replaced or edited since: keeps its renumbered form
+        const TCmapImage& im = images[i];
+        if (TCmapSubtable* s = font.Cmap->MutableSubtable(font.Cmap->FindSubtable(im.platformID, im.encodingID)))
             s->raw = im.raw;
     }
+}
+
+void RestoreCmapImages(TFTfont& font, const std::vector<TCmapImage>& images) {
+    RestoreCmapImages(font, images, RestorableCmapImages(font, images));
 }
 
 void SnapshotCmap(TFTfont& font, std::vector<TCmapImage>& images) {
@@ -487,11 +520,16 @@ TGlyphSetUndoData ApplyDeletion(TFTfont& font, const std::vector<uint16_t>& numb
             out.reserve(st->mappings.size());
             for (size_t p = 0; p < st->mappings.size(); ++p) {
                 int32_t id = m.Map(st->mappings[p].glyphId);
-                if (id < 0) d.cmap.push_back({uint32_t(s), uint32_t(p), st->mappings[p]});
+                if (id < 0) d.cmap.push_back({uint32_t(s), uint32_t(p), st->mappings[p], st->platformID, st->encodingID});
                 else out.push_back({st->mappings[p].code, uint16_t(std::min(id, 0xFFFF))});
             }
             st->mappings = std::move(out);
         }
+        for (TCmapImage& im : d.cmapImages)
+            if (const TCmapSubtable* st = font.Cmap->Subtable(font.Cmap->FindSubtable(im.platformID, im.encodingID))) {
+                im.hasAfter = true;
+                im.after = st->raw;
+            }
     }
     SnapshotRawTables(font, d.tables);
     RenumberRawTables(font, m.oldOf, n);
@@ -562,6 +600,7 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
         }
     }
     if (font.Cmap) {
+        const std::vector<bool> restorable = RestorableCmapImages(font, d.cmapImages);
         for (size_t s = 1; s <= font.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = font.Cmap->MutableSubtable(s);
             if (!st->IsEditable()) {
@@ -571,18 +610,33 @@ void ApplyInsertion(TFTfont& font, const std::vector<uint16_t>& numbers, TGlyphS
             std::vector<TCmapMapping> kept;
             kept.reserve(st->mappings.size());
             for (const auto& mp : st->mappings) kept.push_back({mp.code, uint16_t(std::min(m.Map(mp.glyphId), 0xFFFF))});
-            std::vector<TCmapMapping> o;
-            o.reserve(kept.size());
-            size_t next = 0;
-            for (const TCmapItem& it : d.cmap) {
-                if (it.subtable != s) continue;
-                while (o.size() < it.position && next < kept.size()) o.push_back(kept[next++]);
-                o.push_back(it.mapping);
+            // The mappings taken out go back into the subtable of their pair
+            // at their code's place; a code mapped again since keeps its new
+            // glyph. With no edit between, this is the list as it was.
+            std::vector<TCmapMapping> back;
+            for (const TCmapItem& it : d.cmap)
+                if (it.platformID == st->platformID && it.encodingID == st->encodingID) back.push_back(it.mapping);
+            if (back.empty()) {
+                st->mappings = std::move(kept);
+                continue;
             }
-            while (next < kept.size()) o.push_back(kept[next++]);
+            std::stable_sort(back.begin(), back.end(),
+                             [](const TCmapMapping& a, const TCmapMapping& b) { return a.code < b.code; });
+            std::vector<TCmapMapping> o;
+            o.reserve(kept.size() + back.size());
+            size_t i = 0, j = 0;
+            while (i < kept.size() || j < back.size()) {
+                if (j == back.size() || (i < kept.size() && kept[i].code <= back[j].code)) {
+                    if (j < back.size() && kept[i].code == back[j].code) ++j;  // mapped meanwhile
+                    o.push_back(kept[i++]);
+                } else {
+                    if (o.empty() || o.back().code != back[j].code) o.push_back(back[j]);
+                    ++j;
+                }
+            }
             st->mappings = std::move(o);
         }
-        RestoreCmapImages(font, d.cmapImages);
+        RestoreCmapImages(font, d.cmapImages, restorable);
     }
     if (font.Maxp) font.Maxp->numGlyphs = uint16_t(total);
     RenumberRawTables(font, m.oldOf, n);
@@ -617,7 +671,7 @@ void KeepTakenInReferences(const TFTfont& f, uint32_t from, uint32_t to, TGlyphS
     }
     for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
         const auto& maps = f.Cmap->Subtable(s)->mappings;
-        for (size_t p = 0; p < maps.size(); ++p) d.cmap.push_back({uint32_t(s), uint32_t(p), maps[p]});
+        for (size_t p = 0; p < maps.size(); ++p) d.cmap.push_back({uint32_t(s), uint32_t(p), maps[p], f.Cmap->Subtable(s)->platformID, f.Cmap->Subtable(s)->encodingID});
     }
 }
 

@@ -380,6 +380,46 @@ TEST(GlyphSetRawTables, Format12IsSplitAndRestoredExactly) {
     EXPECT_EQ(ImageOf(*f), before);
 }
 
+// Mapping edits between a deletion and its undo (the Cmap and Platform
+// dialogs store at once, outside the history): the undo puts mappings back
+// by their subtable's pair and code, never a code twice, never into another
+// subtable, and a raw subtable edited since keeps the edit.
+TEST(GlyphSetDelete, UndoAfterMappingEditsKeepsTheCmapSortedAndUnique) {
+    const struct {
+        const char* what;
+        std::function<void(TFTfont&)> edit;
+        std::vector<TCmapMapping> unicode;  // (3,1) after the undo
+    } cases[] = {
+        {"nothing between: exact", [](TFTfont&) {},
+         {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 3}, {0x45, 4}}},
+        {"the deleted glyph's code mapped again", [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 0x43, 0); },
+         {{0x41, 0}, {0x42, 1}, {0x43, 0}, {0x44, 3}, {0x45, 4}}},
+        {"a subtable added before", [](TFTfont& f) { f.Cmap->AddSubtable(0, 3, 4, 0); },
+         {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 3}, {0x45, 4}}},
+        {"the subtable deleted", [](TFTfont& f) { f.Cmap->DeleteSubtable(f.Cmap->FindSubtable(3, 1)); }, {}},
+    };
+    for (const auto& c : cases) {
+        auto f = MakeRichFont(5);
+        f->Glyf->SetSelection({3});  // glyph id 2, code 0x43
+        ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+        c.edit(*f);
+        ASSERT_TRUE(f->UndoManager.Undo()) << c.what;
+        const size_t at = f->Cmap->FindSubtable(3, 1);
+        EXPECT_EQ(at ? f->Cmap->Subtable(at)->mappings : std::vector<TCmapMapping>{}, c.unicode) << c.what;
+        if (const size_t added = f->Cmap->FindSubtable(0, 3))
+            EXPECT_TRUE(f->Cmap->Subtable(added)->mappings.empty()) << c.what << ": nothing lands in another subtable";
+    }
+    // A format 12 subtable edited after the deletion keeps the edit.
+    auto f = MakeRichFont(7);
+    f->Cmap = Format12Cmap();
+    const size_t full = f->Cmap->FindSubtable(3, 10);
+    f->Glyf->SetSelection({3});
+    ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
+    ASSERT_TRUE(f->Cmap->SetLongMapping(full, 0x1F600, 1));
+    ASSERT_TRUE(f->UndoManager.Undo());
+    EXPECT_EQ(f->Cmap->LongCodeGlyph(f->Cmap->FindSubtable(3, 10), 0x1F600), 1) << "renumbered, not overwritten";
+}
+
 TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
     auto f = MakeRichFont(4);
     f->Glyf->EditSimple(2)->instructions = {0xB0, 0x01};

@@ -188,13 +188,73 @@ TEST(Cmap, FormatZeroKeepsItsLayoutUntilAValueNeedsMore) {
     EXPECT_EQ(BE16(out, 12), 0);          // still format 0
     EXPECT_EQ(out[12 + 6 + 0x41], 0);     // no glyph for 'A'
 
-    // 256 entries again, so the held format stays 0, but glyph 300 needs
-    // more than a byte: it is written as format 4, nothing cut to 8 bits.
+    // 256 entries again, but glyph 300 needs more than a byte: the subtable
+    // is held, and written, as format 4, nothing cut to 8 bits.
     ASSERT_TRUE(c.SetMapping(1, 0, 0x41, 300));
-    EXPECT_EQ(c.Subtable(1)->format, 0);
+    EXPECT_EQ(c.Subtable(1)->format, 4);
     out = c.Write();
     EXPECT_EQ(BE16(out, 12), 4);
     EXPECT_EQ(Mappings(Reread(c), 1, 0), Mappings(c, 1, 0));
+
+    // Code 256 after a deletion makes 256 entries again: format 4 too, so
+    // the code is written and read back.
+    TFTcmap d;
+    ASSERT_TRUE(d.Read(in, warnings));
+    ASSERT_TRUE(d.RemoveCode(1, 0, 0x41));
+    ASSERT_TRUE(d.SetMapping(1, 0, 256, 5));
+    EXPECT_EQ(d.Subtable(1)->format, 4);
+    EXPECT_EQ(Reread(d).FindCode(1, 0, 256), 256);
+}
+
+TEST(Cmap, FormatTwelveCodesAreSetAndRemovedInItsGroups) {
+    const std::vector<G> start = {{0x20, 0x22, 3}, {0x1F600, 0x1F601, 9}};
+    const struct {
+        const char* what;
+        bool set;  // set (code -> glyph) or remove code
+        uint32_t code;
+        uint16_t glyph;
+        bool ok;
+        std::vector<G> after;
+    } cases[] = {
+        {"a new code of its own", true, 0x30, 7, true, {{0x20, 0x22, 3}, {0x30, 0x30, 7}, {0x1F600, 0x1F601, 9}}},
+        {"a code continuing a group joins it", true, 0x23, 6, true, {{0x20, 0x23, 3}, {0x1F600, 0x1F601, 9}}},
+        {"a code before a group joins it", true, 0x1F5FF, 8, true, {{0x20, 0x22, 3}, {0x1F5FF, 0x1F601, 8}}},
+        {"another glyph for a middle code cuts the group",
+         true,
+         0x21,
+         50,
+         true,
+         {{0x20, 0x20, 3}, {0x21, 0x21, 50}, {0x22, 0x22, 5}, {0x1F600, 0x1F601, 9}}},
+        {"the last code of Unicode",
+         true,
+         0x10FFFF,
+         1,
+         true,
+         {{0x20, 0x22, 3}, {0x1F600, 0x1F601, 9}, {0x10FFFF, 0x10FFFF, 1}}},
+        {"beyond Unicode is refused", true, 0x110000, 1, false, {{0x20, 0x22, 3}, {0x1F600, 0x1F601, 9}}},
+        {"removing a middle code cuts the group",
+         false,
+         0x21,
+         0,
+         true,
+         {{0x20, 0x20, 3}, {0x22, 0x22, 5}, {0x1F600, 0x1F601, 9}}},
+        {"removing the first code", false, 0x1F600, 0, true, {{0x20, 0x22, 3}, {0x1F601, 0x1F601, 10}}},
+        {"removing an unmapped code", false, 0x23, 0, false, {{0x20, 0x22, 3}, {0x1F600, 0x1F601, 9}}},
+    };
+    for (const auto& k : cases) {
+        TFTcmap c;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(c.Read(CmapWith({{3, 10, GroupFormat(12, start)}}), warnings));
+        const bool ok = k.set ? c.SetLongMapping(1, k.code, k.glyph) : c.RemoveLongCode(1, k.code);
+        EXPECT_EQ(ok, k.ok) << k.what;
+        EXPECT_EQ(c.Subtable(1)->raw, GroupFormat(12, k.after)) << k.what;
+        if (k.set && k.ok)
+            EXPECT_EQ(c.LongCodeGlyph(1, k.code), k.glyph) << k.what;
+        if (!k.set && k.ok)
+            EXPECT_EQ(c.LongCodeGlyph(1, k.code), -1) << k.what;
+    }
+    TFTcmap f4 = Unicode({{0x41, 36}});
+    EXPECT_FALSE(f4.SetLongMapping(1, 0x41, 3)) << "format 4 takes SetMapping";
 }
 
 TEST(Cmap, FormatFourTooLongFailsTheSaveNamingTheTable) {
@@ -316,6 +376,49 @@ TEST(Cmap, ChangePlatformRefusesCodesBeyondSixteenBits) {
     TFTcmap c = Unicode(many);
     EXPECT_FALSE(c.ChangePlatform(3, 1, 3, 0));
     EXPECT_EQ(Mappings(c, 3, 1), many);
+}
+
+TEST(Cmap, ChangePlatformSaysWhyItRefusesAndMergesCodesOnOneGlyph) {
+    using R = TFTcmap::TChangeResult;
+    auto unicodeRun = [](uint16_t n) {
+        std::vector<TCmapMapping> m;
+        for (uint16_t i = 0; i < n; ++i) m.push_back({uint16_t(0x20 + i), uint16_t(1 + i % 9)});
+        return m;
+    };
+    const struct {
+        const char* what;
+        std::vector<TCmapMapping> mappings;
+        uint16_t fromE, toE;
+        bool targetExists;
+        R::TWhy why;
+        uint16_t code;
+        std::vector<TCmapMapping> after;  // of the target pair, when done
+    } cases[] = {
+        {"3,838 mappings reach 0xFFFE", unicodeRun(3838), 1, 0, false, R::Done, 0, {}},
+        {"3,839 would reach 0xFFFF", unicodeRun(3839), 1, 0, false, R::Overflow, 0, {}},
+        {"the target exists", {{0x41, 3}}, 1, 0, true, R::TargetExists, 0, {}},
+        {"symbol codes meeting on one glyph merge", {{0x41, 7}, {0xF041, 7}, {0xF042, 8}}, 0, 1, false, R::Done, 0,
+         {{0x41, 7}, {0x42, 8}}},
+        {"symbol codes meeting on two glyphs refuse", {{0x41, 7}, {0xF041, 9}}, 0, 1, false, R::Collision, 0x41, {}},
+    };
+    for (const auto& k : cases) {
+        TFTcmap c;
+        c.AddSubtable(3, k.fromE, 4, 0);
+        c.MutableSubtable(1)->mappings = k.mappings;
+        if (k.targetExists) c.AddSubtable(3, k.toE, 4, 0);
+        const R r = c.ChangePlatformChecked(3, k.fromE, 3, k.toE);
+        EXPECT_EQ(r.why, k.why) << k.what;
+        if (k.why == R::Collision) EXPECT_EQ(r.code, k.code) << k.what;
+        if (k.why != R::Done) {
+            EXPECT_EQ(Mappings(c, 3, k.fromE), k.mappings) << k.what << ": nothing changed";
+        } else if (!k.after.empty()) {
+            EXPECT_EQ(Mappings(c, 3, k.toE), k.after) << k.what;
+        } else {
+            EXPECT_EQ(Mappings(c, 3, k.toE).back().code, 0xFFFE) << k.what;
+        }
+    }
+    TFTcmap none;
+    EXPECT_EQ(none.ChangePlatformChecked(3, 1, 3, 0).why, R::NoSubtable);
 }
 
 TEST(Cmap, CharacterIndexRangePrefersSymbolThenUnicode) {

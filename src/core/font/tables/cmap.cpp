@@ -565,13 +565,123 @@ bool TFTcmap::SetMapping(uint16_t p, uint16_t e, uint16_t code, uint16_t glyphId
     TCmapSubtable* s = Find(p, e);
     if (!s || !s->IsEditable() || code == kClosingCode) return false;
     auto at = std::lower_bound(s->mappings.begin(), s->mappings.end(), TCmapMapping{code, 0}, CodeLess);
+    // Format 0 holds codes and glyph ids up to 255 only; the writer writes
+    // anything more as format 4, and so the subtable says.
+    const bool beyondFormat0 = code > 255 || glyphId > 255;
     if (at != s->mappings.end() && at->code == code) {
         at->glyphId = glyphId;
+        if (beyondFormat0) s->format = 4;
         return true;
     }
     if (s->mappings.size() >= kMaxMappings) return false;
     s->mappings.insert(at, {code, glyphId});
-    if (s->mappings.size() != 256) s->format = 4;
+    if (s->mappings.size() != 256 || beyondFormat0) s->format = 4;
+    return true;
+}
+
+// --- format 12 groups ---------------------------------------------------------
+
+namespace {
+
+constexpr size_t kFormat12Header = 16;
+
+uint16_t GetU16(ByteSpan b, size_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
+uint32_t GetU32(ByteSpan b, size_t at) { return (uint32_t(GetU16(b, at)) << 16) | GetU16(b, at + 2); }
+
+Bytes WriteFormat12(const std::vector<TCmapGroup>& groups, uint32_t language) {
+    Writer w;
+    w.U16(12);
+    w.U16(0);
+    w.U32(uint32_t(kFormat12Header + 12 * groups.size()));
+    w.U32(language);
+    w.U32(uint32_t(groups.size()));
+    for (const TCmapGroup& g : groups) {
+        w.U32(g.start);
+        w.U32(g.end);
+        w.U32(g.glyph);
+    }
+    return w.Take();
+}
+
+// Takes `code` out of the groups, cutting the group that holds it.
+bool CutCode(std::vector<TCmapGroup>& groups, uint32_t code) {
+    auto at = std::upper_bound(groups.begin(), groups.end(), code,
+                               [](uint32_t c, const TCmapGroup& g) { return c < g.start; });
+    if (at == groups.begin())
+        return false;
+    --at;
+    if (code > at->end)
+        return false;
+    const TCmapGroup g = *at;
+    std::vector<TCmapGroup> parts;
+    if (code > g.start)
+        parts.push_back({g.start, code - 1, g.glyph});
+    if (code < g.end)
+        parts.push_back({code + 1, g.end, g.glyph + (code + 1 - g.start)});
+    at = groups.erase(at);
+    groups.insert(at, parts.begin(), parts.end());
+    return true;
+}
+
+}  // namespace
+
+bool TFTcmap::Format12Groups(ByteSpan raw, std::vector<TCmapGroup>& groups) {
+    groups.clear();
+    if (raw.size() < kFormat12Header || GetU16(raw, 0) != 12)
+        return false;
+    const uint32_t n = GetU32(raw, 12);
+    if (n > (raw.size() - kFormat12Header) / 12)
+        return false;
+    groups.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const size_t at = kFormat12Header + 12 * size_t(i);
+        groups.push_back({GetU32(raw, at), GetU32(raw, at + 4), GetU32(raw, at + 8)});
+    }
+    return true;
+}
+
+long TFTcmap::LongCodeGlyph(size_t position, uint32_t code) const {
+    const TCmapSubtable* s = Subtable(position);
+    std::vector<TCmapGroup> groups;
+    if (!s || s->format != 12 || !Format12Groups(s->raw, groups))
+        return -1;
+    for (const TCmapGroup& g : groups)
+        if (code >= g.start && code <= g.end)
+            return long(g.glyph + (code - g.start));
+    return -1;
+}
+
+bool TFTcmap::SetLongMapping(size_t position, uint32_t code, uint16_t glyphId) {
+    TCmapSubtable* s = MutableSubtable(position);
+    std::vector<TCmapGroup> groups;
+    if (!s || s->format != 12 || code > kMaxLongCode || !Format12Groups(s->raw, groups))
+        return false;
+    CutCode(groups, code);
+    auto at = std::lower_bound(groups.begin(), groups.end(), code,
+                               [](const TCmapGroup& g, uint32_t c) { return g.start < c; });
+    at = groups.insert(at, {code, code, glyphId});
+    // Join the neighbours that continue the same run of glyphs.
+    if (at + 1 != groups.end() && (at + 1)->start == code + 1 && (at + 1)->glyph == uint32_t(glyphId) + 1) {
+        at->end = (at + 1)->end;
+        groups.erase(at + 1);
+    }
+    if (at != groups.begin()) {
+        auto before = at - 1;
+        if (before->end + 1 == code && before->glyph + (code - before->start) == glyphId) {
+            before->end = at->end;
+            groups.erase(at);
+        }
+    }
+    s->raw = WriteFormat12(groups, GetU32(s->raw, 8));
+    return true;
+}
+
+bool TFTcmap::RemoveLongCode(size_t position, uint32_t code) {
+    TCmapSubtable* s = MutableSubtable(position);
+    std::vector<TCmapGroup> groups;
+    if (!s || s->format != 12 || !Format12Groups(s->raw, groups) || !CutCode(groups, code))
+        return false;
+    s->raw = WriteFormat12(groups, GetU32(s->raw, 8));
     return true;
 }
 
@@ -607,33 +717,47 @@ bool TFTcmap::DeleteSubtable(size_t position) {
 }
 
 bool TFTcmap::ChangePlatform(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16_t newE) {
+    return ChangePlatformChecked(oldP, oldE, newP, newE).why == TChangeResult::Done;
+}
+
+TFTcmap::TChangeResult TFTcmap::ChangePlatformChecked(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16_t newE) {
+    using R = TChangeResult;
     TCmapSubtable* s = Find(oldP, oldE);
-    if (!s) return false;
-    if ((newP != oldP || newE != oldE) && Find(newP, newE)) return false;
+    if (!s) return {R::NoSubtable};
+    if ((newP != oldP || newE != oldE) && Find(newP, newE)) return {R::TargetExists};
     const bool fromSymbol = oldP == 3 && oldE == 0;
     const bool fromUnicode = oldP == 3 && oldE == 1;
     std::vector<TCmapMapping> converted = s->mappings;
     if (fromSymbol || fromUnicode) {
-        if (!s->IsEditable()) return false;
+        if (!s->IsEditable()) return {R::NotEditable};
         for (size_t k = 0; k < converted.size(); ++k) {
             uint16_t& c = converted[k].code;
             if (fromSymbol && c >= 0xF000) {
                 c = uint16_t(c - 0xF000);
             } else if (fromUnicode && c < 0xF000) {
                 uint64_t v = 0xF100 + uint64_t(k) + 1;
-                if (v >= kClosingCode) return false;
+                if (v >= kClosingCode) return {R::Overflow};
                 c = uint16_t(v);
             }
         }
         std::stable_sort(converted.begin(), converted.end(), CodeLess);
-        auto dup = std::adjacent_find(converted.begin(), converted.end(),
-                                      [](const TCmapMapping& a, const TCmapMapping& b) { return a.code == b.code; });
-        if (dup != converted.end()) return false;  // two codes would collide
+        // Codes that meet on one glyph are one mapping; on two glyphs the
+        // change cannot be made.
+        std::vector<TCmapMapping> merged;
+        merged.reserve(converted.size());
+        for (const TCmapMapping& m : converted) {
+            if (!merged.empty() && merged.back().code == m.code) {
+                if (merged.back().glyphId != m.glyphId) return {R::Collision, m.code};
+                continue;
+            }
+            merged.push_back(m);
+        }
+        converted = std::move(merged);
     }
     s->platformID = newP;
     s->encodingID = newE;
     s->mappings = std::move(converted);
-    return true;
+    return {R::Done};
 }
 
 std::pair<uint16_t, uint16_t> TFTcmap::CharacterIndexRange() const {

@@ -21,6 +21,13 @@ struct TCmapMapping {
     bool operator==(const TCmapMapping&) const = default;
 };
 
+// One group of a format 12 subtable: codes start..end map to consecutive
+// glyph ids from glyph.
+struct TCmapGroup {
+    uint32_t start = 0, end = 0, glyph = 0;
+    bool operator==(const TCmapGroup&) const = default;
+};
+
 struct TCmapSubtableHeader {
     uint16_t platformID = 0;
     uint16_t encodingID = 0;
@@ -72,6 +79,20 @@ public:
     bool SetMapping(uint16_t platformID, uint16_t encodingID, uint16_t code, uint16_t glyphId);
     bool RemoveCode(uint16_t platformID, uint16_t encodingID, uint16_t code);
 
+    // Format 12 subtables stay bytes; these read and edit their groups.
+    static constexpr uint32_t kMaxLongCode = 0x10FFFF;
+    // The groups of a format 12 subtable's bytes; false when they are not
+    // format 12 or are cut short.
+    static bool Format12Groups(ByteSpan raw, std::vector<TCmapGroup>& groups);
+    // The glyph a format 12 subtable maps `code` to, -1 when unmapped.
+    long LongCodeGlyph(size_t position, uint32_t code) const;
+    // Maps `code` (0 to 0x10FFFF) to `glyphId` in the format 12 subtable at
+    // `position`, replacing its glyph when it is mapped. False, with no
+    // change, for another format or a code out of range.
+    bool SetLongMapping(size_t position, uint32_t code, uint16_t glyphId);
+    // False when the code is not mapped there.
+    bool RemoveLongCode(size_t position, uint32_t code);
+
     // Inserts an empty subtable at its place in (platformID, encodingID)
     // order. False when the pair exists or the format is not 0 or 4.
     bool AddSubtable(uint16_t platformID, uint16_t encodingID, uint16_t format, uint16_t language);
@@ -84,6 +105,15 @@ public:
     // subtable kept as bytes would need converting).
     bool ChangePlatform(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID,
                         uint16_t newEncodingID);
+    // As ChangePlatform, saying why it refused; two codes converted into one
+    // that map to the same glyph become one mapping, to different glyphs they
+    // refuse, naming the code.
+    struct TChangeResult {
+        enum TWhy { Done, NoSubtable, TargetExists, NotEditable, Overflow, Collision } why = Done;
+        uint16_t code = 0;  // the colliding code
+    };
+    TChangeResult ChangePlatformChecked(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID,
+                                        uint16_t newEncodingID);
 
     // Glyphs inserted or deleted: newIds[id] is the new id of glyph id, -1
     // when it goes (its mappings are dropped); ids at or beyond newIds.size()

@@ -4,7 +4,10 @@
 
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/kerning_dialog.h"
+#include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "dialogs/platform_dialog.h"
+#include "dialogs/post_dialog.h"
 #include "font/font.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
@@ -24,9 +27,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         const char* hint;
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
-        {Platform, "GeneralPlatformItem", "&Platform...", "Platform options"},
-        {Post, "GeneralPostItem", "P&ost...", "Postscript glyph names"},
-        {Cmap, "GeneralCmapItem", "&Cmap...", "Mapping characters to glyphs"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
     };
     for (const auto& g : general)
@@ -51,6 +51,24 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Grayscale, "GeneralGrayscaleItem", tr("&Grayscale..."), QString(), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TGaspForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Post, "GeneralPostItem", tr("P&ost..."), tr("Postscript glyph names"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TPostForm dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Cmap, "GeneralCmapItem", tr("&Cmap..."), tr("Mapping characters to glyphs"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TMappingDlg dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Platform, "GeneralPlatformItem", tr("&Platform..."), tr("Platform options"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TPlatformDlg dlg(font, parent);
             ModalDialogs().Exec(dlg);
         });
     });

@@ -1,0 +1,97 @@
+// The table dialogs over the real main window with DejaVu Sans open, each
+// opened through its command, written to build/screenshots/. Runs only
+// under a real X server (the ui_xvfb_windows test); the headless run skips.
+#include "ui_fixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include "dialogs/platform_dialog.h"
+#include "screenshot.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+// The suite shares its name (and fixture) with the other real-X cases.
+using RealX = UiFixture;
+
+bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+// Shows the dialog `command` opens over the frame, lets `prepare` drive it
+// (opening nested dialogs through the same seam), grabs the screen into
+// `name` and cancels.
+// Shows a dialog, waits and grabs the screen into `name`.
+void ShowAndGrab(QDialog& d, const QString& name) {
+    d.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::qWait(150);
+    EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), name));
+}
+
+void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command, const QString& name,
+           const std::function<void(QDialog&)>& prepare = {}) {
+    bool shown = false;
+    modal.Queue([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        if (prepare)
+            prepare(d);
+        QTest::qWait(150);
+        EXPECT_TRUE(SaveScreenshot(form.screen()->grabWindow(0).toImage(), name));
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    FindCommand(form, QString::fromLatin1(command))->trigger();
+    EXPECT_TRUE(shown) << command;
+}
+
+TEST_F(RealX, PostNamesDialog) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Shoot(*Form, Modal, "GeneralPostItem", QStringLiteral("post-names"),
+          [](QDialog& d) { d.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(36); });
+}
+
+TEST_F(RealX, MappingDialog) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Shoot(*Form, Modal, "GeneralCmapItem", QStringLiteral("mapping"), [](QDialog& d) {
+        d.findChild<QListWidget*>(QStringLiteral("ListBox1"))->setCurrentRow(3);
+        d.findChild<QScrollBar*>(QStringLiteral("ScrollBar1"))->setValue(36);
+    });
+}
+
+TEST_F(RealX, PlatformDialogs) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Shoot(*Form, Modal, "GeneralPlatformItem", QStringLiteral("platform"));
+    bool nested = false;
+    Modal.Queue([&](QDialog& d) {
+        auto* platform = qobject_cast<TPlatformDlg*>(&d);
+        EXPECT_NE(platform, nullptr);
+        if (!platform)
+            return int(QDialog::Rejected);
+        platform->show();
+        Modal.Queue([&](QDialog& add) {
+            ShowAndGrab(add, QStringLiteral("add-platform"));
+            nested = true;
+            return int(QDialog::Rejected);
+        });
+        platform->AddClick();
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralPlatformItem"))->trigger();
+    EXPECT_TRUE(nested);
+}
+
+}  // namespace
