@@ -379,7 +379,7 @@ void SnapshotCmap(TFTfont& font, std::vector<TCmapImage>& images) {
     if (!font.Cmap) return;
     for (size_t p = 1; p <= font.Cmap->SubtableCount(); ++p) {
         const TCmapSubtable* s = font.Cmap->Subtable(p);
-        if (!s->IsEditable()) images.push_back({uint32_t(p), s->platformID, s->encodingID, s->format, s->raw});
+        if (!s->IsEditable()) images.push_back({uint32_t(p), s->platformID, s->encodingID, s->format, s->raw, false, {}});
     }
 }
 

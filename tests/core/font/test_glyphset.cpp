@@ -127,7 +127,9 @@ TEST(GlyphSetDelete, UndoAfterKerningEditsKeepsPairsInTheirSubtablesSorted) {
         std::vector<Pairs> got;
         for (size_t s = 0; s < f->Kern->SubtableCount(); ++s) got.push_back(f->Kern->GetSubtable(s)->Pairs());
         EXPECT_EQ(got, c.after) << c.what;
-        if (std::string(c.what) == "no edit") EXPECT_EQ(ImageOf(*f), before);
+        if (std::string(c.what) == "no edit") {
+            EXPECT_EQ(ImageOf(*f), before);
+        }
         EXPECT_NO_THROW(f->Kern->Write()) << c.what;
     }
 }
@@ -406,8 +408,9 @@ TEST(GlyphSetDelete, UndoAfterMappingEditsKeepsTheCmapSortedAndUnique) {
         ASSERT_TRUE(f->UndoManager.Undo()) << c.what;
         const size_t at = f->Cmap->FindSubtable(3, 1);
         EXPECT_EQ(at ? f->Cmap->Subtable(at)->mappings : std::vector<TCmapMapping>{}, c.unicode) << c.what;
-        if (const size_t added = f->Cmap->FindSubtable(0, 3))
+        if (const size_t added = f->Cmap->FindSubtable(0, 3)) {
             EXPECT_TRUE(f->Cmap->Subtable(added)->mappings.empty()) << c.what << ": nothing lands in another subtable";
+        }
     }
     // A format 12 subtable edited after the deletion keeps the edit.
     auto f = MakeRichFont(7);

@@ -248,10 +248,12 @@ TEST(Cmap, FormatTwelveCodesAreSetAndRemovedInItsGroups) {
         const bool ok = k.set ? c.SetLongMapping(1, k.code, k.glyph) : c.RemoveLongCode(1, k.code);
         EXPECT_EQ(ok, k.ok) << k.what;
         EXPECT_EQ(c.Subtable(1)->raw, GroupFormat(12, k.after)) << k.what;
-        if (k.set && k.ok)
+        if (k.set && k.ok) {
             EXPECT_EQ(c.LongCodeGlyph(1, k.code), k.glyph) << k.what;
-        if (!k.set && k.ok)
+        }
+        if (!k.set && k.ok) {
             EXPECT_EQ(c.LongCodeGlyph(1, k.code), -1) << k.what;
+        }
     }
     TFTcmap f4 = Unicode({{0x41, 36}});
     EXPECT_FALSE(f4.SetLongMapping(1, 0x41, 3)) << "format 4 takes SetMapping";
@@ -408,7 +410,9 @@ TEST(Cmap, ChangePlatformSaysWhyItRefusesAndMergesCodesOnOneGlyph) {
         if (k.targetExists) c.AddSubtable(3, k.toE, 4, 0);
         const R r = c.ChangePlatformChecked(3, k.fromE, 3, k.toE);
         EXPECT_EQ(r.why, k.why) << k.what;
-        if (k.why == R::Collision) EXPECT_EQ(r.code, k.code) << k.what;
+        if (k.why == R::Collision) {
+            EXPECT_EQ(r.code, k.code) << k.what;
+        }
         if (k.why != R::Done) {
             EXPECT_EQ(Mappings(c, 3, k.fromE), k.mappings) << k.what << ": nothing changed";
         } else if (!k.after.empty()) {
