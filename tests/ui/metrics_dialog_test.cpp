@@ -210,6 +210,13 @@ TEST_F(MetricsDialog, EditsReachTheSavedFile) {
         form->VendorList()->lineEdit()->selectAll();
         QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe"));
         EXPECT_EQ(form->VendorNameLabel()->text(), "Adobe");
+        // The keyboard's drop-down key looks the vendor up: the entry is selected.
+        form->VendorList()->setCurrentIndex(-1);
+        form->VendorList()->setEditText(QStringLiteral("adbe"));
+        QTest::keyClick(form->VendorList()->lineEdit(), Qt::Key_F4);
+        form->VendorList()->hidePopup();
+        EXPECT_EQ(form->VendorList()->currentIndex(), form->VendorList()->findText(QStringLiteral("ADBE")));
+        EXPECT_GE(form->VendorList()->currentIndex(), 0);
         Modal.Queue([](QDialog& r) {
             auto* ranges = qobject_cast<TUnicodeRangeForm*>(&r);
             if (!ranges)

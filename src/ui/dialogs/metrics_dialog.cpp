@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -602,7 +603,12 @@ void TFontMetricsForm::LookUpVendor() {
 
 bool TFontMetricsForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == VendorBox || watched == VendorBox->lineEdit()) {
-        if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress)
+        // A click on the list or its arrow and the keyboard's drop-down keys
+        // (F4, Alt+Down, Alt+Up) look up the vendor before the list opens.
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
+        const bool dropDownKey = key && (key->key() == Qt::Key_F4 || ((key->modifiers() & Qt::AltModifier) &&
+                                                                      (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)));
+        if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress || dropDownKey)
             LookUpVendor();
         else if (event->type() == QEvent::KeyRelease)
             VendorName->setText(TOs2Form::VendorName(VendorBox->currentText()));
