@@ -10,13 +10,13 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "dialog_bench.h"
 #include "dialogs/kerning_dialog.h"
 #include "font/font.h"
 #include "font/tables/kern.h"
@@ -25,10 +25,7 @@
 
 namespace {
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using ovl::bench::Median;
 
 double Ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -105,13 +102,7 @@ void Bench(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    QApplication app(argc, argv);
-    ovl::TScriptedMessages boxes;
-    ovl::SetMessages(&boxes);
+    ovl::bench::TOffscreenRun run(argc, argv);
     QStringList fonts;
     for (int i = 1; i < argc; ++i)
         fonts << QString::fromLocal8Bit(argv[i]);

@@ -10,13 +10,13 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "dialog_bench.h"
 #include "dialogs/mapping_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
@@ -25,10 +25,7 @@
 
 namespace {
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using ovl::bench::Median;
 
 template <class Dialog>
 double OpenMs(ovl::TFTfont& font) {
@@ -44,15 +41,9 @@ double OpenMs(ovl::TFTfont& font) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    QApplication app(argc, argv);
+    ovl::bench::TOffscreenRun run(argc, argv);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QStringLiteral("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
-    ovl::TScriptedMessages boxes;
-    ovl::SetMessages(&boxes);
     ovl::TFTfont font;
     if (!font.LoadFromFile(path.toStdString())) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(path));

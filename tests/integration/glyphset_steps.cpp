@@ -18,21 +18,14 @@
 
 #include "font/font.h"
 #include "font/glyphset.h"
+#include "check.h"
 #include "ots.h"
 
 using namespace ovl;
 
 namespace {
 
-int failures = 0;
-#define CHECK(cond, ...)                         \
-    do {                                         \
-        if (!(cond)) {                           \
-            std::printf("FAIL: " __VA_ARGS__);   \
-            std::printf("\n");                   \
-            ++failures;                          \
-        }                                        \
-    } while (0)
+using ovl::check::failures;
 
 std::string Outline(FT_Face face, FT_UInt g) {
     if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE)) return "error";

@@ -23,21 +23,14 @@
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
+#include "check.h"
 #include "ots.h"
 
 using namespace ovl;
 
 namespace {
 
-int failures = 0;
-#define CHECK(cond, ...)                         \
-    do {                                         \
-        if (!(cond)) {                           \
-            std::printf("FAIL: " __VA_ARGS__);   \
-            std::printf("\n");                   \
-            ++failures;                          \
-        }                                        \
-    } while (0)
+using ovl::check::failures;
 
 struct Outline {
     std::vector<FT_Vector> points;

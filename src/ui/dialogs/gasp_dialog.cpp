@@ -19,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "widgets/spin_edit.h"
+#include "widgets/list_keys.h"
 
 namespace ovl {
 
@@ -382,17 +383,11 @@ bool TGaspForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == Ranges && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            if (key->key() == Qt::Key_Delete) {
-                DeleteSelectedRange();
-                return true;
-            }
-            if (key->key() == Qt::Key_Insert) {
-                AddRange();
-                return true;
-            }
+    if (watched == Ranges) {
+        switch (ListKeyOf(event)) {
+        case TListKey::Delete: DeleteSelectedRange(); return true;
+        case TListKey::Insert: AddRange(); return true;
+        case TListKey::None: break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -21,6 +21,7 @@
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "widgets/spin_edit.h"
+#include "widgets/list_keys.h"
 
 namespace ovl {
 
@@ -506,17 +507,11 @@ void TKerningForm::DeleteSelectedPair() {
 }
 
 bool TKerningForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Pairs && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            if (key->key() == Qt::Key_Delete) {
-                DeleteSelectedPair();
-                return true;
-            }
-            if (key->key() == Qt::Key_Insert) {
-                AddPair();
-                return true;
-            }
+    if (watched == Pairs) {
+        switch (ListKeyOf(event)) {
+        case TListKey::Delete: DeleteSelectedPair(); return true;
+        case TListKey::Insert: AddPair(); return true;
+        case TListKey::None: break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -22,6 +22,7 @@
 #include "font/font.h"
 #include "platform/messages.h"
 #include "widgets/spin_edit.h"
+#include "widgets/list_keys.h"
 
 namespace ovl {
 
@@ -356,18 +357,12 @@ void TMappingDlg::DeleteClick() {
 }
 
 bool TMappingDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListBox2 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (mods == Qt::NoModifier && key->key() == Qt::Key_Insert) {
+    if (watched == ListBox2 && ListKeyOf(event) != TListKey::None) {
+        if (ListKeyOf(event) == TListKey::Insert)
             AddClick();
-            return true;
-        }
-        if (mods == Qt::NoModifier && key->key() == Qt::Key_Delete) {
-            if (BitBtn2->isEnabled())
-                DeleteClick();
-            return true;
-        }
+        else if (BitBtn2->isEnabled())
+            DeleteClick();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -16,6 +16,7 @@
 #include "font/font.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "widgets/list_keys.h"
 
 namespace ovl {
 
@@ -265,19 +266,12 @@ void TPlatformDlg::ChangeClick() {
 }
 
 bool TPlatformDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (mods == Qt::NoModifier && key->key() == Qt::Key_Insert) {
+    if (watched == ListBox1 && ListKeyOf(event) != TListKey::None) {
+        if (ListKeyOf(event) == TListKey::Insert)
             AddClick();
-            return true;
-        }
-        if (mods == Qt::NoModifier && key->key() == Qt::Key_Delete) {
-            // Asks like the button: names and a subtable go.
-            if (State.CanDelete())
-                DeleteClick();
-            return true;
-        }
+        else if (State.CanDelete())
+            DeleteClick();  // asks like the button: names and a subtable go
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -8,9 +8,8 @@ namespace ovl {
 
 namespace {
 
-// The icon of every command. freedesktop names first where the naming
-// specification has one with the command's meaning; "ovalin-" names for the
-// commands it has none for.
+// The icon of every command. The desktop's standard icon names where one
+// has the command's meaning; "ovalin-" names for the commands that have none.
 constexpr std::array kCommandIcons{
     // "Menu" toolbar (and the same commands in the menus)
     TCommandIcon{"FileNewItem", "document-new"},

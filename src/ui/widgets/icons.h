@@ -4,9 +4,9 @@
 // that Ovalin looks like the other programs of the desktop. Every name has a
 // drawing of our own under data/icons/ (built into the program as
 // ":/icons/<name>.svg"), used when the theme has no such icon or when no
-// theme is installed at all. Names that the freedesktop naming specification
-// does not cover start with "ovalin-": no theme supplies them, so our own
-// drawing always shows.
+// theme is installed at all. Names outside the desktop's standard icon names
+// start with "ovalin-": no theme supplies them, so our own drawing always
+// shows.
 #pragma once
 
 #include <QIcon>
