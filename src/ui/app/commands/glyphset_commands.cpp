@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QMimeData>
 
+#include "editor/glyph_edit_form.h"
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "overview/insert_dialog.h"
@@ -65,9 +66,16 @@ void TGlyphSetCommands::UpdateState() {
         EnableAll({Cut, Copy, Paste, ContoursDelete}, false);
         return;
     }
+    if (TGlyphEditForm* editor = Target.Editor.data()) {
+        // A glyph editor works on contours, not on the glyph set.
+        EnableAll({Delete, Clear, Insert}, false);
+        const bool contours = editor->ContourMode() && !editor->Outline().SelectedContours.empty();
+        EnableAll({Cut, Copy, ContoursDelete}, contours);
+        return;
+    }
     TMDIChild* overview = Target.OverviewActive ? Target.Overview.data() : nullptr;
     if (!overview)
-        return;  // glyph editors set these for their contours
+        return;
     At(Paste)->setEnabled(ClipboardHasGlyphs());
     EnableAll({Delete, Clear, Insert}, true);
     At(ContoursDelete)->setEnabled(false);
