@@ -49,6 +49,12 @@ const TGlyphSimpleData* TOutlineEditor::Outline() const {
     return Font.Glyf->EditSimple(GlyphNumber);
 }
 
+TGlyphSimpleData* TOutlineEditor::EditOutline() {
+    if (!Font.Glyf || Font.Glyf->Kind(GlyphNumber) != GlyphSimple)
+        return nullptr;
+    return Font.Glyf->EditSimple(GlyphNumber);
+}
+
 std::vector<uint16_t> TOutlineEditor::PointsOfContours(const std::vector<uint16_t>& contours) const {
     std::vector<uint16_t> points;
     const TGlyphSimpleData* s = Outline();
