@@ -221,8 +221,12 @@ int main(int argc, char** argv) {
         for (int k = 0; k < 2; ++k) {
             TBench& b = *benches[k];
             bool ok = true;
-            apply[k] = Median20([&] { c.select(b); ok = b.Outline ? c.run(b).Changed() && ok : false; },
-                                [&] { b.History.Undo(); });
+            apply[k] = Median20(
+                [&] {
+                    c.select(b);
+                    ok = b.Outline ? c.run(b).Changed() && ok : false;
+                },
+                [&] { b.History.Undo(); });
             undo[k] = Median20([&] { b.History.Undo(); }, [&] { b.History.Redo(); });
             // Leave the glyph as it was: apply, then time the redo from the undone state.
             c.select(b);
@@ -324,10 +328,10 @@ int main(int argc, char** argv) {
     row("move all contours: snap + moved copy", 16, drag(true, 1, onContour));
     row("move all points: snap + moved copy", 16, drag(false, 1, onPoint));
     row("a scale handle: snap + transform", 16, drag(true, 1, [&] {
-        large.SelectAllContours();
-        const TPixelRect r = large.Scene(true).SelectionRect;
-        return TPixelPos{r.right + 5, r.bottom + 5};
-    }));
+            large.SelectAllContours();
+            const TPixelRect r = large.Scene(true).SelectionRect;
+            return TPixelPos{r.right + 5, r.bottom + 5};
+        }));
     std::printf("(each drag row comes with one rebuild of the moved copy: %.3f ms at fit zoom)\n", rebuildMoved);
     return 0;
 }

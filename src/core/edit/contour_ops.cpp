@@ -523,8 +523,8 @@ std::string TContourEditor::PointInformation(uint16_t point) const {
     if (!s || point < 1 || point > s->points.size())
         return {};
     const TGlyphPoint& p = s->points[point - 1u];
-    return std::string(p.onCurve ? "Point on Curve: [" : "Point off Curve: [") + std::to_string(RoundEven(p.x)) +
-           "," + std::to_string(RoundEven(p.y)) + "]";
+    return std::string(p.onCurve ? "Point on Curve: [" : "Point off Curve: [") + std::to_string(RoundEven(p.x)) + "," +
+           std::to_string(RoundEven(p.y)) + "]";
 }
 
 std::string TContourEditor::ContourInformation(uint16_t contour) const {

@@ -67,13 +67,25 @@ TDragTransform TransformFromDrag(const TEditorView& view, const TPixelRect& s, i
     const double dx = double(drag.X - press.X), dy = double(drag.Y - press.Y);
     double sx = 1, sy = 1;
     switch (handle) {
-    case 1: sx = 1 - dx / w; sy = 1 - dy / h; break;
+    case 1:
+        sx = 1 - dx / w;
+        sy = 1 - dy / h;
+        break;
     case 2: sy = 1 - dy / h; break;
-    case 3: sx = 1 + dx / w; sy = 1 - dy / h; break;
+    case 3:
+        sx = 1 + dx / w;
+        sy = 1 - dy / h;
+        break;
     case 4: sx = 1 + dx / w; break;
-    case 5: sx = 1 + dx / w; sy = 1 + dy / h; break;
+    case 5:
+        sx = 1 + dx / w;
+        sy = 1 + dy / h;
+        break;
     case 6: sy = 1 + dy / h; break;
-    case 7: sx = 1 - dx / w; sy = 1 + dy / h; break;
+    case 7:
+        sx = 1 - dx / w;
+        sy = 1 + dy / h;
+        break;
     case 8: sx = 1 - dx / w; break;
     default: break;
     }
@@ -87,15 +99,48 @@ TDragTransform TransformFromDrag(const TEditorView& view, const TPixelRect& s, i
     double l = L, t = T, r = R, b = B;
     TPointD fixed;
     switch (handle) {
-    case 0: l += std::nearbyint(dx); r += std::nearbyint(dx); t += std::nearbyint(dy); b += std::nearbyint(dy); break;
-    case 1: l = R - sx * w; t = B - sy * h; fixed = {R, B}; break;
-    case 2: t = B - sy * h; fixed = {L, B}; break;
-    case 3: r = L + sx * w; t = B - sy * h; fixed = {L, B}; break;
-    case 4: r = L + sx * w; fixed = {L, T}; break;
-    case 5: r = L + sx * w; b = T + sy * h; fixed = {L, T}; break;
-    case 6: b = T + sy * h; fixed = {L, T}; break;
-    case 7: l = R - sx * w; b = T + sy * h; fixed = {R, T}; break;
-    case 8: l = R - sx * w; fixed = {R, T}; break;
+    case 0:
+        l += std::nearbyint(dx);
+        r += std::nearbyint(dx);
+        t += std::nearbyint(dy);
+        b += std::nearbyint(dy);
+        break;
+    case 1:
+        l = R - sx * w;
+        t = B - sy * h;
+        fixed = {R, B};
+        break;
+    case 2:
+        t = B - sy * h;
+        fixed = {L, B};
+        break;
+    case 3:
+        r = L + sx * w;
+        t = B - sy * h;
+        fixed = {L, B};
+        break;
+    case 4:
+        r = L + sx * w;
+        fixed = {L, T};
+        break;
+    case 5:
+        r = L + sx * w;
+        b = T + sy * h;
+        fixed = {L, T};
+        break;
+    case 6:
+        b = T + sy * h;
+        fixed = {L, T};
+        break;
+    case 7:
+        l = R - sx * w;
+        b = T + sy * h;
+        fixed = {R, T};
+        break;
+    case 8:
+        l = R - sx * w;
+        fixed = {R, T};
+        break;
     default: break;
     }
     // The rounded box first, then its corners onto whole font units.

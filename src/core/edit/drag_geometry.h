@@ -22,9 +22,9 @@ namespace ovl {
 inline constexpr int kSnapDistance = 10;
 
 struct TDragTransform {
-    TPixelRect Rect;     // the new box, corners on whole font units
+    TPixelRect Rect;  // the new box, corners on whole font units
     double Sx = 1, Sy = 1;
-    TPointD Fixed;       // the fixed point in font units (edge handles: one coordinate used)
+    TPointD Fixed;  // the fixed point in font units (edge handles: one coordinate used)
 };
 
 // The transform of dragging handle 0 (moving) to 8 of the box `selection`
@@ -41,9 +41,9 @@ double DirectionAngle(double cx, double cy, double px, double py);
 
 // A rotation drag about the selection's centre.
 struct TRotation {
-    double Angle = 0;        // for RotateContours: positive turns clockwise
-    TPointD Centre;          // font units, not rounded
-    double Shown = 0;        // the turn as shown, radians in (-pi, pi]
+    double Angle = 0;             // for RotateContours: positive turns clockwise
+    TPointD Centre;               // font units, not rounded
+    double Shown = 0;             // the turn as shown, radians in (-pi, pi]
     std::array<TPointD, 4> Quad;  // the box's corners turned, pixels (preview)
 };
 TRotation RotationFromDrag(const TEditorView& view, const TPixelRect& selection, TPixelPos press, TPixelPos drag);
@@ -52,9 +52,9 @@ TRotation RotationFromDrag(const TEditorView& view, const TPixelRect& selection,
 // or when the box has no height (2, 6) or no width (4, 8).
 struct TSkew {
     double H = 0, V = 0;
-    TPointD Centre;          // font units; only the coordinate across the fixed edge matters
+    TPointD Centre;               // font units; only the coordinate across the fixed edge matters
     std::array<TPointD, 4> Quad;  // the box with the dragged edge shifted, pixels (preview)
-    double Shift = 0;        // pixels the edge moved
+    double Shift = 0;             // pixels the edge moved
 };
 std::optional<TSkew> SkewFromDrag(const TEditorView& view, const TPixelRect& selection, int handle, TPixelPos press,
                                   TPixelPos drag);

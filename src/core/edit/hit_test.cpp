@@ -18,7 +18,9 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 struct TBox {
     int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool Holds(int64_t x, int64_t y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
-    bool Inside(const TBox& o) const { return Left >= o.Left && Right <= o.Right && Top >= o.Top && Bottom <= o.Bottom; }
+    bool Inside(const TBox& o) const {
+        return Left >= o.Left && Right <= o.Right && Top >= o.Top && Bottom <= o.Bottom;
+    }
 };
 
 struct TPolygonRef {
@@ -181,8 +183,7 @@ int VerticalGuideAt(const TEditorView& view, std::span<const int> guides, int64_
 
 TPixelRect SpannedRect(TPixelPos a, TPixelPos b) {
     auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -kPixelLimit, kPixelLimit)); };
-    return {clamp(std::min(a.X, b.X)), clamp(std::min(a.Y, b.Y)), clamp(std::max(a.X, b.X)),
-            clamp(std::max(a.Y, b.Y))};
+    return {clamp(std::min(a.X, b.X)), clamp(std::min(a.Y, b.Y)), clamp(std::max(a.X, b.X)), clamp(std::max(a.Y, b.Y))};
 }
 
 std::vector<uint16_t> ContoursInRect(const TPolygonSet& polygons, std::span<const int32_t> polygonContours,

@@ -15,9 +15,12 @@ bool InSquare(double v) { return std::isfinite(v) && v >= kEditMin && v <= kEdit
 TToolCursor HandleCursor(int handle, int handleMode) {
     if (handleMode == 1) {
         switch (handle) {
-        case 2: case 6: return TToolCursor::SizeNS;
-        case 3: case 7: return TToolCursor::SizeNESW;
-        case 4: case 8: return TToolCursor::SizeWE;
+        case 2:
+        case 6: return TToolCursor::SizeNS;
+        case 3:
+        case 7: return TToolCursor::SizeNESW;
+        case 4:
+        case 8: return TToolCursor::SizeWE;
         default: return TToolCursor::SizeNWSE;
         }
     }
@@ -94,10 +97,12 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
 
     if (const int g = HorizontalGuideAt(view, scene.HorizontalGuides, y)) {
         GrabbedHorizontal = g;
-        GrabPos = {RoundEven(view.FontToScreen(0, 0).X), RoundEven(view.FontToScreen(0, scene.HorizontalGuides[g - 1u]).Y)};
+        GrabPos = {RoundEven(view.FontToScreen(0, 0).X),
+                   RoundEven(view.FontToScreen(0, scene.HorizontalGuides[g - 1u]).Y)};
     } else if (const int v = VerticalGuideAt(view, scene.VerticalGuides, x)) {
         GrabbedVertical = v;
-        GrabPos = {RoundEven(view.FontToScreen(scene.VerticalGuides[v - 1u], 0).X), RoundEven(view.FontToScreen(0, 0).Y)};
+        GrabPos = {RoundEven(view.FontToScreen(scene.VerticalGuides[v - 1u], 0).X),
+                   RoundEven(view.FontToScreen(0, 0).Y)};
     } else if (Mode == 0) {
         const bool shiftLeft = shift && button == TMouseButton::Left;
         std::vector<uint16_t>& contours = Outline.SelectedContours;
@@ -192,8 +197,8 @@ TToolResult TToolMachine::Move(const TToolScene& scene, int64_t x, int64_t y) {
         }
         return out;
     }
-    out.Cursor = Mode == 1 || Mode == 2 || Mode == 6 || Mode == 8 || Mode == 10 ? TToolCursor::Cross
-                                                                                 : TToolCursor::Unchanged;
+    out.Cursor =
+        Mode == 1 || Mode == 2 || Mode == 6 || Mode == 8 || Mode == 10 ? TToolCursor::Cross : TToolCursor::Unchanged;
     switch (Mode) {
     case 1:
     case 4:
@@ -313,9 +318,9 @@ TToolResult TToolMachine::ReleaseGuide(const TToolScene& scene, int64_t x, int64
             out.Guide = {TGuideChange::Add, horizontal, 0, int(RoundEven(horizontal ? f.Y : f.X))};
     } else if (RulerState == 3) {
         if (GrabbedVertical)
-            out.Guide = x < 0 || x > view.Width ? TGuideChange{TGuideChange::Remove, false, GrabbedVertical, 0}
-                                                : TGuideChange{TGuideChange::Move, false, GrabbedVertical,
-                                                               int(RoundEven(f.X))};
+            out.Guide = x < 0 || x > view.Width
+                            ? TGuideChange{TGuideChange::Remove, false, GrabbedVertical, 0}
+                            : TGuideChange{TGuideChange::Move, false, GrabbedVertical, int(RoundEven(f.X))};
         else
             out.Guide = y < 0 || y > view.Height
                             ? TGuideChange{TGuideChange::Remove, true, GrabbedHorizontal, 0}
@@ -342,9 +347,7 @@ TToolResult TToolMachine::Release(const TToolScene& scene, TMouseButton button, 
     const TPixelPos released{x, y};
     out.Redraw = true;
     switch (mode) {
-    case 1:
-        out.NewView = Zoomed(view, view.Zoom * 2, (Pressed.X + x) / 2.0, (Pressed.Y + y) / 2.0);
-        break;
+    case 1: out.NewView = Zoomed(view, view.Zoom * 2, (Pressed.X + x) / 2.0, (Pressed.Y + y) / 2.0); break;
     case 2: {
         const double ax = double(std::llabs(x - Pressed.X)), ay = double(std::llabs(y - Pressed.Y));
         double z = view.Zoom * 2;
@@ -357,8 +360,8 @@ TToolResult TToolMachine::Release(const TToolScene& scene, TMouseButton button, 
         const TPixelRect rect = SpannedRect(Pressed, released);
         if (scene.ContourMode) {
             HandleMode = 1;
-            Outline.SelectedContours = ToggleSelection(
-                Outline.SelectedContours, ContoursInRect(scene.Polygons, scene.PolygonContours, rect));
+            Outline.SelectedContours =
+                ToggleSelection(Outline.SelectedContours, ContoursInRect(scene.Polygons, scene.PolygonContours, rect));
         } else {
             Outline.SelectedPoints =
                 ToggleSelection(Outline.SelectedPoints, PointsInRect(view, Outline.Outline(), rect));
@@ -472,7 +475,8 @@ std::vector<TPointD> TToolMachine::NewContourPath(const TEditorView& view, TPoin
         const int64_t pieces = std::min<int64_t>(1000, std::max<int64_t>(1, RoundEven(4 * std::hypot(mx, my))) + 1);
         for (int64_t k = 1; k <= pieces; ++k) {
             const double t = double(k) / double(pieces), u = 1 - t;
-            path.push_back({u * u * start.X + 2 * u * t * c.X + t * t * e.X, u * u * start.Y + 2 * u * t * c.Y + t * t * e.Y});
+            path.push_back(
+                {u * u * start.X + 2 * u * t * c.X + t * t * e.X, u * u * start.Y + 2 * u * t * c.Y + t * t * e.Y});
         }
         start = e;
     };

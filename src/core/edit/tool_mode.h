@@ -35,11 +35,11 @@ enum class TToolCursor { Unchanged, Default, Cross, SizeNS, SizeWE, SizeNESW, Si
 // What the window's last repaint saw, handed in with every event.
 struct TToolScene {
     const TEditorView* View = nullptr;
-    TPolygonSet Polygons;                      // of the pixel glyph
-    std::span<const int32_t> PolygonContours;  // TPixelEngine::PolygonContours
+    TPolygonSet Polygons;                                        // of the pixel glyph
+    std::span<const int32_t> PolygonContours;                    // TPixelEngine::PolygonContours
     TPixelRect SelectionRect{123456, 123456, -123456, -123456};  // unclamped
-    std::span<const int> HorizontalGuides;     // font y, list order
-    std::span<const int> VerticalGuides;       // font x
+    std::span<const int> HorizontalGuides;                       // font y, list order
+    std::span<const int> VerticalGuides;                         // font x
     bool ContourMode = true;
     bool Snap = true;  // "Snap to gridlines"
 };
@@ -48,8 +48,8 @@ struct TToolScene {
 struct TToolPreview {
     enum TKind { None, RubberBand, ZoomRect, MoveBox, ScaleBox, RotateQuad, SkewQuad, MovePoints };
     TKind Kind = None;
-    TPixelRect Rect;                 // RubberBand, ZoomRect (press to drag), MoveBox, ScaleBox
-    std::array<TPointD, 4> Quad{};   // RotateQuad, SkewQuad (pixels, clockwise from top-left)
+    TPixelRect Rect;                // RubberBand, ZoomRect (press to drag), MoveBox, ScaleBox
+    std::array<TPointD, 4> Quad{};  // RotateQuad, SkewQuad (pixels, clockwise from top-left)
     // MoveBox and MovePoints: the points to draw moved by (Dx, Dy) font
     // units, dy downwards, for "Redraw while moving" (MovedCopy), and for
     // MovePoints the markers' shift in pixels.
@@ -75,9 +75,9 @@ struct TGuideChange {
 };
 
 struct TToolResult {
-    bool Redraw = false;     // selection, handles or preview changed
-    TEditResult Edit;        // what a release applied (Refused: show Edit.Message)
-    bool OpenMenu = false;   // right press: the mode's context menu at the mouse
+    bool Redraw = false;                 // selection, handles or preview changed
+    TEditResult Edit;                    // what a release applied (Refused: show Edit.Message)
+    bool OpenMenu = false;               // right press: the mode's context menu at the mouse
     std::optional<TEditorView> NewView;  // the zoom tool's new zoom and scroll
     TGuideChange Guide;
     TToolCursor Cursor = TToolCursor::Unchanged;
@@ -148,7 +148,7 @@ private:
     int Handle = 0;
     TPixelPos Pressed, Dragged;
     TPixelRect DragRect;  // the selection's box when the drag began
-    int RulerState = 0;  // 1 new vertical guide, 2 new horizontal guide, 3 moving one
+    int RulerState = 0;   // 1 new vertical guide, 2 new horizontal guide, 3 moving one
     int GrabbedHorizontal = 0, GrabbedVertical = 0;
     TPixelPos GrabPos{-1000, -1000};
     TToolPreview Shown;

@@ -36,10 +36,10 @@ struct TFive : TSquares {
         if (!Editor)
             return;
         TGlyphSimpleData* s = Font.Glyf->EditSimple(Glyph);
-        s->points = {{true, 0, 0},     {true, 10, 0},     {true, 20, 0},      {true, 30, 0},    {true, 40, 0},
-                     {true, 100, 100}, {false, 150, 200}, {true, 200, 100},   {true, 300, 300}, {true, 400, 300},
+        s->points = {{true, 0, 0},     {true, 10, 0},     {true, 20, 0},        {true, 30, 0},     {true, 40, 0},
+                     {true, 100, 100}, {false, 150, 200}, {true, 200, 100},     {true, 300, 300},  {true, 400, 300},
                      {true, 400, 400}, {true, 300, 400},  {true, 100.5, -20.5}, {false, 120, -40}, {true, 140, -20},
-                     {false, 130, 0},  {true, 500, 500},  {true, 600, 500},   {true, 550, 600}};
+                     {false, 130, 0},  {true, 500, 500},  {true, 600, 500},     {true, 550, 600}};
         s->endPoints = {4, 7, 11, 15, 18};
         Contours = std::make_unique<TContourEditor>(*Editor);
         Editor->OnChanged = [this] { ++Notified; };
@@ -55,9 +55,11 @@ struct TState {
 
 void PrintTo(const TState& s, std::ostream* os) {
     *os << s.Outline.size() << " bytes, contours {";
-    for (auto c : s.SelectedContours) *os << c << " ";
+    for (auto c : s.SelectedContours)
+        *os << c << " ";
     *os << "}, points {";
-    for (auto p : s.SelectedPoints) *os << p << " ";
+    for (auto p : s.SelectedPoints)
+        *os << p << " ";
     *os << "}";
 }
 
@@ -77,32 +79,49 @@ TEST(ContourCommands, EveryCommandUndoesAndRedoesExactly) {
         const char* caption;
         std::function<void(const TFive&)> check;
     } cases[] = {
-        {"delete contours 2 and 4 of 5", {2, 4}, {}, [](TFive& f) { return f.Contours->DeleteContoursCommand(); },
+        {"delete contours 2 and 4 of 5",
+         {2, 4},
+         {},
+         [](TFive& f) { return f.Contours->DeleteContoursCommand(); },
          "Delete contours",
          [](const TFive& f) {
              EXPECT_EQ(f.S().endPoints, (TNumbers{4, 8, 11}));
              EXPECT_EQ(f.S().points[5].x, 300);
              EXPECT_TRUE(f.Editor->SelectedContours.empty());
          }},
-        {"change direction of 1 2 3 4 5", {1}, {}, [](TFive& f) { return f.Contours->ChangeDirection(); },
+        {"change direction of 1 2 3 4 5",
+         {1},
+         {},
+         [](TFive& f) { return f.Contours->ChangeDirection(); },
          "Change direction",
          [](const TFive& f) {
              for (int k = 0; k < 5; ++k)
                  EXPECT_EQ(f.S().points[size_t(k)].x, 40 - 10 * k);
              EXPECT_EQ(f.S().points[5].x, 100) << "other contours stay";
          }},
-        {"add on a last point: the midpoint to the first, at the end", {}, {8},
-         [](TFive& f) { return f.Contours->AddPoints(); }, "Add points",
+        {"add on a last point: the midpoint to the first, at the end",
+         {},
+         {8},
+         [](TFive& f) { return f.Contours->AddPoints(); },
+         "Add points",
          [](const TFive& f) {
              EXPECT_EQ(f.S().endPoints, (TNumbers{4, 8, 12, 16, 19}));
              EXPECT_EQ(f.S().points[8], (TGlyphPoint{true, 150, 100}));
              EXPECT_EQ(f.Editor->SelectedPoints, (TNumbers{9}));
          }},
-        {"add on an off-curve point gives an off-curve point", {}, {7},
-         [](TFive& f) { return f.Contours->AddPoints(); }, "Add points",
-         [](const TFive& f) { EXPECT_EQ(f.S().points[7], (TGlyphPoint{false, 175, 150})); }},
-        {"add on neighbours and across contours", {}, {1, 2, 5, 19},
-         [](TFive& f) { return f.Contours->AddPoints(); }, "Add points",
+        {"add on an off-curve point gives an off-curve point",
+         {},
+         {7},
+         [](TFive& f) { return f.Contours->AddPoints(); },
+         "Add points",
+         [](const TFive& f) {
+             EXPECT_EQ(f.S().points[7], (TGlyphPoint{false, 175, 150}));
+         }},
+        {"add on neighbours and across contours",
+         {},
+         {1, 2, 5, 19},
+         [](TFive& f) { return f.Contours->AddPoints(); },
+         "Add points",
          [](const TFive& f) {
              EXPECT_EQ(f.S().points.size(), 23u);
              EXPECT_EQ(f.S().endPoints, (TNumbers{7, 10, 14, 18, 22}));
@@ -112,23 +131,38 @@ TEST(ContourCommands, EveryCommandUndoesAndRedoesExactly) {
              EXPECT_EQ(f.S().points[22], (TGlyphPoint{true, 525, 550}));
              EXPECT_EQ(f.Editor->SelectedPoints, (TNumbers{2, 4, 8, 23}));
          }},
-        {"delete points keeps first and last", {}, {1, 2, 3, 5, 14, 16},
-         [](TFive& f) { return f.Contours->DeletePointsCommand(); }, "Delete points",
+        {"delete points keeps first and last",
+         {},
+         {1, 2, 3, 5, 14, 16},
+         [](TFive& f) { return f.Contours->DeletePointsCommand(); },
+         "Delete points",
          [](const TFive& f) {
              EXPECT_EQ(f.S().endPoints, (TNumbers{2, 5, 9, 12, 15}));
              EXPECT_EQ(f.S().points[1].x, 30);
              EXPECT_EQ(f.S().points[12], (TGlyphPoint{false, 130, 0}));
              EXPECT_TRUE(f.Editor->SelectedPoints.empty());
          }},
-        {"on curve over mixed flags", {}, {6, 7, 14, 16}, [](TFive& f) { return f.Contours->OnCurve(); }, "On curve",
+        {"on curve over mixed flags",
+         {},
+         {6, 7, 14, 16},
+         [](TFive& f) { return f.Contours->OnCurve(); },
+         "On curve",
          [](const TFive& f) {
              for (const size_t p : {5, 6, 13, 15})
                  EXPECT_TRUE(f.S().points[p].onCurve);
          }},
-        {"off curve", {}, {6, 7}, [](TFive& f) { return f.Contours->OffCurve(); }, "Off curve",
+        {"off curve",
+         {},
+         {6, 7},
+         [](TFive& f) { return f.Contours->OffCurve(); },
+         "Off curve",
          [](const TFive& f) { EXPECT_FALSE(f.S().points[5].onCurve); }},
-        {"new contour: left, right, left", {3}, {},
-         [](TFive& f) { return f.Contours->NewContour({{true, 1, 2}, {false, 3, 4}, {true, 5, 6.25}}); },
+        {"new contour: left, right, left",
+         {3},
+         {},
+         [](TFive& f) {
+             return f.Contours->NewContour({{true, 1, 2}, {false, 3, 4}, {true, 5, 6.25}});
+         },
          "New contour",
          [](const TFive& f) {
              EXPECT_EQ(f.S().endPoints.back(), 21);
@@ -136,7 +170,9 @@ TEST(ContourCommands, EveryCommandUndoesAndRedoesExactly) {
              EXPECT_EQ(f.S().points[21], (TGlyphPoint{true, 5, 6.25}));
              EXPECT_EQ(f.Editor->SelectedContours, (TNumbers{6}));
          }},
-        {"paste two contours into five selects 6 and 7", {1}, {},
+        {"paste two contours into five selects 6 and 7",
+         {1},
+         {},
          [](TFive& f) {
              TSquares other;
              return f.Contours->PasteContours(Block(*other.Editor->Outline(), {1, 2}, 2048));
@@ -146,13 +182,18 @@ TEST(ContourCommands, EveryCommandUndoesAndRedoesExactly) {
              EXPECT_EQ(f.S().endPoints, (TNumbers{4, 7, 11, 15, 18, 22, 26}));
              EXPECT_EQ(f.Editor->SelectedContours, (TNumbers{6, 7}));
          }},
-        {"a dropped sample", {}, {},
+        {"a dropped sample",
+         {},
+         {},
          [](TFive& f) {
              TSquares other;
              return f.Contours->PasteContours(Block(*other.Editor->Outline(), {2}, 2048), "Drag Sample");
          },
-         "Drag Sample", [](const TFive& f) { EXPECT_EQ(f.Editor->SelectedContours, (TNumbers{6})); }},
-        {"converted bitmap: two-point contours are left out", {2}, {},
+         "Drag Sample",
+         [](const TFive& f) { EXPECT_EQ(f.Editor->SelectedContours, (TNumbers{6})); }},
+        {"converted bitmap: two-point contours are left out",
+         {2},
+         {},
          [](TFive& f) {
              TContourList traced;
              traced.Add(TScreenTrueTypePointList({{0, 0, 1}, {10, 0, 1}}));
@@ -199,18 +240,27 @@ TEST(ContourCommands, NothingToDoMakesNoLevel) {
         TNumbers contours, points;
         std::function<TEditResult(TFive&)> run;
     } cases[] = {
-        {"delete points: only first and last selected", {}, {1, 5, 6, 8},
+        {"delete points: only first and last selected",
+         {},
+         {1, 5, 6, 8},
          [](TFive& f) { return f.Contours->DeletePointsCommand(); }},
         {"delete contours without a selection", {}, {1}, [](TFive& f) { return f.Contours->DeleteContoursCommand(); }},
-        {"change direction of a contour that is not there", {9}, {},
+        {"change direction of a contour that is not there",
+         {9},
+         {},
          [](TFive& f) { return f.Contours->ChangeDirection(); }},
         {"add points without a selection", {1}, {}, [](TFive& f) { return f.Contours->AddPoints(); }},
         {"on curve without a selection", {}, {}, [](TFive& f) { return f.Contours->OnCurve(); }},
-        {"new contour of two points", {}, {},
-         [](TFive& f) { return f.Contours->NewContour({{true, 0, 0}, {true, 1, 1}}); }},
-        {"an empty block", {}, {},
-         [](TFive& f) { return f.Contours->PasteContours(Block(f.S(), {}, 2048)); }},
-        {"nothing traced of more than two points", {}, {},
+        {"new contour of two points",
+         {},
+         {},
+         [](TFive& f) {
+             return f.Contours->NewContour({{true, 0, 0}, {true, 1, 1}});
+         }},
+        {"an empty block", {}, {}, [](TFive& f) { return f.Contours->PasteContours(Block(f.S(), {}, 2048)); }},
+        {"nothing traced of more than two points",
+         {},
+         {},
          [](TFive& f) {
              TContourList traced;
              traced.Add(TScreenTrueTypePointList({{0, 0, 1}, {10, 0, 1}}));
@@ -244,7 +294,10 @@ TEST(ContourCommands, TheTotalsAndTheSquareAreCheckedFirst) {
     far.Add(TScreenTrueTypePointList({{0, 0, 1}, {16384, 0, 1}, {10, 10, 1}}));
     const std::pair<const char*, std::function<TEditResult()>> cases[] = {
         {"add points", [&] { return f.Contours->AddPoints(); }},
-        {"new contour", [&] { return f.Contours->NewContour({{true, 0, 0}, {true, 1, 1}, {true, 2, 0}}); }},
+        {"new contour",
+         [&] {
+             return f.Contours->NewContour({{true, 0, 0}, {true, 1, 1}, {true, 2, 0}});
+         }},
         {"paste", [&] { return f.Contours->PasteContours(Block(f.S(), {1}, 2048)); }},
         {"converted", [&] { return f.Contours->AddConvertedContours(traced); }},
     };

@@ -35,7 +35,8 @@ struct TScene : TSquares {
         if (!Editor)
             return;
         TGlyphSimpleData* s = Font.Glyf->EditSimple(Glyph);
-        const std::vector<TGlyphPoint> outer = {{true, -100, -100}, {true, -100, 100}, {true, 100, 100}, {true, 100, -100}};
+        const std::vector<TGlyphPoint> outer = {
+            {true, -100, -100}, {true, -100, 100}, {true, 100, 100}, {true, 100, -100}};
         const std::vector<TGlyphPoint> inner = {{true, -50, -50}, {true, 50, -50}, {true, 50, 50}, {true, -50, 50}};
         s->points = innerFirst ? inner : outer;
         s->points.insert(s->points.end(), (innerFirst ? outer : inner).begin(), (innerFirst ? outer : inner).end());
@@ -115,9 +116,9 @@ TEST(HitTests, HandlesAreStrict) {
     const struct {
         int64_t x, y;
         int handle;
-    } cases[] = {{95, 95, 1}, {92, 92, 1},   {91, 95, 0},  {99, 95, 0},   {95, 155, 7}, {95, 125, 8}, {95, 129, 0},
-                 {205, 95, 3}, {205, 125, 4}, {205, 155, 5}, {150, 95, 6 - 4}, {153, 155, 6}, {154, 155, 0},
-                 {150, 125, 0}, {209, 125, 0}, {201, 125, 0}};
+    } cases[] = {{95, 95, 1},   {92, 92, 1},   {91, 95, 0},   {99, 95, 0},   {95, 155, 7},     {95, 125, 8},
+                 {95, 129, 0},  {205, 95, 3},  {205, 125, 4}, {205, 155, 5}, {150, 95, 6 - 4}, {153, 155, 6},
+                 {154, 155, 0}, {150, 125, 0}, {209, 125, 0}, {201, 125, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(HandleAt(r, true, c.x, c.y), c.handle) << c.x << "," << c.y;
     EXPECT_EQ(HandleAt(r, false, 95, 95), 0);
@@ -161,8 +162,8 @@ TEST(DragGeometry, HandleDragsFromTheDesign) {
     }
     const TDragTransform t = TransformFromDrag(v, box, 1, {95, 95}, {115, 105});
     EXPECT_EQ(t.Rect, (TPixelRect{120, 110, 200, 150}));
-    EXPECT_EQ(t.Fixed.X, 0);   // pixel 200 is font x 0
-    EXPECT_EQ(t.Fixed.Y, 0);   // pixel 150 is font y 0
+    EXPECT_EQ(t.Fixed.X, 0);  // pixel 200 is font x 0
+    EXPECT_EQ(t.Fixed.Y, 0);  // pixel 150 is font y 0
     EXPECT_EQ(ScaleStatus(t.Sx, t.Sy), "Scale: (80.0 , 80.0)");
     EXPECT_EQ(TransformFromDrag(v, box, 0, {0, 0}, {3, -4}).Rect, (TPixelRect{103, 96, 203, 146}));
 
@@ -227,21 +228,74 @@ TEST(ToolMode, Transitions) {
         int mode;
     } cases[] = {
         {"press on a contour", true, [](TScene& f) { f.Press(200, 150); }, 5},
-        {"4 pixels: no drag yet", true, [](TScene& f) { f.Press(200, 150); f.Move(204, 146); }, 5},
-        {"5 pixels: moving", true, [](TScene& f) { f.Press(200, 150); f.Move(205, 150); }, 6},
+        {"4 pixels: no drag yet", true,
+         [](TScene& f) {
+             f.Press(200, 150);
+             f.Move(204, 146);
+         },
+         5},
+        {"5 pixels: moving", true,
+         [](TScene& f) {
+             f.Press(200, 150);
+             f.Move(205, 150);
+         },
+         6},
         {"press on empty space", true, [](TScene& f) { f.Press(20, 20); }, 4},
-        {"and a drag: rubber band", true, [](TScene& f) { f.Press(20, 20); f.Move(20, 25); }, 3},
+        {"and a drag: rubber band", true,
+         [](TScene& f) {
+             f.Press(20, 20);
+             f.Move(20, 25);
+         },
+         3},
         {"press on a handle", true,
-         [](TScene& f) { f.Editor->SelectedContours = {2}; f.Press(145, 95); }, 7},
+         [](TScene& f) {
+             f.Editor->SelectedContours = {2};
+             f.Press(145, 95);
+         },
+         7},
         {"and a drag", true,
-         [](TScene& f) { f.Editor->SelectedContours = {2}; f.Press(145, 95); f.Move(135, 95); }, 8},
+         [](TScene& f) {
+             f.Editor->SelectedContours = {2};
+             f.Press(145, 95);
+             f.Move(135, 95);
+         },
+         8},
         {"press on a point", false, [](TScene& f) { f.Press(251, 201); }, 9},
-        {"and a drag", false, [](TScene& f) { f.Press(251, 201); f.Move(251, 210); }, 10},
-        {"zoom tool armed, then a drag", true, [](TScene& f) { f.Tool->SetToolMode(1); f.Press(20, 20); f.Move(30, 30); }, 2},
+        {"and a drag", false,
+         [](TScene& f) {
+             f.Press(251, 201);
+             f.Move(251, 210);
+         },
+         10},
+        {"zoom tool armed, then a drag", true,
+         [](TScene& f) {
+             f.Tool->SetToolMode(1);
+             f.Press(20, 20);
+             f.Move(30, 30);
+         },
+         2},
         {"right press", true, [](TScene& f) { f.Press(200, 150, false, TMouseButton::Right); }, 0},
-        {"release after a drag", true, [](TScene& f) { f.Press(20, 20); f.Move(30, 30); f.Release(30, 30); }, 0},
-        {"Escape during a move", true, [](TScene& f) { f.Press(200, 150); f.Move(230, 150); f.Tool->Cancel(); }, 0},
-        {"New Contour", true, [](TScene& f) { f.Tool->StartNewContour(); f.Press(10, 10); f.Release(10, 10); }, 11},
+        {"release after a drag", true,
+         [](TScene& f) {
+             f.Press(20, 20);
+             f.Move(30, 30);
+             f.Release(30, 30);
+         },
+         0},
+        {"Escape during a move", true,
+         [](TScene& f) {
+             f.Press(200, 150);
+             f.Move(230, 150);
+             f.Tool->Cancel();
+         },
+         0},
+        {"New Contour", true,
+         [](TScene& f) {
+             f.Tool->StartNewContour();
+             f.Press(10, 10);
+             f.Release(10, 10);
+         },
+         11},
     };
     for (const auto& c : cases) {
         TScene f;
@@ -338,7 +392,7 @@ TEST(ToolMode, DragsChangeTheGlyphOnlyAtTheRelease) {
     // Points move unrounded and snap to a guide.
     TScene g;
     g.ContourMode = false;
-    g.View.Zoom = 2000;  // two pixels per unit
+    g.View.Zoom = 2000;    // two pixels per unit
     g.Horizontal = {-60};  // row 270
     g.Press(300, 250);     // point 6 at (50, -50) is pixel (300, 250)
     g.Move(301, 266);
