@@ -564,3 +564,99 @@ TEST(ToolMode, NewContourTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// DejaVu Sans "o" in a 1000 x 700 area at `zoom`, centred.
+struct TLetterO {
+    TFTfont Font;
+    TvrcUndoRedoRepeat History;
+    std::unique_ptr<TOutlineEditor> Editor;
+    std::unique_ptr<TToolMachine> Tool;
+    TEditorView View;
+    TPixelCoordinatesGlyphSimple Pixels;
+    TGlyphBox Inner, Outer;
+    int InnerContour = 0;
+
+    explicit TLetterO(double zoom) {
+        if (!Font.LoadFromFile(kDejaVu) || !Font.Cmap)
+            return;
+        const long at = Font.Cmap->FindCode(3, 1, 'o');
+        TCmapMapping m;
+        if (at < 0 || !Font.Cmap->Mapping(Font.Cmap->FindSubtable(3, 1), size_t(at), m))
+            return;
+        History.SetAllowGroupUndo(false);
+        Editor = std::make_unique<TOutlineEditor>(Font, m.glyphId + 1, History);
+        Tool = std::make_unique<TToolMachine>(*Editor);
+        const TGlyphSimpleData& s = *Editor->Outline();
+        if (s.endPoints.size() != 2)
+            return;
+        TGlyphBox boxes[2];
+        for (size_t c = 0; c < 2; ++c) {
+            boxes[c] = {1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+            for (size_t p = c ? s.endPoints[0] + 1u : 0; p <= s.endPoints[c]; ++p) {
+                boxes[c].xMin = std::min(boxes[c].xMin, int32_t(s.points[p].x));
+                boxes[c].xMax = std::max(boxes[c].xMax, int32_t(s.points[p].x));
+                boxes[c].yMin = std::min(boxes[c].yMin, int32_t(s.points[p].y));
+                boxes[c].yMax = std::max(boxes[c].yMax, int32_t(s.points[p].y));
+            }
+        }
+        InnerContour = boxes[0].xMax - boxes[0].xMin < boxes[1].xMax - boxes[1].xMin ? 1 : 2;
+        Inner = boxes[InnerContour - 1];
+        Outer = boxes[2 - InnerContour];
+        View.Width = 1000;
+        View.Height = 700;
+        View.FitGlyph(Outer.xMin, Outer.yMin, Outer.xMax, Outer.yMax);
+        View.SetZoom(zoom);
+    }
+    TToolScene Scene() {
+        Pixels = TPixelCoordinatesGlyphSimple();
+        Pixels.ScaleX = Pixels.ScaleY = View.Zoom / 1000;
+        Pixels.OriginX = int32_t(View.Width / 2 - View.ScrollX);
+        Pixels.OriginY = int32_t(View.Height / 2 - View.ScrollY);
+        Pixels.ClipRect = {-1, -1, View.Width + 1, View.Height + 1};
+        Pixels.AddOutline(*Editor->Outline());
+        Pixels.BuildPolygons();
+        std::vector<TPixelRect> rects;
+        for (const uint16_t c : Editor->SelectedContours)
+            rects.push_back(Pixels.ContourRects[c - 1u]);
+        TToolScene scene;
+        scene.View = &View;
+        scene.Polygons = Pixels.Polygons();
+        scene.PolygonContours = Pixels.PolygonContours;
+        scene.SelectionRect = SelectionRect(rects);
+        return scene;
+    }
+};
+
+TEST(ToolMode, TheLetterOAndFiftyMovesAtZoom333) {
+    TLetterO o(333);
+    ASSERT_TRUE(o.Editor && o.InnerContour) << "DejaVu Sans o";
+    const Bytes start = OutlineBytes(*o.Editor);
+    const TPixelPos counter = PixelOf(o.View, (o.Inner.xMin + o.Inner.xMax) / 2.0, (o.Inner.yMin + o.Inner.yMax) / 2.0);
+    const TPixelPos ring = PixelOf(o.View, (o.Outer.xMin + o.Inner.xMin) / 2.0, (o.Inner.yMin + o.Inner.yMax) / 2.0);
+    TToolScene scene = o.Scene();
+    EXPECT_EQ(ContourAt(scene.Polygons, scene.PolygonContours, counter.X, counter.Y), o.InnerContour);
+    EXPECT_EQ(ContourAt(scene.Polygons, scene.PolygonContours, ring.X, ring.Y), 3 - o.InnerContour);
+
+    // Press in the counter, 50 moves with a moved copy rebuilt for each
+    // (redraw while moving), release, undo.
+    o.Tool->Press(scene, TMouseButton::Left, false, counter.X, counter.Y);
+    scene = o.Scene();
+    std::vector<TGlyphPoint> copy;
+    for (int k = 1; k <= 50; ++k) {
+        o.Tool->Move(scene, counter.X + k, counter.Y - k / 2);
+        const TToolPreview& p = o.Tool->Preview();
+        MovedCopy(*o.Editor->Outline(), p.Points, p.Dx, p.Dy, copy);
+        ASSERT_EQ(OutlineBytes(*o.Editor), start) << "move " << k;
+    }
+    ASSERT_TRUE(o.Tool->Release(scene, TMouseButton::Left, counter.X + 50, counter.Y - 25).Edit.Changed());
+    EXPECT_NE(OutlineBytes(*o.Editor), start);
+    ASSERT_TRUE(o.History.Undo());
+    EXPECT_EQ(OutlineBytes(*o.Editor), start);
+    ASSERT_TRUE(o.History.Redo());
+    ASSERT_TRUE(o.History.Undo());
+    EXPECT_EQ(OutlineBytes(*o.Editor), start);
+}
+
+}  // namespace
