@@ -483,3 +483,43 @@ TEST(ContourCommands, RandomSequencesOnRealGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random damage to a good block: each one is refused with the glyph
+// unchanged, or pasted into a consistent outline that undo takes back.
+TEST(ContourBlock, RandomlyDamagedBlocksNeverHarmTheGlyph) {
+    TFive f;
+    ASSERT_TRUE(f.Contours);
+    const Bytes good = Block(f.S(), {1, 2, 4}, 1000);
+    std::mt19937 rng(1215);
+    int refused = 0, pasted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes b = good;
+        const int damage = 1 + int(rng() % 3);
+        for (int d = 0; d < damage; ++d) {
+            switch (rng() % 3) {
+            case 0: b[rng() % b.size()] = uint8_t(rng()); break;
+            case 1: b.resize(rng() % (b.size() + 1)); break;
+            default: b.insert(b.begin() + ptrdiff_t(rng() % (b.size() + 1)), uint8_t(rng())); break;
+            }
+            if (b.empty())
+                break;
+        }
+        const TState before = StateOf(f);
+        const TEditResult r = f.Contours->PasteContours(b);
+        if (!r.Changed()) {
+            ++refused;
+            ASSERT_EQ(StateOf(f), before) << "round " << round;
+            continue;
+        }
+        ++pasted;
+        ASSERT_TRUE(f.S().IsConsistent()) << "round " << round;
+        ASSERT_TRUE(f.History.Undo());
+        ASSERT_EQ(StateOf(f), before) << "round " << round;
+    }
+    EXPECT_GT(refused, 1000);
+    EXPECT_GT(pasted, 10) << "damage to coordinates alone still pastes";
+}
+
+}  // namespace
