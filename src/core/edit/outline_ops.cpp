@@ -81,6 +81,7 @@ void TOutlineEditor::StoreRestore(const std::vector<uint16_t>& points) {
     LEWriter w;
     WriteList(points, w);
     std::vector<TGlyphPoint> old;
+    old.reserve(points.size());
     for (const uint16_t p : points)
         old.push_back(s->points[p - 1u]);
     records::WritePoints(old, w);
