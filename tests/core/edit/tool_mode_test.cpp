@@ -405,7 +405,13 @@ TEST(ToolMode, HandleReleasesScaleRotateAndSkew) {
     {
         TScene f;
         f.Editor->SelectedContours = {2};  // box 150..250 x 100..200
-        f.Drag({145, 95}, {165, 115});     // top-left 20 in: 0.8 about the bottom-right
+        f.Press(145, 95);
+        EXPECT_EQ(f.Move(155, 105).Cursor, TToolCursor::Cross);
+        f.Move(165, 115);  // top-left 20 in: 0.8 about the bottom-right
+        EXPECT_EQ(f.Tool->StatusText(), "Scale: (80.0 , 80.0)");
+        EXPECT_EQ(f.Tool->Preview().Kind, TToolPreview::ScaleBox);
+        EXPECT_EQ(f.Tool->Preview().Rect, (TPixelRect{170, 120, 250, 200}));
+        f.Release(165, 115);
         EXPECT_EQ(f.History.UndoCaption(), "Stretch contours");
         EXPECT_NEAR(f.P(5).x, -30, 1e-9);
         EXPECT_NEAR(f.P(7).y, 30, 1e-9);
@@ -432,7 +438,14 @@ TEST(ToolMode, HandleReleasesScaleRotateAndSkew) {
         TScene f;
         f.Editor->SelectedContours = {2};
         f.Tool->HandleMode = 2;
-        f.Drag({200, 95}, {250, 95});  // the top edge 50 right over 100 of height
+        f.Press(200, 95);
+        f.Move(225, 95);
+        f.Move(250, 95);  // the top edge 50 right over 100 of height
+        EXPECT_EQ(f.Tool->StatusText(), "stretch: 50.0");
+        EXPECT_EQ(f.Tool->Preview().Kind, TToolPreview::SkewQuad);
+        EXPECT_EQ(f.Tool->Preview().Quad[0].X, 200);
+        EXPECT_EQ(f.Tool->Preview().Quad[3].X, 150);
+        f.Release(250, 95);
         EXPECT_EQ(f.History.UndoCaption(), "Skew contours");
         EXPECT_NEAR(f.P(8).x, 0, 1e-9) << "the top moved half";
         EXPECT_NEAR(f.P(5).x, -50, 1e-9) << "the bottom stays";
@@ -491,6 +504,12 @@ TEST(ToolMode, GuidesZoomAndKeys) {
     r = f.Release(150, 320);
     EXPECT_EQ(r.Guide.Kind, TGuideChange::Remove);
     EXPECT_EQ(r.Guide.Index, 1);
+    // Escape during a guide drag: the guide stays.
+    f.Press(300, 130);
+    f.Move(150, 200);
+    f.Tool->Cancel();
+    EXPECT_FALSE(f.Tool->GuideLine().Shown);
+    EXPECT_EQ(f.Release(150, 200).Guide.Kind, TGuideChange::None);
     // New guides from the rulers, none past 100.
     f.Tool->RulerPress(false);
     f.Move(260, 100);
