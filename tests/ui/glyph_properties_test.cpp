@@ -5,8 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -180,7 +182,10 @@ TEST_F(GlyphProperties, TypedNameWithEnterOnOkIsStoredAndCancelKeepsAMapping) {
         EXPECT_EQ(dlg.BoxLabel(3)->text(), QString::number(font->Glyf->GlyphBox(kA + 1).yMax));
         dlg.NameBox()->lineEdit()->setFocus();
         dlg.NameBox()->lineEdit()->selectAll();
-        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("A \u00e9.sc"));
+        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("A "));
+        QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("\u00e9"));
+        QApplication::sendEvent(dlg.NameBox()->lineEdit(), &eacute);
+        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral(".sc"));
         EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("A.sc")) << "a blank and non-ASCII refused as typed";
         dlg.LeftSideBearingField()->setText(QStringLiteral("21"));
         QTest::keyClick(dlg.NameBox()->lineEdit(), Qt::Key_Return);

@@ -231,11 +231,15 @@ TEST_F(HeaderDialog, TheCommandMarksTheFontAndOutsideToolsReadTheValuesBack) {
             .arg(SecondsOf(Utc(2040, 2, 7, 6, 28, 17)))
             .arg(SecondsOf(Utc(2100, 1, 1, 12, 0, 1)));
     EXPECT_EQ(font.Head->macStyle & 3, 2);
-    EXPECT_EQ(FontTools(saved, QStringLiteral("h = font['head']; hh = font['hhea']\n"
+    // fontTools' head reader drops the top four bytes of the dates (it
+    // takes them for junk before 2040): the dates are read from the table's bytes.
+    EXPECT_EQ(FontTools(saved, QStringLiteral("import struct\nh = font['head']; hh = font['hhea']\n"
+                                              "created, modified = struct.unpack('>QQ', font.reader['head'][20:36])\n"
                                               "print(hex(round(h.fontRevision * 65536)), hex(h.flags), h.unitsPerEm,"
                                               " hex(h.macStyle), h.fontDirectionHint, hh.ascent, hh.descent,"
-                                              " hh.lineGap, h.created, h.modified)")),
-              expected);
+                                              " hh.lineGap, created, modified)"))
+                  .toStdString(),
+              expected.toStdString());
 
     // Read back by the program itself, to the second.
     TFTfont again;
