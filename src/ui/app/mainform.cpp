@@ -65,6 +65,7 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     HelpCmds = new THelpCommands(*this, this);
     Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
     EditorCmds->SetEditorHost(this);
+    ViewCmds->SetGridOwner(EditorCmds);
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
 
     CreateMenus();
