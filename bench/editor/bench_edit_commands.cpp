@@ -23,6 +23,7 @@
 #include "edit/hit_test.h"
 #include "edit/tool_mode.h"
 #include "font/font.h"
+#include "platform/allocator.h"
 #include "render/pixel_coordinates.h"
 #include "trace/contours.h"
 
@@ -171,6 +172,7 @@ void Print(const TRow& r, double rebuild) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ovl::KeepLargeBlocksInProcess();  // as the program does
     const char* path = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     TBench small, large;
     if (!small.Open(path, 5000) || !large.Open(path, 20000)) {

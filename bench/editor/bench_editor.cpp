@@ -25,6 +25,7 @@
 #include "editor/editor_host.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
+#include "platform/allocator.h"
 #include "render/glyph_drawing.h"
 #include "render/scanline_fill.h"
 
@@ -179,6 +180,7 @@ TFigures Measure(TFTfont& font, int glyph) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksInProcess();  // as the program does
     bench::TOffscreenRun run(argc, argv);
     const std::string path = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
