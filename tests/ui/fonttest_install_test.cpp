@@ -252,7 +252,7 @@ TEST_F(Install, AFolderFontconfigDoesNotReadFailsAndLeavesNothing) {
         ASSERT_EQ(Boxes.Texts().size(), 1) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(Boxes.Texts()[0].startsWith(QLatin1String(c.error))) << Boxes.Texts()[0].toStdString();
         EXPECT_TRUE(Boxes.Texts()[0].contains(QDir::cleanPath(c.folder))) << Boxes.Texts()[0].toStdString();
-        EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("three.ttf")));
+        EXPECT_FALSE(QFileInfo::exists(c.folder));
     }
     EXPECT_TRUE(FcList(QStringLiteral("Ovalin Test Three")).isEmpty());
 }

@@ -310,10 +310,8 @@ void TFontInstallWizardForm::ShowAlreadyInstalledPage() {
     cbLaunchWindowsFontFolder->show();
     btnBack->show();
     btnNext->setText(QStringLiteral("&Next >"));
-    QString installed;
-    FindInstalledFont(installed);
     bool launch = false;
-    SetInfo(State.AlreadyInstalledText(installed, launch));
+    SetInfo(State.AlreadyInstalledText(InstalledPath, launch));
     cbLaunchWindowsFontFolder->setChecked(launch);
     lbHint->setText(TFontInstallModel::AlreadyInstalledHint());
 }
@@ -358,10 +356,9 @@ bool TFontInstallWizardForm::FindInstalledFont(QString& installedPath) const {
 }
 
 void TFontInstallWizardForm::btnNextClick() {
-    QString installed;
     switch (CurrentPage) {
     case 1:
-        if (FindInstalledFont(installed))
+        if (FindInstalledFont(InstalledPath))
             ShowAlreadyInstalledPage();
         else
             ShowReadyPage();
@@ -383,11 +380,10 @@ void TFontInstallWizardForm::btnNextClick() {
 }
 
 void TFontInstallWizardForm::btnBackClick() {
-    QString installed;
     if (CurrentPage == 2)
         ShowWelcomePage();
     else if (CurrentPage == 3) {
-        if (FindInstalledFont(installed))
+        if (FindInstalledFont(InstalledPath))
             ShowAlreadyInstalledPage();
         else
             ShowWelcomePage();
@@ -403,6 +399,8 @@ bool TFontInstallWizardForm::InstallFont() {
     const QString folder = State.FontsFolder();
     const QString target = State.TargetPath();
     const bool copying = !State.NeedsLink() && !TFontInstallModel::SamePath(target, State.DocumentPath());
+    // A folder made for this installation goes again when it fails.
+    const bool newFolder = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder)) {
         Messages().Info(QStringLiteral("Install Error [wri]: ") + ErrnoText(errno) + QStringLiteral(": ") + folder);
         return false;
@@ -443,7 +441,10 @@ bool TFontInstallWizardForm::InstallFont() {
         // Never the document itself: only what this installation put there.
         if (copying || State.NeedsLink())
             QFile::remove(record);
-        RefreshFontCache(folder);
+        if (newFolder)
+            QDir().rmdir(folder);
+        else
+            RefreshFontCache(folder);
     };
 
     // 3. fontconfig takes it up under the full name; then this program.

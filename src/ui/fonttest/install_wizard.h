@@ -103,6 +103,7 @@ private:
     TFTfont& Doc;
     TFontInstallModel State;
     int CurrentPage = 1;
+    QString InstalledPath;  // as FindInstalledFont last found it
     QString InfoText;
     QLabel* Picture = nullptr;
     QLabel* lbWizardInfo = nullptr;
