@@ -168,6 +168,18 @@ TEST_F(FontTest, RefusalsAndBadSampleText) {
     doc.OS2 = std::move(os2);
     Boxes.Clear();
 
+    // A font without names would show under a family the font database
+    // makes up (or its own, maybe installed, one): refused.
+    auto names = std::move(doc.Name);
+    EXPECT_FALSE(RunTest(*Form, [&](TViewCurrentForm&) { shown = true; }));
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_TRUE(Boxes.Texts()[0].startsWith(QStringLiteral("Install Error ErrorCode: "))) << Boxes.Texts()[0].toStdString();
+    EXPECT_TRUE(Boxes.Texts()[0].endsWith(
+        QStringLiteral("\n\rProbably removed all platforms or cleared the sub family name.")));
+    doc.Name = std::move(names);
+    Boxes.Clear();
+
     // A sample text over 1 MB is not read: "Errr", the window opens with the
     // initial text and the text is written back.
     QDir().mkpath(QFileInfo(Settings().TestViewTextFile).absolutePath());

@@ -127,12 +127,17 @@ bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(T
         return false;
     }
     TTestFontRegistration font(image);
-    if (!font.Ok()) {
+    // Without a Microsoft English family record to rename, the font keeps a
+    // name of its own (or one the font database makes up), which may be an
+    // installed family: the window would show another font.
+    if (!font.Ok() || font.Family() != family) {
         Messages().Info(QStringLiteral("Install Error ErrorCode: %1\n\rWindows message: %2\n\r"
                                        "Probably removed all platforms or cleared the sub family name.")
                             .arg(font.FontId())
-                            .arg(font.FontId() < 0 ? QStringLiteral("The font data was refused by the font database.")
-                                                   : QStringLiteral("The font has no family name.")));
+                            .arg(font.FontId() < 0
+                                     ? QStringLiteral("The font data was refused by the font database.")
+                                     : QStringLiteral("The font is known by the family \"%1\", not by its test name.")
+                                           .arg(font.Family())));
         return false;
     }
     {
