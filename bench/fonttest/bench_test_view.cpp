@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         QProcess tool;
-        tool.start(QStringLiteral(OVALIN_TOOL), {QStringLiteral("resave"), path, work.filePath(QStringLiteral("out.ttf"))});
+        tool.start(QStringLiteral(OVALIN_TOOL),
+                   {QStringLiteral("resave"), path, work.filePath(QStringLiteral("out.ttf"))});
         tool.waitForFinished(300000);
         resave.push_back(t.nsecsElapsed() / 1e6);
     }

@@ -33,11 +33,16 @@ int main(int argc, char** argv) {
     QFile conf(QString::fromLocal8Bit(root + "/fonts.conf"));
     if (!conf.open(QIODevice::WriteOnly))
         return 1;
-    conf.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
-               "  <dir>" + fonts + "</dir>\n"
-               "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-               "  <cachedir>" + root + "/fontconfig-cache</cachedir>\n"
-               "</fontconfig>\n");
+    conf.write(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+        "  <dir>" +
+        fonts +
+        "</dir>\n"
+        "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+        "  <cachedir>" +
+        root +
+        "/fontconfig-cache</cachedir>\n"
+        "</fontconfig>\n");
     conf.close();
     setenv("FONTCONFIG_FILE", (root + "/fonts.conf").constData(), 1);
     unsetenv("FONTCONFIG_PATH");

@@ -49,7 +49,8 @@ QStringList FcList(const QString& full) {
     p.start(QStringLiteral("fc-list"), {QStringLiteral(":fullname=") + full, QStringLiteral("file")});
     EXPECT_TRUE(p.waitForFinished(60000));
     QStringList files;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QString f = line.trimmed();
         if (f.endsWith(QLatin1Char(':')))
             f.chop(1);
@@ -122,9 +123,11 @@ TEST_F(Install, ACopyInTheFontsFolderIsFoundByFontconfigAndListed) {
     RunWizard([&](TFontInstallWizardForm& w) {
         EXPECT_EQ(w.Page(), 1);
         EXPECT_TRUE(w.CopyBox()->isChecked() && w.CopyBox()->isEnabled());
-        EXPECT_TRUE(w.Info().contains(QStringLiteral("The font named \"Ovalin Test One\" will be installed and located at: \"") +
-                                      target + QStringLiteral("\".\n\r\n\r")));
-        EXPECT_EQ(w.Hint(), QStringLiteral("Click Next to continue with the installation, or click Cancel to exit this Wizard."));
+        EXPECT_TRUE(w.Info().contains(
+            QStringLiteral("The font named \"Ovalin Test One\" will be installed and located at: \"") + target +
+            QStringLiteral("\".\n\r\n\r")));
+        EXPECT_EQ(w.Hint(),
+                  QStringLiteral("Click Next to continue with the installation, or click Cancel to exit this Wizard."));
         w.NextButton()->click();
         EXPECT_EQ(w.Page(), 3);  // not installed yet
         EXPECT_EQ(w.NextButton()->text(), QStringLiteral("&Install"));
@@ -149,8 +152,11 @@ TEST_F(Install, ACopyInTheFontsFolderIsFoundByFontconfigAndListed) {
         w.NextButton()->click();
         EXPECT_EQ(w.Page(), 2);
         EXPECT_FALSE(w.LaunchBox()->isChecked());
-        EXPECT_TRUE(w.Info().startsWith(QStringLiteral("The font \"Ovalin Test One\" is already installed. Currently the file is located at: \"") +
-                                        target + QStringLiteral("\".\n\r\n\rThis wizard will install the new version at the same location as the previous version.")));
+        EXPECT_TRUE(w.Info().startsWith(
+            QStringLiteral("The font \"Ovalin Test One\" is already installed. Currently the file is located at: \"") +
+            target +
+            QStringLiteral(
+                "\".\n\r\n\rThis wizard will install the new version at the same location as the previous version.")));
         w.BackButton()->click();
         EXPECT_EQ(w.Page(), 1);
         w.NextButton()->click();
@@ -224,12 +230,14 @@ TEST_F(Install, AnUntitledFontIsCopiedUnderASafeName) {
     const struct {
         const char* full;
         const char* file;
-    } names[] = {{"a/b\\c", "abc.ttf"},          {"..", "Noname.ttf"},      {"...hidden", "hidden.ttf"},
-                 {"\x01\x1f", "Noname.ttf"},     {"", "Noname.ttf"},         {"Tab\there", "Tabhere.ttf"},
-                 {"..\\..\\etc", "etc.ttf"},     {"Sans Bold", "Sans Bold.ttf"}};
+    } names[] = {{"a/b\\c", "abc.ttf"},       {"..", "Noname.ttf"},
+                 {"...hidden", "hidden.ttf"}, {"\x01\x1f", "Noname.ttf"},
+                 {"", "Noname.ttf"},          {"Tab\there", "Tabhere.ttf"},
+                 {"..\\..\\etc", "etc.ttf"},  {"Sans Bold", "Sans Bold.ttf"}};
     for (const auto& n : names)
         EXPECT_EQ(TFontInstallModel::SafeFileName(QString::fromUtf8(n.full)), QString::fromUtf8(n.file)) << n.full;
-    EXPECT_EQ(TFontInstallModel::SafeFileName(QString(100, QLatin1Char('W'))), QString(64, QLatin1Char('W')) + QStringLiteral(".ttf"));
+    EXPECT_EQ(TFontInstallModel::SafeFileName(QString(100, QLatin1Char('W'))),
+              QString(64, QLatin1Char('W')) + QStringLiteral(".ttf"));
 }
 
 TEST_F(Install, AFolderFontconfigDoesNotReadFailsAndLeavesNothing) {
@@ -292,8 +300,9 @@ using RealXFontTest = Install;
 void Grab(QWidget& w, const QString& name) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::qWait(200);
-    EXPECT_TRUE(SaveScreenshot(w.screen()->grabWindow(0, w.frameGeometry().x(), w.frameGeometry().y(),
-                                                      w.frameGeometry().width(), w.frameGeometry().height())
+    EXPECT_TRUE(SaveScreenshot(w.screen()
+                                   ->grabWindow(0, w.frameGeometry().x(), w.frameGeometry().y(),
+                                                w.frameGeometry().width(), w.frameGeometry().height())
                                    .toImage(),
                                name));
 }

@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "app/commands/font_commands.h"
+#include "font/language_ids.h"
 #include "fonttest/font_test.h"
 #include "fonttest/view_current_form.h"
-#include "font/language_ids.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -92,9 +92,7 @@ TEST_F(FontTest, TheWindowWritesWithTheEditedFontAndLeavesTheDocumentAlone) {
             EXPECT_TRUE(path.contains(inside));
         }
         // Sizes outside 6 to 512 leave the text as it is.
-        const struct {
-            int typed, size;
-        } sizes[] = {{5, 32}, {6, 6}, {513, 6}, {512, 512}, {0, 512}, {40, 40}};
+        const struct { int typed, size; } sizes[] = {{5, 32}, {6, 6}, {513, 6}, {512, 512}, {0, 512}, {40, 40}};
         for (const auto& s : sizes) {
             w.SizeField()->setValue(s.typed);
             EXPECT_EQ(w.Editor()->font().pointSize(), s.size) << s.typed;
@@ -174,7 +172,8 @@ TEST_F(FontTest, RefusalsAndBadSampleText) {
     EXPECT_FALSE(RunTest(*Form, [&](TViewCurrentForm&) { shown = true; }));
     EXPECT_FALSE(shown);
     ASSERT_EQ(Boxes.Texts().size(), 1);
-    EXPECT_TRUE(Boxes.Texts()[0].startsWith(QStringLiteral("Install Error ErrorCode: "))) << Boxes.Texts()[0].toStdString();
+    EXPECT_TRUE(Boxes.Texts()[0].startsWith(QStringLiteral("Install Error ErrorCode: ")))
+        << Boxes.Texts()[0].toStdString();
     EXPECT_TRUE(Boxes.Texts()[0].endsWith(
         QStringLiteral("\n\rProbably removed all platforms or cleared the sub family name.")));
     doc.Name = std::move(names);
@@ -209,9 +208,18 @@ TEST(LanguageIds, LocaleNamesGiveMicrosoftLanguageIds) {
     const struct {
         const char* locale;
         uint16_t id;
-    } cases[] = {{"en_US.UTF-8", 1033}, {"de_DE", 0x0407}, {"de_AT@euro", 0x0C07}, {"pt-BR", 0x0416},
-                 {"pt_PT", 0x0816},     {"fr_SN", 0x040C}, {"zh_TW", 0x0404},     {"ja_JP.eucJP", 0x0411},
-                 {"C", 1033},           {"POSIX", 1033},   {"", 1033},            {"xx_YY", 1033}};
+    } cases[] = {{"en_US.UTF-8", 1033},
+                 {"de_DE", 0x0407},
+                 {"de_AT@euro", 0x0C07},
+                 {"pt-BR", 0x0416},
+                 {"pt_PT", 0x0816},
+                 {"fr_SN", 0x040C},
+                 {"zh_TW", 0x0404},
+                 {"ja_JP.eucJP", 0x0411},
+                 {"C", 1033},
+                 {"POSIX", 1033},
+                 {"", 1033},
+                 {"xx_YY", 1033}};
     for (const auto& c : cases)
         EXPECT_EQ(WindowsLanguageId(c.locale), c.id) << c.locale;
 }

@@ -39,7 +39,8 @@ void TInstalledFontsDlg::Build() {
     FileName->setTextFormat(Qt::PlainText);
     FileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FileName->setMinimumWidth(1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
     ConnectHelpButton(buttons, QStringLiteral("TFInstFo"));
     Ok = buttons->button(QDialogButtonBox::Ok);

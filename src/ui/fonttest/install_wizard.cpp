@@ -15,9 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "common/help.h"
 #include "font/font.h"
@@ -40,7 +40,9 @@ const char* const kOldFormat =
 
 QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
-QString ErrnoText(int error) { return QString::number(error) + QStringLiteral("  ") + QString::fromLocal8Bit(std::strerror(error)); }
+QString ErrnoText(int error) {
+    return QString::number(error) + QStringLiteral("  ") + QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Fonts this program registered through an installation, by file, so that
 // overwriting one releases it first.
@@ -63,7 +65,9 @@ QString FontFullName(const TFTfont& doc) {
 
 TFontInstallModel::TFontInstallModel(QString fullName, QString documentPath, QString fontsFolder,
                                      bool copyToFontsFolder)
-    : Name(std::move(fullName)), Document(std::move(documentPath)), Folder(std::move(fontsFolder)),
+    : Name(std::move(fullName)),
+      Document(std::move(documentPath)),
+      Folder(std::move(fontsFolder)),
       Copy(copyToFontsFolder) {
     if (!Folder.endsWith(QLatin1Char('/')))
         Folder += QLatin1Char('/');
@@ -136,8 +140,9 @@ QString TFontInstallModel::FreeLinkPath(const QString& folder, const QString& na
 
 QString TFontInstallModel::WelcomeText() const {
     return QStringLiteral("This wizard will guide you through the font installation process.") + kBreak + kBreak +
-           QStringLiteral("After this installiation is completed, you will be able to use the specified font on your "
-                          "computer using a word processor.") +
+           QStringLiteral(
+               "After this installiation is completed, you will be able to use the specified font on your "
+               "computer using a word processor.") +
            kBreak + kBreak + QStringLiteral("The font named ") + Quoted(Name) +
            QStringLiteral(" will be installed and located at: ") + Quoted(TargetPath()) + QLatin1Char('.') + kBreak +
            kBreak;
@@ -149,21 +154,25 @@ QString TFontInstallModel::AlreadyInstalledText(const QString& installedPath, bo
                    QLatin1Char('.') + kBreak + kBreak;
     launch = !SamePath(installedPath, TargetPath());
     if (launch)
-        text += QStringLiteral("This wizard will install the new version as: ") + Quoted(TargetPath()) + kBreak + kBreak;
+        text +=
+            QStringLiteral("This wizard will install the new version as: ") + Quoted(TargetPath()) + kBreak + kBreak;
     else
-        text += QStringLiteral("This wizard will install the new version at the same location as the previous version.") +
-                kBreak + kBreak;
-    text += QStringLiteral("When installing a new version, it is recommended to first remove the old version even when "
-                           "you are 'just' going to overwrite it.") +
+        text +=
+            QStringLiteral("This wizard will install the new version at the same location as the previous version.") +
+            kBreak + kBreak;
+    text += QStringLiteral(
+                "When installing a new version, it is recommended to first remove the old version even when "
+                "you are 'just' going to overwrite it.") +
             kBreak + kBreak + QStringLiteral("You can try to remove the previous font through Windows Font folder.");
     return text;
 }
 
 QString TFontInstallModel::ReadyText() {
     return QStringLiteral("The wizard is ready to install the font.") + kBreak + kBreak +
-           QStringLiteral("If you are trying to install a font that is already being used by another process or you "
-                          "encounter other problems related to installing a font, you'll have (at least) three "
-                          "options:") +
+           QStringLiteral(
+               "If you are trying to install a font that is already being used by another process or you "
+               "encounter other problems related to installing a font, you'll have (at least) three "
+               "options:") +
            kBreak + kBreak + QStringLiteral("-> Close all applications that use the specific font file.") + kBreak +
            QStringLiteral("-> Change the font naming via OVL (see the help file).") + kBreak +
            QStringLiteral("-> Restart the computer in MS-DOS mode and manually delete the font file.");
@@ -179,8 +188,9 @@ QString TFontInstallModel::AlreadyInstalledHint() {
 }
 
 QString TFontInstallModel::ReadyHint() {
-    return QStringLiteral("Click Install to continue with the installation, or click Back if you want to review or "
-                          "change any settings.");
+    return QStringLiteral(
+        "Click Install to continue with the installation, or click Back if you want to review or "
+        "change any settings.");
 }
 
 namespace {
@@ -209,7 +219,8 @@ QPixmap WizardPicture() {
 }  // namespace
 
 TFontInstallWizardForm::TFontInstallWizardForm(TFTfont& doc, const QString& documentPath, QWidget* parent)
-    : QDialog(parent), Doc(doc),
+    : QDialog(parent),
+      Doc(doc),
       State(FontFullName(doc), documentPath, Settings().WindowsFontsFolder, Settings().CopyToFontsFolder) {
     setWindowTitle(QStringLiteral("Font Installation Wizard"));
     Picture = new QLabel(this);
@@ -449,7 +460,8 @@ bool TFontInstallWizardForm::InstallFont() {
 
     // 3. fontconfig takes it up under the full name; then this program.
     if (!RefreshFontCache(folder)) {
-        Messages().Info(QStringLiteral("Install Error [add]: 0  fc-cache could not update the font cache of ") + folder);
+        Messages().Info(QStringLiteral("Install Error [add]: 0  fc-cache could not update the font cache of ") +
+                        folder);
         undo();
         return false;
     }

@@ -13,10 +13,10 @@ QString CharSetName(int number) {
     static const struct {
         int Number;
         const char* Name;
-    } kNames[] = {{0, "ANSI"},       {1, "DEFAULT"},      {2, "SYMBOL"},    {77, "MAC"},       {128, "SHIFTJIS"},
-                  {129, "HANGEUL"},  {130, "JOHAB"},      {134, "GB2312"},  {136, "CHINESEBIG5"},
-                  {161, "GREEK"},    {162, "TURKISH"},    {163, "VIETNAMESE"}, {177, "HEBREW"}, {178, "ARABIC"},
-                  {186, "BALTIC"},   {204, "RUSSIAN"},    {222, "THAI"},    {238, "EASTEUROPE"}, {255, "OEM"}};
+    } kNames[] = {{0, "ANSI"},      {1, "DEFAULT"},      {2, "SYMBOL"},       {77, "MAC"},          {128, "SHIFTJIS"},
+                  {129, "HANGEUL"}, {130, "JOHAB"},      {134, "GB2312"},     {136, "CHINESEBIG5"}, {161, "GREEK"},
+                  {162, "TURKISH"}, {163, "VIETNAMESE"}, {177, "HEBREW"},     {178, "ARABIC"},      {186, "BALTIC"},
+                  {204, "RUSSIAN"}, {222, "THAI"},       {238, "EASTEUROPE"}, {255, "OEM"}};
     for (const auto& n : kNames)
         if (n.Number == number)
             return QString::fromLatin1(n.Name);
@@ -28,12 +28,18 @@ bool CharSetOf(QFontDatabase::WritingSystem system, TCharSet& entry) {
         QFontDatabase::WritingSystem System;
         int Number;
     } kWindows[] = {
-        {QFontDatabase::Latin, 0},          {QFontDatabase::Greek, 161},
-        {QFontDatabase::Cyrillic, 204},     {QFontDatabase::Hebrew, 177},
-        {QFontDatabase::Arabic, 178},       {QFontDatabase::Thai, 222},
-        {QFontDatabase::Vietnamese, 163},   {QFontDatabase::SimplifiedChinese, 134},
-        {QFontDatabase::TraditionalChinese, 136}, {QFontDatabase::Japanese, 128},
-        {QFontDatabase::Korean, 129},       {QFontDatabase::Symbol, 2},
+        {QFontDatabase::Latin, 0},
+        {QFontDatabase::Greek, 161},
+        {QFontDatabase::Cyrillic, 204},
+        {QFontDatabase::Hebrew, 177},
+        {QFontDatabase::Arabic, 178},
+        {QFontDatabase::Thai, 222},
+        {QFontDatabase::Vietnamese, 163},
+        {QFontDatabase::SimplifiedChinese, 134},
+        {QFontDatabase::TraditionalChinese, 136},
+        {QFontDatabase::Japanese, 128},
+        {QFontDatabase::Korean, 129},
+        {QFontDatabase::Symbol, 2},
     };
     if (system == QFontDatabase::Any || system == QFontDatabase::Other)
         return false;
@@ -82,8 +88,7 @@ QToolButton* StyleButton(QWidget* parent, const char* name, const QString& lette
 
 }  // namespace
 
-TViewCurrentForm::TViewCurrentForm(const QString& family, QWidget* parent)
-    : QDialog(parent), TestFamily(family) {
+TViewCurrentForm::TViewCurrentForm(const QString& family, QWidget* parent) : QDialog(parent), TestFamily(family) {
     setWindowTitle(QStringLiteral("View current font"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(true);
@@ -94,8 +99,8 @@ TViewCurrentForm::TViewCurrentForm(const QString& family, QWidget* parent)
     SpinEdit1->setRange(0, 9999);
     SpinEdit1->setValue(kInitialSize);
     SpinEdit1->setKeyboardTracking(true);
-    BoldButton = StyleButton(this, "BoldButton", QStringLiteral("B"), QStringLiteral("Bold"),
-                             [](QFont& f) { f.setBold(true); });
+    BoldButton =
+        StyleButton(this, "BoldButton", QStringLiteral("B"), QStringLiteral("Bold"), [](QFont& f) { f.setBold(true); });
     ItalicButton = StyleButton(this, "ItalicButton", QStringLiteral("I"), QStringLiteral("Italic"),
                                [](QFont& f) { f.setItalic(true); });
     UnderlineButton = StyleButton(this, "UnderlineButton", QStringLiteral("U"), QStringLiteral("Underline"),
