@@ -139,9 +139,16 @@ TEST_F(Install, ACopyInTheFontsFolderIsFoundByFontconfigAndListed) {
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Ovalin Test")));
     TInstalledFontsDlg list(nullptr);
     const auto& fonts = list.Model().Fonts();
-    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [&](const TInstalledFont& f) {
+    const auto one = std::find_if(fonts.begin(), fonts.end(), [&](const TInstalledFont& f) {
         return f.FullName == QStringLiteral("Ovalin Test One") && f.File == target;
-    }));
+    });
+    ASSERT_NE(one, fonts.end());
+    // Choosing it shows its file beside "Filename:"; a double-click is OK.
+    list.List()->setCurrentRow(int(one - fonts.begin()));
+    EXPECT_EQ(list.FileNameLabel()->text(), target);
+    emit list.List()->itemDoubleClicked(list.List()->currentItem());
+    EXPECT_EQ(list.result(), QDialog::Accepted);
+    EXPECT_EQ(list.Path(), target);
 
     // Again: the font is installed at the target; overwriting refused
     // changes nothing and the wizard stays ready.
