@@ -10,6 +10,8 @@
 #include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
+#include "fonttest/font_test.h"
+#include "fonttest/install_wizard.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
@@ -18,8 +20,8 @@
 namespace ovl {
 
 TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
-    Later(Test, "FontTestItem", tr("&Test..."), tr("Test current font"));
-    Later(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"));
+    Make(Test, "FontTestItem", tr("&Test..."), tr("Test current font"), [this] { FontTestItemClick(); });
+    Make(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"), [this] { FontInstallItemClick(); });
     Make(Info, "FontInfoItem", tr("&Info..."), tr("View font info"), [this] { Properties1Click(); });
     const struct {
         TId id;
@@ -95,6 +97,23 @@ void TFontCommands::RunTableDialog(const std::function<void(TFTfont&, QWidget*)>
     run(font, Host.DialogParent());
     if (o->HasDocument())
         o->Redraw();
+    Host.UpdateMenuItems();
+}
+
+void TFontCommands::FontTestItemClick() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    ovl::FontTestItemClick(*o->Document(), Host.DialogParent());
+    Host.UpdateMenuItems();
+}
+
+void TFontCommands::FontInstallItemClick() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    ovl::FontInstallItemClick(*o->Document(), o->Untitled() ? QString() : o->FileName(), Host.DialogParent());
+    // Installing without a copy saves the document over itself.
     Host.UpdateMenuItems();
 }
 
