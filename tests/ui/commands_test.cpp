@@ -151,6 +151,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         {"GeneralPlatformItem", "ovl::TPlatformDlg"},
         {"GeneralCmapItem", "ovl::TMappingDlg"},
         {"GeneralPostItem", "ovl::TPostForm"},
+        {"GeneralNameItem", "ovl::TNamingDlg"},
     };
     TFTfont& font = *Form->CurrentOverview()->Document();
     for (const auto& d : dialogs) {

@@ -6,6 +6,7 @@
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
@@ -27,7 +28,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         const char* hint;
     } general[] = {
         {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
-        {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
     };
     for (const auto& g : general)
         Later(g.id, g.name, tr(g.text), tr(g.hint));
@@ -63,6 +63,12 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Cmap, "GeneralCmapItem", tr("&Cmap..."), tr("Mapping characters to glyphs"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TMappingDlg dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Name, "GeneralNameItem", tr("&Name..."), tr("Font name and other info"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TNamingDlg dlg(font, parent);
             ModalDialogs().Exec(dlg);
         });
     });
