@@ -44,6 +44,7 @@ public:
     bool HasRecords() const { return !PlatformRuns.empty(); }
     const std::vector<TRun>& Platforms() const { return PlatformRuns; }
     const std::vector<TRun>& Languages() const { return LanguageRuns; }
+    // The language list's lines, also what "Add language and locale" leaves out.
     QStringList LanguageTexts() const;
     int Platform() const { return PlatformLine; }
     int Language() const { return LanguageLine; }
@@ -77,7 +78,8 @@ public:
     QString Paste();
     // The language's eight strings go; its other records stay.
     void Delete();
-    // The language list's lines, for "Add language and locale".
+    // Platform 3 only: the eight strings of the LCID, empty; then the first
+    // platform line and its first language are shown afresh.
     void AddLanguage(uint16_t lcid);
     // The key "Advanced Naming" edits: the selected language run's first record.
     TNameKey AdvancedKey() const;
