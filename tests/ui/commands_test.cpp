@@ -155,6 +155,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         {"GeneralCmapItem", "ovl::TMappingDlg"},
         {"GeneralPostItem", "ovl::TPostForm"},
         {"GeneralHeaderItem", "ovl::TFontHeaderForm"},
+        {"GeneralNameItem", "ovl::TNamingDlg"},
     };
     TFTfont& font = *Form->CurrentOverview()->Document();
     for (const auto& d : dialogs) {

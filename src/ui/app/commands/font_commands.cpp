@@ -7,6 +7,7 @@
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
@@ -23,16 +24,6 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Test, "FontTestItem", tr("&Test..."), tr("Test current font"), [this] { FontTestItemClick(); });
     Make(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"), [this] { FontInstallItemClick(); });
     Make(Info, "FontInfoItem", tr("&Info..."), tr("View font info"), [this] { Properties1Click(); });
-    const struct {
-        TId id;
-        const char* name;
-        const char* text;
-        const char* hint;
-    } general[] = {
-        {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
-    };
-    for (const auto& g : general)
-        Later(g.id, g.name, tr(g.text), tr(g.hint));
     Make(Header, "GeneralHeaderItem", tr("&Header.."), tr("Header specific information"), [this] {
         TMDIChild* o = CurrentOverview();
         if (o && o->HasDocument() && !o->Document()->HasHead()) {
@@ -76,6 +67,12 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Cmap, "GeneralCmapItem", tr("&Cmap..."), tr("Mapping characters to glyphs"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TMappingDlg dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
+    Make(Name, "GeneralNameItem", tr("&Name..."), tr("Font name and other info"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TNamingDlg dlg(font, parent);
             ModalDialogs().Exec(dlg);
         });
     });
