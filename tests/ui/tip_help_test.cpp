@@ -296,9 +296,11 @@ void HelpOverModal(THelpCommands& commands, QDialog& dialog, const QString& page
         THelpWindow* help = commands.HelpWindow();
         EXPECT_TRUE(help->isVisible());
         EXPECT_EQ(help->CurrentPage(), page) << dialog.metaObject()->className();
-        // A real mouse click goes through the modal check: a blocked window drops it.
+        // A click given to the window, as the window system gives it, goes
+        // through the modal check: a blocked window drops it.
+        help->Browser()->setSource(QUrl(QStringLiteral("qrc:/help/menus.html")));
         auto* home = help->findChild<QPushButton*>(QStringLiteral("HelpHome"));
-        QTest::mouseClick(home, Qt::LeftButton);
+        QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, home->mapTo(help, home->rect().center()));
         EXPECT_EQ(help->CurrentPage(), QStringLiteral("index.html"))
             << "the help window is blocked by " << dialog.metaObject()->className();
         help->close();

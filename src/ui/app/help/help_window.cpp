@@ -199,7 +199,6 @@ void THelpWindow::Bring() {
     QWindow* owner = modal != nullptr && modal != this ? modal->windowHandle() : nullptr;
     winId();
     QWindow* handle = windowHandle();
-    if (qEnvironmentVariableIsSet("OVL_PROBE")) owner = nullptr;
     if (handle->transientParent() != owner) {
         if (isVisible())
             hide();
