@@ -300,6 +300,11 @@ void HelpOverModal(THelpCommands& commands, QDialog& dialog, const QString& page
         // through the modal check: a blocked window drops it.
         help->Browser()->setSource(QUrl(QStringLiteral("qrc:/help/menus.html")));
         auto* home = help->findChild<QPushButton*>(QStringLiteral("HelpHome"));
+        // A press an earlier test left without its release would send this
+        // click to the window of that press.
+        for (const Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+            if (QTestPrivate::qtestMouseButtons.testFlag(b))
+                QTest::mouseRelease(help->windowHandle(), b, {}, QPoint(1, 1));
         QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, home->mapTo(help, home->rect().center()));
         EXPECT_EQ(help->CurrentPage(), QStringLiteral("index.html"))
             << "the help window is blocked by " << dialog.metaObject()->className();
