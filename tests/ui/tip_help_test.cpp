@@ -186,9 +186,9 @@ TEST(HelpPages, EveryLinkAndTopicResolves) {
     for (const THelpPage& p : index.Pages()) {
         if (&p == contents)
             continue;
-        EXPECT_TRUE(std::any_of(contents->Links.begin(), contents->Links.end(),
-                                [&](const QString& l) { return l.section('#', 0, 0) == p.File; }))
-            << p.File.toStdString();
+        EXPECT_TRUE(std::any_of(contents->Links.begin(), contents->Links.end(), [&](const QString& l) {
+            return l.section('#', 0, 0) == p.File;
+        })) << p.File.toStdString();
     }
 
     // Every topic a Help button of the program asks for has a page of its own.
@@ -284,7 +284,7 @@ TEST_F(HelpWindow, ContentsSearchAndMarks) {
 
 // Runs `dialog` modally for real, presses its Help button while it is open,
 // and checks that the help window shows `page` and answers the mouse.
-void HelpOverModal(THelpCommands& commands, QDialog& dialog, const QString& page) {
+void HelpOverModal(THelpCommands& commands, QDialog& dialog, const QString& page, bool closeHelp = true) {
     bool ran = false;
     QTimer::singleShot(0, &dialog, [&] {
         ran = true;
@@ -308,7 +308,8 @@ void HelpOverModal(THelpCommands& commands, QDialog& dialog, const QString& page
         QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, home->mapTo(help, home->rect().center()));
         EXPECT_EQ(help->CurrentPage(), QStringLiteral("index.html"))
             << "the help window is blocked by " << dialog.metaObject()->className();
-        help->close();
+        if (closeHelp)
+            help->close();
         dialog.reject();
     });
     TQtModalDialogs real;
@@ -331,11 +332,18 @@ TEST_F(HelpWindow, HelpButtonsWorkOverTheirModalDialogs) {
         TKerningForm kerning(font, Form.get());
         HelpOverModal(Form->Help(), kerning, QStringLiteral("kerning.html"));
     }
-    // The same help window again, over a second dialog, after the first is gone.
+    // The help window stays open when its dialog goes, and serves the next dialog.
     {
         TOVLOptionsForm options(Form.get());
-        HelpOverModal(Form->Help(), options, QStringLiteral("preferences.html"));
+        HelpOverModal(Form->Help(), options, QStringLiteral("preferences.html"), false);
     }
+    EXPECT_TRUE(Form->Help().HelpWindow()->isVisible());
+    {
+        TFontInfoDlg info(font, Form.get());
+        HelpOverModal(Form->Help(), info, QStringLiteral("overview.html#info"));
+    }
+    FindCommand(*Form, QStringLiteral("HelpContentsItem"))->trigger();
+    EXPECT_EQ(Form->Help().HelpWindow()->CurrentPage(), QStringLiteral("index.html"));
 }
 
 // Pictures under a real X server (the ui_xvfb_windows test).

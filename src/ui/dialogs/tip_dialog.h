@@ -18,7 +18,10 @@ public:
     // One tip per line of `path` (the newline after the last line starts no
     // further tip); a missing or unreadable file gives no tips.
     void Load(const QString& path);
-    void SetTips(QStringList tips) { Tips = std::move(tips); Index = 0; }
+    void SetTips(QStringList tips) {
+        Tips = std::move(tips);
+        Index = 0;
+    }
     const QStringList& All() const { return Tips; }
     // The next tip, round to the first after the last; empty without tips.
     // The first call of an opening shows the second line, as the index

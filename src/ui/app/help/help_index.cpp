@@ -85,9 +85,9 @@ QString Decode(QString text) {
 }  // namespace
 
 QString HtmlToPlainText(const QString& html) {
-    static const QRegularExpression head(QStringLiteral("<head>.*</head>"),
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression head(
+        QStringLiteral("<head>.*</head>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString text = html;
@@ -148,9 +148,7 @@ QList<const THelpPage*> THelpIndex::ContentsOrder() const {
     return order;
 }
 
-QString THelpIndex::TopicTarget(const QString& topic) {
-    return TopicTable().value(topic, ContentsFile());
-}
+QString THelpIndex::TopicTarget(const QString& topic) { return TopicTable().value(topic, ContentsFile()); }
 
 QStringList THelpIndex::Words(const QString& text) {
     QStringList words;

@@ -9,9 +9,9 @@
 namespace ovl {
 
 struct THelpPage {
-    QString File;   // "kerning.html", relative to the pages' folder
-    QString Title;  // the page's <title>
-    QString Text;   // the page as plain text, for searching
+    QString File;       // "kerning.html", relative to the pages' folder
+    QString Title;      // the page's <title>
+    QString Text;       // the page as plain text, for searching
     QStringList Links;  // every href of the page, as written
 };
 
