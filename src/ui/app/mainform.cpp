@@ -491,6 +491,9 @@ void TOVLMainForm::StartupIdle(const QString& commandLineFile) {
         FileCmds->OpenFontFile(commandLineFile);
     else
         FileCmds->NewFont(TTemplateKind::Unicode);
+    // Without a modal loop of its own: the start goes on behind the tip.
+    if (Settings().ShowOnStartup != 0)
+        HelpCmds->ShowStartupTip();
 }
 
 void TOVLMainForm::OnOpenFileRequested(const QString& path) {
