@@ -2,7 +2,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -406,14 +406,14 @@ TGlyphEditCompositeForm::TGlyphEditCompositeForm(TFTfont& font, int glyph, QWidg
     rotations->addWidget(RadioButton90);
     rotations->addWidget(RadioButton270);
 
-    auto* ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
     // Both only close: every change is stored as it is made.
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TGlyphEditCompositeForm::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TGlyphEditCompositeForm::reject);
 
     auto* picture = new QHBoxLayout;
     picture->setSpacing(2);
@@ -423,9 +423,6 @@ TGlyphEditCompositeForm::TGlyphEditCompositeForm(TFTfont& font, int glyph, QWidg
     auto* listButtons = new QHBoxLayout;
     listButtons->addWidget(Button3);
     listButtons->addWidget(Button4);
-    auto* closeButtons = new QHBoxLayout;
-    closeButtons->addWidget(ok);
-    closeButtons->addWidget(cancel);
     auto* column = new QVBoxLayout;
     column->addLayout(picture);
     column->addWidget(LabelNOG);
@@ -434,7 +431,7 @@ TGlyphEditCompositeForm::TGlyphEditCompositeForm(TFTfont& font, int glyph, QWidg
     column->addWidget(GroupBoxScale);
     column->addWidget(GroupBoxRotation);
     column->addStretch();
-    column->addLayout(closeButtons);
+    column->addWidget(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(panel, 0, Qt::AlignTop);
     layout->addLayout(column);
