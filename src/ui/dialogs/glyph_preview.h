@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "render/scanline_fill.h"
+
 namespace ovl {
 
 class TFTfont;
@@ -52,6 +54,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    TPixelBuffer Buffer;
     QImage Image;
     double Factor = 1.0;
 };
