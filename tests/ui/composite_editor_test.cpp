@@ -286,25 +286,35 @@ TEST(CompositeEditorModel, PointMatchedComponentKeepsItsPoints) {
     TGlyphComponent& k = font->Glyf->Composite(glyph)->components[1];
     k.argsAreXYValues = false;
     k.dx = k.dy = 0;
-    k.point1 = 5;
-    k.point2 = 7;
+    k.point1 = 4;  // A's top right, to Acute's second point
+    k.point2 = 1;
     TCompositeEditorModel m(*font, glyph);
     m.SetCurrent(2);
     EXPECT_FALSE(m.PositionEnabled());
     EXPECT_TRUE(m.ScaleEnabled());
-    EXPECT_EQ(m.PositionNote(), QStringLiteral("Placed by points 5 and 7"));
+    EXPECT_EQ(m.PositionNote(), QStringLiteral("Placed by points 4 and 1"));
     EXPECT_FALSE(m.SetOffsets(100, 100));
     EXPECT_TRUE(m.SetDirections(500, 500));
     const TGlyphComponent& now = font->Glyf->Composite(glyph)->components[1];
     EXPECT_FALSE(now.argsAreXYValues);
-    EXPECT_EQ(now.point1, 5);
-    EXPECT_EQ(now.point2, 7);
+    EXPECT_EQ(now.point1, 4);
+    EXPECT_EQ(now.point2, 1);
     EXPECT_EQ(now.xscale, 0.5);
     EXPECT_TRUE(m.SetRotation(TCompositeEditorModel::Rotation90));
-    EXPECT_EQ(now.point1, 5);
+    EXPECT_EQ(now.point1, 4);
     m.SetCurrent(1);
     EXPECT_TRUE(m.PositionEnabled());
     EXPECT_TRUE(m.PositionNote().isEmpty());
+
+    // Saved and read back by fontTools: still placed by its points.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("points.ttf"));
+    ASSERT_TRUE(font->SaveToFile(path.toStdString()));
+    EXPECT_EQ(FontTools(path, {QStringLiteral("k:%1").arg(glyph - 1)}),
+              QStringList{QStringLiteral("A 0 0;Acute p=4,1 t=0,-1,1,0")});
+    for (const std::string& message : NewOtsMessages(QString::fromLatin1(kDejaVu), path))
+        ADD_FAILURE() << "ots-sanitize: " << message;
+    EXPECT_EQ(FreeTypeErrors(path), QStringList{});
 }
 
 TEST(CompAddGlyphModel, CaptionAndRange) {
@@ -375,9 +385,20 @@ TEST_F(CompositeEditor, StepsEditsAddsDeletesAndEmptiesTheGlyph) {
         EXPECT_EQ(d.focusWidget(), e->AddButton());
         auto* label = d.findChild<QLabel*>(QStringLiteral("LabelNOG"));
         EXPECT_EQ(label->text(), QStringLiteral("1 of 3 glyphs"));
-        e->ScrollBar()->setValue(2);
+        // The component picture's keys move the scroll bar.
+        e->ComponentPreview()->setFocus();
+        QTest::keyClick(e->ComponentPreview(), Qt::Key_End);
+        EXPECT_EQ(label->text(), QStringLiteral("3 of 3 glyphs"));
+        QTest::keyClick(e->ComponentPreview(), Qt::Key_Up);
+        EXPECT_EQ(e->ScrollBar()->value(), 2);
         EXPECT_EQ(label->text(), QStringLiteral("2 of 3 glyphs"));
         EXPECT_EQ(e->XOffset()->value(), component(2).dx);
+        // Double-clicks on the main picture: Small, Tiny, Normal again.
+        for (const char* item : {"Small1", "Tiny1", "Normal1"}) {
+            QTest::mouseDClick(e->MainPreview(), Qt::LeftButton);
+            EXPECT_TRUE(d.findChild<QAction*>(QString::fromLatin1(item))->isChecked()) << item;
+        }
+        EXPECT_EQ(e->MainPreview()->SizeFactor(), 1.0);
 
         // The up arrow raises the x offset by 100 at once: stored, and the glyph moves right.
         const QImage before = e->MainPreview()->Picture();
