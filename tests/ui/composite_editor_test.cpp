@@ -531,6 +531,28 @@ TEST_F(CompositeEditor, EditsReachTheSavedFont) {
                                       "fraction 821 0;B 0 0"));
 }
 
+TEST_F(CompositeEditor, OpeningRemovesInstructionsAndMarksOnlyChanges) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("instructions.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    TFTfont& font = *o->Document();
+    const int aacute = Named(font, "Aacute"), eacute = Named(font, "Eacute");
+    // Opened and closed without a change: the font stays unmodified.
+    Modal.Queue([](QDialog& d) {
+        EXPECT_NE(qobject_cast<TGlyphEditCompositeForm*>(&d), nullptr);
+        return int(QDialog::Rejected);
+    });
+    Form->Editor().OpenGlyphEditor(o, eacute);
+    EXPECT_FALSE(font.Modified);
+    EXPECT_EQ(font.Glyf->ComponentCount(eacute), 2);
+    // Instructions go when the editor opens, and that is a change.
+    font.Glyf->Composite(aacute)->instructions = {0xB0, 0x01};
+    Modal.Queue([](QDialog&) { return int(QDialog::Accepted); });
+    Form->Editor().OpenGlyphEditor(o, aacute);
+    EXPECT_TRUE(font.Glyf->Composite(aacute)->instructions.empty());
+    EXPECT_TRUE(font.Modified);
+    EXPECT_EQ(Modal.Shown().size(), 2);
+}
+
 TEST_F(CompositeEditor, EmptyGlyphBecomesCompositeSimpleOrStays) {
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("empty.ttf")));
     TMDIChild* o = Form->CurrentOverview();
