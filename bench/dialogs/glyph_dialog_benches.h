@@ -6,6 +6,10 @@
 
 namespace ovl::bench {
 
+// The glyph Properties dialog opened five times on `font`, against
+// `ovalin-tool info` of the same file. Returns 0 on success.
+int PropertiesFigures(const QString& font);
+
 // The composite editor on the composite of `font` whose expansion has the
 // most points: each x offset arrow step (store and both previews), against
 // filling that glyph alone into the main picture. Returns 0 on success.
