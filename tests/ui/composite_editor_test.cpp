@@ -442,6 +442,7 @@ TEST_F(CompositeEditor, StepsEditsAddsDeletesAndEmptiesTheGlyph) {
     EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, glyph), nullptr);
     EXPECT_TRUE(ran);
     EXPECT_EQ(font.Glyf->Kind(glyph), GlyphEmpty) << "no component left: an empty glyph";
+    EXPECT_TRUE(font.Glyf->IsSelected(glyph)) << "the overview shows which glyph was emptied";
     EXPECT_TRUE(font.Modified);
     EXPECT_TRUE(o->GlyphEditors().isEmpty());
     EXPECT_TRUE(Boxes.Texts().isEmpty());

@@ -157,11 +157,11 @@ void TEditorCommands::OpenCompositeEditor(TMDIChild* overview, int glyphNumber) 
         editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
         ModalDialogs().Exec(editor);
     }
-    // A composite glyph without components is an empty glyph.
+    // A composite glyph without components is an empty glyph, selected (as
+    // the glyph editor leaves one) so that the overview shows which it was.
     if (font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0) {
-        const bool selected = font.Glyf->IsSelected(glyphNumber);
         font.Glyf->MakeEmpty(glyphNumber);
-        font.Glyf->SetSelected(glyphNumber, selected);
+        font.Glyf->SetSelected(glyphNumber, true);
     }
     overview->Redraw();
     Host.UpdateMenuItems();
