@@ -1,8 +1,7 @@
 // The glyph Properties dialog on a large font (offscreen): opened five times
 // for a mapped glyph in the middle of the font, the median against one
 // `ovalin-tool info` run of the same file (the same-run reference).
-//
-// Usage: bench_glyph_dialogs [font.ttf]   (default: Droid Sans Fallback)
+// The Properties part of bench_glyph_dialogs.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -13,11 +12,9 @@
 #include "dialog_bench.h"
 #include "editor/glyph_properties.h"
 #include "font/font.h"
+#include "glyph_dialog_benches.h"
 
-int main(int argc, char** argv) {
-    ovl::bench::TOffscreenRun run(argc, argv);
-    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QStringLiteral("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+int ovl::bench::PropertiesFigures(const QString& path) {
     ovl::TFTfont font;
     if (!font.LoadFromFile(path.toStdString())) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(path));

@@ -111,17 +111,4 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     ASSERT_TRUE(reread.LoadFromFile(QFile::encodeName(path).toStdString()));
 }
 
-TEST_F(Editor, CompositeAndEmptyGlyphsSaySoAndOpenNothing) {
-    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("kinds.ttf")));
-    TMDIChild* o = Form->CurrentOverview();
-    const int composite = GlyphNamed(o, QStringLiteral("Aacute"));
-    const int empty = GlyphNamed(o, QStringLiteral("space"));
-    ASSERT_GT(composite, 0);
-    ASSERT_GT(empty, 0);
-    EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, composite), nullptr);
-    EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, empty), nullptr);
-    EXPECT_EQ(Boxes.Texts().size(), 2);
-    EXPECT_TRUE(o->GlyphEditors().isEmpty());
-}
-
 }  // namespace

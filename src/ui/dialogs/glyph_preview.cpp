@@ -13,12 +13,12 @@
 
 namespace ovl {
 
-TPreviewGeometry PreviewGeometry(int width, int height) {
+TPreviewGeometry PreviewGeometry(int width, int height, double factor, double ratio) {
     TPreviewGeometry g;
     // lrint rounds halves to the even neighbour.
-    g.Size = int(std::lrint(width / 2.3));
+    g.Size = int(std::lrint(width * factor / 2.3));
     g.OriginX = (width - int(std::lrint(1.5 * g.Size))) / 2;
-    g.OriginY = (height - g.Size) / 2;
+    g.OriginY = (height - int(std::lrint((1.0 - factor) * 400.0 * ratio + g.Size))) / 2;
     return g;
 }
 
@@ -50,16 +50,20 @@ void TGlyphPreview::SetGlyph(const TFTfont* font, int glyph) {
     const qreal dpr = devicePixelRatioF();
     const int w = int(std::lrint(width() * dpr));
     const int h = int(std::lrint(height() * dpr));
-    TPixelBuffer buffer(w, h, 0xFFFFFFFFu);
+    // The buffer and the picture are kept from one glyph to the next: fresh
+    // ones would cost more than drawing most glyphs (editors redraw at every
+    // step of a field). A copy of the picture taken by a caller stays as it was.
+    Buffer.Reset(w, h, 0xFFFFFFFFu);
     if (font && glyph > 0 && font->HasGlyf() && font->HasHead()) {
-        const TPreviewGeometry g = PreviewGeometry(w, h);
+        const TPreviewGeometry g = PreviewGeometry(w, h, Factor, dpr);
         const double dpi = std::max(1, logicalDpiY());
         // The picture says nothing about a glyph that cannot be drawn.
-        DrawGlyphToBitmap(*font, glyph, g.Size, -1, g.OriginY, g.OriginX, TScreenResolution{dpi, dpi}, buffer);
+        DrawGlyphToBitmap(*font, glyph, g.Size, -1, g.OriginY, g.OriginX, TScreenResolution{dpi, dpi}, Buffer);
     }
-    Image = QImage(w, h, QImage::Format_RGB32);
+    if (Image.width() != w || Image.height() != h || Image.format() != QImage::Format_RGB32)
+        Image = QImage(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        std::copy_n(buffer.Row(y), w, reinterpret_cast<uint32_t*>(Image.scanLine(y)));
+        std::copy_n(Buffer.Row(y), w, reinterpret_cast<uint32_t*>(Image.scanLine(y)));
     Image.setDevicePixelRatio(dpr);
     update();
 }

@@ -5,10 +5,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "editor/composite_editor.h"
+#include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
+#include "platform/modal.h"
 #include "platform/settings.h"
 #include "widgets/spin_edit.h"
 
@@ -115,15 +118,21 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
     }
     if (overview->GlyphEditors().size() >= kMaxEditorsPerFont)
         return nullptr;
-    const int kind = font.Glyf->Kind(glyphNumber);
-    if (kind == GlyphComposite) {
-        Messages().Info(QStringLiteral("The composite glyph editor is not available in this version of Ovalin yet."));
+    if (font.Glyf->Kind(glyphNumber) == GlyphEmpty) {
+        // An empty glyph becomes simple or composite, or stays as it is.
+        TEmptyGlyphForm ask(Host.DialogParent());
+        if (!ModalDialogs().Accepted(ask))
+            return nullptr;
+        const bool selected = font.Glyf->IsSelected(glyphNumber);
+        font.Glyf->SetKind(glyphNumber, ask.Kind());
+        font.Glyf->SetSelected(glyphNumber, selected);
+    }
+    if (font.Glyf->Kind(glyphNumber) == GlyphComposite) {
+        OpenCompositeEditor(overview, glyphNumber);
         return nullptr;
     }
-    if (kind != GlyphSimple) {
-        Messages().Info(QStringLiteral("Empty glyphs cannot be opened for editing in this version of Ovalin yet."));
+    if (font.Glyf->Kind(glyphNumber) != GlyphSimple)
         return nullptr;
-    }
     // The editor changes the outline; hinting instructions would no longer fit it.
     if (TGlyphSimpleData* s = font.Glyf->EditSimple(glyphNumber); s && !s->instructions.empty()) {
         s->instructions.clear();
@@ -137,6 +146,25 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
     editor->FitGlyph();
     Host.UpdateMenuItems();
     return editor;
+}
+
+void TEditorCommands::OpenCompositeEditor(TMDIChild* overview, int glyphNumber) {
+    TFTfont& font = *overview->Document();
+    if (font.Glyf->RemoveInstructions(glyphNumber))
+        font.Modified = true;
+    {
+        TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
+        editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
+        ModalDialogs().Exec(editor);
+    }
+    // A composite glyph without components is an empty glyph, selected (as
+    // the glyph editor leaves one) so that the overview shows which it was.
+    if (font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0) {
+        font.Glyf->MakeEmpty(glyphNumber);
+        font.Glyf->SetSelected(glyphNumber, true);
+    }
+    overview->Redraw();
+    Host.UpdateMenuItems();
 }
 
 TvrcExtendedSpinEdit* TEditorCommands::CreateZoomField(QWidget* parent) {

@@ -54,6 +54,8 @@ public:
     // Glyph `glyphNumber` (from 1) of the overview's font is to be edited:
     // its editor comes to the front, or a new one opens (at most five per
     // font). Returns the editor, null when none opened.
+    // An empty glyph asks first whether it becomes simple or composite; a
+    // composite glyph opens the composite editor modally (null is returned).
     TGlyphEditForm* OpenGlyphEditor(TMDIChild* overview, int glyphNumber);
     bool CanEditGlyphs() const { return true; }
     static constexpr int kMaxEditorsPerFont = 5;
@@ -64,6 +66,7 @@ public:
 
 private:
     void DrawingControl(TId id);
+    void OpenCompositeEditor(TMDIChild* overview, int glyphNumber);
     TGlyphEditForm* ActiveEditor() const { return Target.Editor; }
     IEditorHost* EditorHost = nullptr;
     TvrcExtendedSpinEdit* Zoom = nullptr;

@@ -1,0 +1,88 @@
+// The composite editor, its Add Glyph dialog and the empty-glyph question
+// over the real main window with DejaVu Sans open, each opened as a
+// double-click opens it, written to build/screenshots/. Runs only under a
+// real X server (the ui_xvfb_windows test); the headless run skips.
+#include "ui_fixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+
+#include "app/commands/editor_commands.h"
+#include "editor/comp_add_glyph.h"
+#include "editor/composite_editor.h"
+#include "screenshot.h"
+
+using namespace ovl;
+using namespace ovl::test;
+
+namespace {
+
+using RealX = UiFixture;
+
+bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+int GlyphNamed(TMDIChild* o, const QString& name) {
+    for (int g = 1; g <= o->Document()->NumGlyphs(); ++g)
+        if (o->GlyphName(g) == name)
+            return g;
+    return 0;
+}
+
+void Grab(QWidget& window, const QString& name) {
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    EXPECT_TRUE(SaveScreenshot(window.screen()->grabWindow(0).toImage(), name));
+}
+
+TEST_F(RealX, CompositeEditorAndAddGlyph) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TMDIChild* o = Form->CurrentOverview();
+    const int glyph = GlyphNamed(o, QStringLiteral("onequarter"));
+    const int b = GlyphNamed(o, QStringLiteral("B"));
+    ASSERT_GT(glyph, 0);
+    bool shown = false, added = false;
+    Modal.Queue([&](QDialog& d) {
+        auto* e = qobject_cast<TGlyphEditCompositeForm*>(&d);
+        EXPECT_NE(e, nullptr);
+        if (!e)
+            return int(QDialog::Rejected);
+        e->ScrollBar()->setValue(2);
+        Grab(d, QStringLiteral("composite-editor"));
+        Modal.Queue([&](QDialog& add) {
+            static_cast<TCompAddGlyphForm&>(add).SetGlyphIndex(b - 1);
+            Grab(add, QStringLiteral("add-glyph"));
+            added = true;
+            return int(QDialog::Rejected);
+        });
+        e->AddClick();
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    emit o->EditGlyphRequested(glyph);  // as a double-click does
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(added);
+}
+
+TEST_F(RealX, EmptyGlyphOptions) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TMDIChild* o = Form->CurrentOverview();
+    bool shown = false;
+    Modal.Queue([&](QDialog& d) {
+        Grab(d, QStringLiteral("empty-glyph-options"));
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    emit o->EditGlyphRequested(GlyphNamed(o, QStringLiteral("space")));
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
