@@ -383,7 +383,7 @@ void TMDIChild::BuildPopupMenu() {
 
 void TMDIChild::UpdatePopupMenu() {
     const int selected = HasDoc && Doc->HasGlyf() ? Doc->Glyf->SelectedCount() : 0;
-    // Nothing opens a glyph editor yet, so "&Edit" stays off until one exists.
+    // "&Edit" opens the editor of the one selected glyph.
     ActEdit->setEnabled(selected == 1 && Host != nullptr && Host->CanEditGlyphs());
     if (!Host) {
         ActSelectAll->setEnabled(HasDoc);
