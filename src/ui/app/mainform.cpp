@@ -27,6 +27,7 @@
 #include "app/commands/help_commands.h"
 #include "app/commands/history_commands.h"
 #include "app/commands/view_commands.h"
+#include "app/samples_strip.h"
 #include "common/window_tag.h"
 #include "editor/transform_window.h"
 #include "font/font.h"
@@ -258,11 +259,11 @@ void TOVLMainForm::CreateToolWindows() {
     DockSamples = new QDockWidget(tr("Samples"), this);
     DockSamples->setObjectName(QStringLiteral("ToolbarWindowSamples"));
     DockSamples->setAllowedAreas(Qt::TopDockWidgetArea | Qt::LeftDockWidgetArea);
-    auto* samples = new QWidget(DockSamples);
-    samples->setObjectName(QStringLiteral("SamplesImagePresentation"));
-    samples->setMinimumSize(73, 120);
-    DockSamples->setWidget(samples);
     addDockWidget(Qt::LeftDockWidgetArea, DockSamples);
+    // The drag block builder is the glyph editor's; none yet: no drags.
+    Samples = new TSamplesStrip(*this, *DockSamples, {});
+    DockSamples->setWidget(Samples);
+    connect(ViewCmds, &TViewCommands::Refreshed, Samples, &TSamplesStrip::ReloadSamplesFont);
 
     DockTransformation = new QDockWidget(tr("Transform"), this);
     DockTransformation->setObjectName(QStringLiteral("ToolbarWindowTransformation"));

@@ -68,6 +68,7 @@ void TViewCommands::ViewUpdateWindowsItemClick() {
             (*it)->widget()->update();
         }
     }
+    emit Refreshed();
     Host.UpdateMenuItems();
 }
 
