@@ -120,6 +120,35 @@ QByteArray BmpHeaderOnly(int w, int h) {
     return b;
 }
 
+// A PNG whose header declares w x h grey pixels, with a few bytes of data.
+QByteArray PngHeaderOnly(int w, int h) {
+    // Every chunk carries its CRC.
+    auto crc = [](const QByteArray& bytes) {
+        quint32 c = 0xffffffffu;
+        for (char ch : bytes) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        }
+        return c ^ 0xffffffffu;
+    };
+    auto be32 = [](quint32 v) {
+        QByteArray b;
+        for (int i = 3; i >= 0; --i)
+            b.append(char((v >> (8 * i)) & 0xff));
+        return b;
+    };
+    auto make = [&](const QByteArray& type, const QByteArray& data) {
+        return be32(quint32(data.size())) + type + data + be32(crc(type + data));
+    };
+    QByteArray ihdr = be32(quint32(w)) + be32(quint32(h));
+    ihdr.append(char(8));  // 8 bits
+    ihdr.append(char(0));  // grey
+    ihdr.append(QByteArray(3, 0));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + make("IHDR", ihdr) + make("IDAT", QByteArray::fromHex("789c030000000001")) +
+           make("IEND", QByteArray());
+}
+
 // 16-bit PGM, w x h, every sample `level16`.
 QByteArray Pgm16(int w, int h, int level16) {
     QByteArray p = QStringLiteral("P5\n%1 %2\n65535\n").arg(w).arg(h).toLatin1();
@@ -151,7 +180,15 @@ TEST(ImageLoader, FormatsGiveTheTracersGreyLevels) {
     ASSERT_TRUE(HalfInk(QImage::Format_ARGB32, qRgba(0, 0, 0, 128)).save(path("alpha.png")));
     ASSERT_TRUE(HalfInk(QImage::Format_ARGB32, qRgba(0, 0, 0, 0)).save(path("clear.png")));
     ASSERT_TRUE(HalfInk(QImage::Format_Mono, qRgb(0, 0, 0)).save(path("mono.bmp")));
-    QImage indexed = HalfInk(QImage::Format_Indexed8, qRgb(100, 100, 100));
+    QImage indexed(8, 4, QImage::Format_Indexed8);
+    // More than 16 colours, so the file is written with 8 bits a pixel.
+    QList<QRgb> table{qRgb(100, 100, 100), qRgb(255, 255, 255)};
+    for (int i = 0; i < 30; ++i)
+        table << qRgb(i, 2 * i, 3 * i);
+    indexed.setColorTable(table);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            indexed.setPixel(x, y, x < 4 ? 0 : 1);
     ASSERT_TRUE(indexed.save(path("indexed.bmp")));
     ASSERT_TRUE(HalfInk(QImage::Format_RGB32, qRgb(255, 0, 0)).save(path("red.bmp")));
     QImage big(64, 64, QImage::Format_RGB32);
@@ -219,6 +256,8 @@ TEST(ImageLoader, BadFilesGiveTheirMessageAndNoImage) {
     WriteBytes(dir.filePath("text.png"), "this is not an image");
     WriteBytes(dir.filePath("empty.bmp"), QByteArray());
     WriteBytes(dir.filePath("cut.png"), png.left(png.size() / 2));
+    WriteBytes(dir.filePath("huge.png"), PngHeaderOnly(50000, 50000));
+    // Qt's own BMP and PGM readers refuse these headers themselves.
     WriteBytes(dir.filePath("huge.bmp"), BmpHeaderOnly(50000, 50000));
     WriteBytes(dir.filePath("wide.pgm"), "P5\n50000 50000\n255\n");
 
@@ -231,8 +270,9 @@ TEST(ImageLoader, BadFilesGiveTheirMessageAndNoImage) {
         {"empty.bmp", "Cannot read the image"},
         {"cut.png", "Cannot read the image"},
         {"missing.png", "Cannot read the image"},
-        {"huge.bmp", "50,000 x 50,000 pixels (at most 16,777,216 pixels)"},
-        {"wide.pgm", "50,000 x 50,000 pixels"},
+        {"huge.png", "is too large to import: 50,000 x 50,000 pixels (at most 16,777,216 pixels)."},
+        {"huge.bmp", "Cannot read the image"},
+        {"wide.pgm", "Cannot read the image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -423,8 +463,8 @@ TEST_F(ImportImage, DialogControlsLoadPreviewAndGenerate) {
     EXPECT_EQ(form.SourcePath(), bmp);
     EXPECT_EQ(form.Source()->Width, 120);
     // An oversized header: refused with its size.
-    const QString huge = Dir.filePath(QStringLiteral("huge.bmp"));
-    WriteBytes(huge, BmpHeaderOnly(50000, 50000));
+    const QString huge = Dir.filePath(QStringLiteral("huge.png"));
+    WriteBytes(huge, PngHeaderOnly(50000, 50000));
     form.LoadImageFrom(huge);
     ASSERT_TRUE(WaitIdle(form));
     ASSERT_EQ(Boxes.Texts().size(), 2);

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -94,6 +96,12 @@ protected:
         Frame.reset();
         UiFixture::TearDown();
     }
+    void Move(QPoint at) {
+        QWidget* image = Strip->SamplesImagePresentation;
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(image, &move);
+    }
     std::unique_ptr<QMainWindow> Frame;
     QDockWidget* Dock = nullptr;
     TSamplesStrip* Strip = nullptr;
@@ -163,7 +171,7 @@ TEST_F(SamplesStrip, DragCarriesTheBuiltBlockOfASimpleGlyphOnly) {
     const int W = Strip->Geometry().W, H = Strip->Geometry().H;
     auto hover = [&](int glyph) {
         // One column: glyph g lies in row g - 1.
-        QTest::mouseMove(Strip->SamplesImagePresentation, QPoint(W / 2, (glyph - 1) * H + H / 2));
+        Move(QPoint(W / 2, (glyph - 1) * H + H / 2));
         return Strip->HoveredSample();
     };
     Strip->SamplesImagePresentation->resize(W, 10 * H);
@@ -180,7 +188,7 @@ TEST_F(SamplesStrip, DragCarriesTheBuiltBlockOfASimpleGlyphOnly) {
         EXPECT_FALSE(Strip->StartSampleDrag());
     }
     // Right of the column: nothing hovered, nothing dragged.
-    QTest::mouseMove(Strip->SamplesImagePresentation, QPoint(W + 2, 5));
+    Move(QPoint(W + 2, 5));
     if (Strip->SamplesImagePresentation->width() >= W + 2) {
         EXPECT_EQ(Strip->HoveredSample(), -1);
     }

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -121,10 +120,19 @@ TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture) {
 
 }  // namespace
 
+namespace {
+// 16777216 as "16,777,216", whatever the user's locale.
+QString Grouped(qint64 v) {
+    QString digits = QString::number(v);
+    for (int i = int(digits.size()) - 3; i > (v < 0 ? 1 : 0); i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
+}
+}  // namespace
+
 QString TooLargeMessage(const QString& name, qint64 width, qint64 height) {
-    const QLocale c = QLocale::c();
     return QStringLiteral("The image %1 is too large to import: %2 x %3 pixels (at most %4 pixels).")
-        .arg(name, c.toString(width), c.toString(height), c.toString(static_cast<qulonglong>(kMaxTracePixels)));
+        .arg(name, Grouped(width), Grouped(height), Grouped(static_cast<qint64>(kMaxTracePixels)));
 }
 
 TTraceImage GreyLevels(const QImage& image) {
