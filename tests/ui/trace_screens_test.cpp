@@ -29,13 +29,14 @@ using RealX = UiFixture;
 
 bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
-// A scan of a letter: DejaVu Serif "g" in black on white.
+// A scan of a letter: DejaVu Serif "g" in black on white, small enough to
+// show whole in the source view.
 QString ScanOfG(const QString& dir) {
-    QImage scan(360, 420, QImage::Format_RGB32);
+    QImage scan(220, 140, QImage::Format_RGB32);
     scan.fill(Qt::white);
     QPainter p(&scan);
     QFont f(QStringLiteral("DejaVu Serif"));
-    f.setPixelSize(380);
+    f.setPixelSize(110);
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(scan.rect(), Qt::AlignCenter, QStringLiteral("g"));
