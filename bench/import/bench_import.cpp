@@ -20,7 +20,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
@@ -140,6 +143,30 @@ int main(int argc, char** argv) {
                 reference > 0 ? double(endToEnd) / double(reference) : 0.0);
     if (!boxes.Texts().isEmpty())
         std::printf("message: %s\n", qPrintable(boxes.Texts().join(QStringLiteral(" | "))));
+
+    // Where the time of a run goes, stage by stage.
+    {
+        QElapsedTimer stageClock;
+        std::string lastText;
+        std::vector<std::pair<std::string, qint64>> stages;
+        std::mutex lock;
+        SetTraceProgressHook([&](const std::string& text, int) {
+            std::lock_guard<std::mutex> g(lock);
+            if (text.rfind("Found ", 0) == 0 && !stages.empty() && stages.back().first.rfind("Found ", 0) == 0)
+                return;
+            stages.emplace_back(text, stageClock.elapsed());
+        });
+        modal.Queue([&](QDialog& d) {
+            auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
+            QTest::qWaitFor([&] { return p.Finished(); }, 120000);
+            return p.result();
+        });
+        stageClock.start();
+        RunTrace(nullptr, loaded.Grey, TTraceSettings::DialogDefaults(), [](const TContourList&) {});
+        SetTraceProgressHook({});
+        for (const auto& [text, ms] : stages)
+            std::printf("  %6lld ms  %s\n", (long long)ms, text.c_str());
+    }
 
     // Cancel at five moments.
     for (int i = 1; i <= 5; ++i) {
