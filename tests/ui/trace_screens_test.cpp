@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include <condition_variable>
@@ -64,6 +65,14 @@ TEST_F(RealX, ImportImageAndGenerateContours) {
         EXPECT_TRUE(form.btnGenerate->isEnabled());
         QTest::qWait(200);
         EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), QStringLiteral("import-image")));
+        // The other two pages, as the dialog alone.
+        form.Pages->setCurrentIndex(1);
+        QTest::qWait(50);
+        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("import-image-settings")));
+        form.Pages->setCurrentIndex(2);
+        QTest::qWait(50);
+        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("import-image-glyph")));
+        form.Pages->setCurrentIndex(0);
         shown = true;
         form.btnGenerate->click();
         return d.result();
