@@ -66,6 +66,7 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     HelpCmds = new THelpCommands(*this, this);
     Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
     EditorCmds->SetEditorHost(this);
+    ViewCmds->SetGridOwner(EditorCmds);
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
 
     CreateMenus();
@@ -290,7 +291,8 @@ void TOVLMainForm::CreateToolWindows() {
     StatusPanel0->setFixedWidth(400);
     StatusPanel1 = new QLabel(statusBar());
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(50);
+    // At least 50 pixels, wider when a drag's text needs it.
+    StatusPanel1->setMinimumWidth(50);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
 }
@@ -475,6 +477,11 @@ bool TOVLMainForm::ShowBearings() const { return EditorCmds->Action(TEditorComma
 void TOVLMainForm::EditorChanged(TGlyphEditForm* editor) {
     if (IsActiveChildWidget(editor))
         UpdateMenuItems();
+}
+
+void TOVLMainForm::SetStatusText(int panel, const QString& text) {
+    if (QLabel* label = StatusPanel(panel))
+        label->setText(text);
 }
 
 void TOVLMainForm::StartupIdle(const QString& commandLineFile) {

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "dialogs/gasp_dialog.h"
+#include "dialogs/header_dialog.h"
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
@@ -26,11 +27,21 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         const char* text;
         const char* hint;
     } general[] = {
-        {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
         {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
     };
     for (const auto& g : general)
         Later(g.id, g.name, tr(g.text), tr(g.hint));
+    Make(Header, "GeneralHeaderItem", tr("&Header.."), tr("Header specific information"), [this] {
+        TMDIChild* o = CurrentOverview();
+        if (o && o->HasDocument() && !o->Document()->HasHead()) {
+            Messages().Info(QStringLiteral("This font has no header table that Ovalin can edit."));
+            return;
+        }
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TFontHeaderForm dlg(*font.Head, font.Hhea.get(), parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
     Make(Metrics, "GeneralMetricsItem", tr("&Metrics..."), tr("Metrics specific information"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             if (!font.HasOS2()) {
