@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/samples_strip.h"
+#include "edit/contour_block.h"
 #include "font/glyf.h"
 #include "overview/overview_layout.h"
 #include "screenshot.h"
@@ -211,6 +212,40 @@ TEST_F(SamplesStrip, BadSamplesFileGivesItsMessageAndTheBuiltInFont) {
     const int before = int(Boxes.Texts().size());
     Form->SamplesStrip()->ReloadSamplesFont();
     EXPECT_GT(int(Boxes.Texts().size()), before);
+}
+
+// The frame's strip carries the editor's contour block: the heart (glyph 9
+// of the built-in samples, 1000 units per em) read for a 2048-unit font
+// comes back scaled by 2.048 (to the half unit, as the reader may round).
+TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
+    TSamplesStrip* strip = Form->SamplesStrip();
+    ASSERT_NE(strip, nullptr);
+    const TFTfont& font = *strip->SamplesFont();
+    const int heart = 9;
+    ASSERT_EQ(font.Glyf->Kind(heart), GlyphSimple);
+    strip->SamplesImagePresentation->resize(strip->Geometry().W, 10 * strip->Geometry().H);
+    QWidget* image = strip->SamplesImagePresentation;
+    const QPoint at(5, (heart - 1) * strip->Geometry().H + 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(image, &move);
+    ASSERT_EQ(strip->HoveredSample(), heart - 1);
+    std::unique_ptr<QMimeData> mime(strip->SampleMimeData());
+    ASSERT_TRUE(mime);
+    const QByteArray block = mime->data(QString::fromLatin1(kSampleContoursFormat));
+    const auto parsed = ParseContourBlock(
+        ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 2048);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->UnitsPerEm, 1000u);
+    TGlyphSimpleData scratch;
+    const TGlyphSimpleData* outline = font.Glyf->Outline(heart, scratch);
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(parsed->ContourCount(), outline->endPoints.size());
+    ASSERT_EQ(parsed->Points.size(), outline->points.size());
+    for (size_t i = 0; i < outline->points.size(); ++i) {
+        EXPECT_NEAR(parsed->Points[i].x, outline->points[i].x * 2.048, 0.5);
+        EXPECT_NEAR(parsed->Points[i].y, outline->points[i].y * 2.048, 0.5);
+    }
 }
 
 // --- pictures under a real X server -------------------------------------------------------
