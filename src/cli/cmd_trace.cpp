@@ -1,8 +1,6 @@
 // trace: turns an image into the outline of one glyph of a new font, with
 // the Import Image dialog's settings, so the tracer can be run and checked
 // on whole images from scripts.
-#include <QImage>
-#include <QImageReader>
 #include <QString>
 
 #include <cstdio>
@@ -14,6 +12,7 @@
 #include "font/font.h"
 #include "font/glyf.h"
 #include "font/templates.h"
+#include "trace/image_loader.h"
 #include "trace/tracer.h"
 
 namespace ovl::cli {
@@ -29,23 +28,6 @@ int Usage() {
                  "  T: grey level 0 to 255 separating ink from paper (default 192)\n"
                  "  M: font units per pixel, 1 to 100 (default 4)\n");
     return 2;
-}
-
-// Grey levels as the tracer reads them. Transparent parts of an image count
-// as the white paper they would be shown on.
-TTraceImage GreyImage(const QImage& source) {
-    const QImage img = source.convertToFormat(QImage::Format_ARGB32);
-    TTraceImage out(img.width(), img.height(), 255);
-    for (int y = 0; y < img.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = row[x];
-            const int a = qAlpha(c);
-            auto overWhite = [a](int v) { return static_cast<std::uint8_t>((v * a + 255 * (255 - a) + 127) / 255); };
-            out.At(x, y) = GreyLevelOf(overWhite(qRed(c)), overWhite(qGreen(c)), overWhite(qBlue(c)));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -75,31 +57,15 @@ int CmdTrace(int argc, char** argv) {
     }
     if (!imagePath || !outPath) return Usage();
 
-    QImageReader reader(QString::fromLocal8Bit(imagePath));
-    const QByteArray format = reader.format().toLower();
-    if (format.isEmpty()) {
-        std::fprintf(stderr, "ovalin-tool trace: cannot read %s: %s\n", imagePath,
-                     reader.errorString().toLocal8Bit().constData());
-        return 1;
-    }
-    if (format != "png" && format != "bmp" && format != "pbm") {
-        std::fprintf(stderr, "ovalin-tool trace: %s is a %s image; PNG, BMP and PBM images can be traced\n",
-                     imagePath, format.constData());
-        return 1;
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        std::fprintf(stderr, "ovalin-tool trace: cannot read %s: %s\n", imagePath,
-                     reader.errorString().toLocal8Bit().constData());
-        return 1;
-    }
-    if (static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) > kMaxTracePixels) {
-        std::fprintf(stderr, "ovalin-tool trace: %s: the image is too large to trace: %d x %d pixels (at most %zu pixels).\n",
-                     imagePath, image.width(), image.height(), kMaxTracePixels);
+    // The same loader as the Import Image dialog: the size is checked from
+    // the header before anything is decoded.
+    const TLoadedImage image = LoadImageFile(QString::fromLocal8Bit(imagePath), false);
+    if (!image.Ok()) {
+        std::fprintf(stderr, "ovalin-tool trace: %s\n", image.Error.toLocal8Bit().constData());
         return 1;
     }
 
-    const TTraceOutcome outcome = TraceBitmap(GreyImage(image), settings);
+    const TTraceOutcome outcome = TraceBitmap(image.Grey, settings);
     if (outcome.Status != TTraceStatus::Done) {
         std::fprintf(stderr, "ovalin-tool trace: %s: %s\n", imagePath, outcome.Message.c_str());
         return 1;

@@ -119,8 +119,8 @@ contours white_disc.bmp 1 --negative
 contours grey_square.bmp 1
 contours two_squares.png 4 --multiplier 1
 refused grey_square.bmp "no contours" --threshold 100
-refused broken.png "cannot read\|broken.png"
-refused missing.bmp "cannot read"
+refused broken.png "[Cc]annot read\|broken.png"
+refused missing.bmp "[Cc]annot read"
 refused long_bar.pbm "smaller multiplier" --multiplier 100
 refused ring_and_bar.pbm "usage" --threshold 300
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <utility>
 #include <deque>
 #include <condition_variable>
 #include <limits>
@@ -1346,9 +1347,11 @@ TTraceOutcome TraceBitmap(const TTraceImage& image, const TTraceSettings& settin
     }
 }
 
-TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settings, std::string* error) {
+TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settings, std::string* error,
+                          const std::atomic<bool>* stop) {
     try {
         TBitmapToContours tracer(image, settings);
+        tracer.SetStopFlag(stop);
         if (std::string e = tracer.Validate(); !e.empty()) {
             if (error) *error = e;
             return {};
@@ -1359,7 +1362,9 @@ TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settin
         tracer.AnalyzeImage();
         tracer.AddBorders();
         tracer.ErodeOrDilate();
-        const TDynamicArray& g = *tracer.GridPtr();
+        if (tracer.StopRequested())
+            return {};
+        const TDynamicArray& g = *std::as_const(tracer).GridPtr();
         for (std::int32_t y = 0; y < image.Height; ++y)
             for (std::int32_t x = 0; x < image.Width; ++x)
                 out.At(x, y) = g(x, y) == 1 ? 0 : 255;

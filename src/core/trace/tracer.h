@@ -103,9 +103,10 @@ TTraceOutcome TraceBitmap(const TTraceImage& image, const TTraceSettings& settin
 
 // Binarised and grown or shrunk image as the tracer would see it: 0 where a
 // cell is set, 255 elsewhere. Empty image (0 x 0) when the input is refused;
-// error then holds the reason.
+// error then holds the reason. stop, when given, is polled like TraceBitmap's;
+// a stopped preview gives the empty image and no error.
 TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settings,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Two-dimensional grid of 32-bit cells, zero-filled at creation. Stored row
 // after row: every stage walks it row by row, and this keeps those walks

@@ -19,6 +19,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <numeric>
+#include <vector>
+
 #include "app/child_placement.h"
 #include "app/commands/editor_commands.h"
 #include "app/commands/file_commands.h"
@@ -27,7 +30,9 @@
 #include "app/commands/help_commands.h"
 #include "app/commands/history_commands.h"
 #include "app/commands/view_commands.h"
+#include "app/samples_strip.h"
 #include "common/window_tag.h"
+#include "edit/contour_block.h"
 #include "editor/transform_window.h"
 #include "font/font.h"
 #include "font/glyphset.h"
@@ -259,11 +264,21 @@ void TOVLMainForm::CreateToolWindows() {
     DockSamples = new QDockWidget(tr("Samples"), this);
     DockSamples->setObjectName(QStringLiteral("ToolbarWindowSamples"));
     DockSamples->setAllowedAreas(Qt::TopDockWidgetArea | Qt::LeftDockWidgetArea);
-    auto* samples = new QWidget(DockSamples);
-    samples->setObjectName(QStringLiteral("SamplesImagePresentation"));
-    samples->setMinimumSize(73, 120);
-    DockSamples->setWidget(samples);
     addDockWidget(Qt::LeftDockWidgetArea, DockSamples);
+    // A sample dragged into an editor carries all its contours as the
+    // editor's contour block.
+    Samples = new TSamplesStrip(*this, *DockSamples, [](const TFTfont& font, int glyph) {
+        TGlyphSimpleData scratch;
+        const TGlyphSimpleData* outline = font.Glyf ? font.Glyf->Outline(glyph, scratch) : nullptr;
+        if (!outline || !font.Head)
+            return QByteArray();
+        std::vector<uint16_t> all(outline->endPoints.size());
+        std::iota(all.begin(), all.end(), uint16_t(1));
+        const Bytes block = BuildContourBlock(*outline, all, font.Head->unitsPerEm);
+        return QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+    });
+    DockSamples->setWidget(Samples);
+    connect(ViewCmds, &TViewCommands::Refreshed, Samples, &TSamplesStrip::ReloadSamplesFont);
 
     DockTransformation = new QDockWidget(tr("Transform"), this);
     DockTransformation->setObjectName(QStringLiteral("ToolbarWindowTransformation"));

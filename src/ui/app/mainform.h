@@ -28,6 +28,7 @@ class TGlyphSetCommands;
 class THelpCommands;
 class THistoryCommands;
 class TViewCommands;
+class TSamplesStrip;
 class TTransformWindow;
 class TvrcExtendedSpinEdit;
 
@@ -91,6 +92,7 @@ public:
     QToolBar* ToolbarMenu() const { return TbMenu; }
     QToolBar* ToolbarDrawing() const { return TbDrawing; }
     QDockWidget* ToolbarWindowSamples() const { return DockSamples; }
+    TSamplesStrip* SamplesStrip() const { return Samples; }
     QDockWidget* ToolbarWindowTransformation() const { return DockTransformation; }
     QDockWidget* TWApplyCancel() const { return DockApplyCancel; }
     TTransformWindow* TransformWindow() const { return TransformPages; }
@@ -133,6 +135,7 @@ private:
     QToolBar* TbMenu = nullptr;
     QToolBar* TbDrawing = nullptr;
     QDockWidget* DockSamples = nullptr;
+    TSamplesStrip* Samples = nullptr;
     QDockWidget* DockTransformation = nullptr;
     QDockWidget* DockApplyCancel = nullptr;
     TTransformWindow* TransformPages = nullptr;

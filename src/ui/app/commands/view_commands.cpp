@@ -71,6 +71,7 @@ void TViewCommands::ViewUpdateWindowsItemClick() {
             (*it)->widget()->update();
         }
     }
+    emit Refreshed();
     Host.UpdateMenuItems();
 }
 

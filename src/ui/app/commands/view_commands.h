@@ -45,6 +45,10 @@ public:
     // Limits of the settings on every open history.
     void UpdateAllUndoObjects();
 
+signals:
+    // Refresh has repainted the child windows; the samples strip reloads.
+    void Refreshed();
+
 private:
     QPointer<QWidget> Bars[Statusbar + 1];
     TEditorCommands* Grid = nullptr;

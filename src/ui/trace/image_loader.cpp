@@ -1,0 +1,187 @@
+#include "trace/image_loader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <array>
+
+namespace ovl {
+
+namespace {
+
+bool TooLarge(qint64 width, qint64 height) {
+    return width > 0 && height > 0 && width * height > static_cast<qint64>(kMaxTracePixels);
+}
+
+// Lays a non-premultiplied colour onto white.
+inline std::uint8_t OverWhite(int v, int a) {
+    return static_cast<std::uint8_t>((v * a + 255 * (255 - a) + 127) / 255);
+}
+
+// Colour tables and grey images convert through a table of their levels;
+// everything else row by row, reusing the last pixel's level while the
+// colour repeats (scans are mostly runs of one colour).
+TTraceImage GreyOfIndexed(const QImage& img) {
+    std::array<std::uint8_t, 256> level{};
+    level.fill(255);
+    const QList<QRgb> table = img.colorTable();
+    for (int i = 0; i < table.size() && i < 256; ++i) {
+        const QRgb c = table[i];
+        const int a = qAlpha(c);
+        level[static_cast<std::size_t>(i)] =
+            GreyLevelOf(OverWhite(qRed(c), a), OverWhite(qGreen(c), a), OverWhite(qBlue(c), a));
+    }
+    TTraceImage out(img.width(), img.height(), 255);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* row = img.constScanLine(y);
+        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width());
+        for (int x = 0; x < img.width(); ++x)
+            dst[x] = level[row[x]];
+    }
+    return out;
+}
+
+TTraceImage GreyOfGrey8(const QImage& img) {
+    // sqrt((g² + g² + g²) / 3) is g itself.
+    TTraceImage out(img.width(), img.height(), 255);
+    const std::size_t w = static_cast<std::size_t>(img.width());
+    for (int y = 0; y < img.height(); ++y)
+        std::copy_n(img.constScanLine(y), w, out.Pixels.data() + static_cast<std::size_t>(y) * w);
+    return out;
+}
+
+TTraceImage GreyOfArgb(const QImage& img) {
+    TTraceImage out(img.width(), img.height(), 255);
+    const bool alpha = img.format() == QImage::Format_ARGB32;
+    QRgb last = qRgb(255, 255, 255) | 0xff000000u;
+    std::uint8_t lastLevel = 255;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width());
+        for (int x = 0; x < img.width(); ++x) {
+            QRgb c = row[x];
+            if (!alpha)
+                c |= 0xff000000u;
+            if (c != last) {
+                const int a = qAlpha(c);
+                lastLevel = GreyLevelOf(OverWhite(qRed(c), a), OverWhite(qGreen(c), a), OverWhite(qBlue(c), a));
+                last = c;
+            }
+            dst[x] = lastLevel;
+        }
+    }
+    return out;
+}
+
+QImage PictureOf(const QImage& image) {
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage white(image.size(), QImage::Format_RGB32);
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        QRgb* d = reinterpret_cast<QRgb*>(white.scanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+            const int a = qAlpha(s[x]);
+            d[x] = qRgb(OverWhite(qRed(s[x]), a), OverWhite(qGreen(s[x]), a), OverWhite(qBlue(s[x]), a));
+        }
+    }
+    return white;
+}
+
+TLoadedImage Convert(const QImage& image, bool withPicture) {
+    TLoadedImage out;
+    out.Grey = GreyLevels(image);
+    if (withPicture)
+        out.Picture = PictureOf(image);
+    return out;
+}
+
+TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture) {
+    TLoadedImage out;
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kImageAllocationLimitMB);
+    // Refused from the header, before any pixel is decoded.
+    const QSize declared = reader.size();
+    if (declared.isValid() && TooLarge(declared.width(), declared.height())) {
+        out.Error = TooLargeMessage(name, declared.width(), declared.height());
+        return out;
+    }
+    // read() gives the first frame of an animation.
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        const QString why = reader.errorString();
+        out.Error = QStringLiteral("Cannot read the image %1: %2").arg(name, why);
+        return out;
+    }
+    return LoadDecodedImage(image, name, withPicture);
+}
+
+}  // namespace
+
+namespace {
+// 16777216 as "16,777,216", whatever the user's locale.
+QString Grouped(qint64 v) {
+    QString digits = QString::number(v);
+    for (int i = int(digits.size()) - 3; i > (v < 0 ? 1 : 0); i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return digits;
+}
+}  // namespace
+
+QString TooLargeMessage(const QString& name, qint64 width, qint64 height) {
+    return QStringLiteral("The image %1 is too large to import: %2 x %3 pixels (at most %4 pixels).")
+        .arg(name, Grouped(width), Grouped(height), Grouped(static_cast<qint64>(kMaxTracePixels)));
+}
+
+TTraceImage GreyLevels(const QImage& image) {
+    if (image.isNull())
+        return {};
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+        return GreyOfGrey8(image);
+    case QImage::Format_Grayscale16:
+        return GreyOfGrey8(image.convertToFormat(QImage::Format_Grayscale8));
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        return GreyOfIndexed(image.convertToFormat(QImage::Format_Indexed8));
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return GreyOfArgb(image);
+    default:
+        return GreyOfArgb(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                        : QImage::Format_RGB32));
+    }
+}
+
+TLoadedImage LoadDecodedImage(const QImage& image, const QString& name, bool withPicture) {
+    if (image.isNull()) {
+        TLoadedImage out;
+        out.Error = QStringLiteral("Cannot read the image %1: it holds no picture").arg(name);
+        return out;
+    }
+    if (TooLarge(image.width(), image.height())) {
+        TLoadedImage out;
+        out.Error = TooLargeMessage(name, image.width(), image.height());
+        return out;
+    }
+    return Convert(image, withPicture);
+}
+
+TLoadedImage LoadImageFile(const QString& path, bool withPicture) {
+    QImageReader reader(path);
+    return Read(reader, path, withPicture);
+}
+
+TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const QByteArray& format,
+                            bool withPicture) {
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return Read(reader, name, withPicture);
+}
+
+}  // namespace ovl
