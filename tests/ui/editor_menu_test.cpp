@@ -85,7 +85,11 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
     e->SetZoom(2500);
     EXPECT_EQ(Form->ZoomField()->text(), QStringLiteral("250.00"));
     e->Outline().SelectedContours = {1, 2};
-    ASSERT_TRUE(e->Outline().RotateContours(0.5, 0, 0, {1, 2}).Changed());
+    {
+        TUndoUpdateScope level(e->UndoOption(), "Rotate contours");
+        ASSERT_TRUE(e->Outline().RotateContours(0.5, 0, 0, {1, 2}).Changed());
+    }
+    Form->UpdateMenuItems();  // as the editor's commands do after their level
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));
