@@ -27,6 +27,8 @@
 #include "app/commands/help_commands.h"
 #include "app/commands/history_commands.h"
 #include "app/commands/view_commands.h"
+#include "app/new_contour_dock.h"
+#include "editor/glyph_edit_form.h"
 #include "common/window_tag.h"
 #include "editor/transform_window.h"
 #include "font/font.h"
@@ -280,7 +282,7 @@ void TOVLMainForm::CreateToolWindows() {
     DockApplyCancel->setObjectName(QStringLiteral("TWApplyCancel"));
     DockApplyCancel->setAllowedAreas(Qt::NoDockWidgetArea);
     DockApplyCancel->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    DockApplyCancel->setWidget(new QWidget(DockApplyCancel));
+    BuildNewContourDock(DockApplyCancel, [this] { return ActiveTarget().Editor.data(); });
     addDockWidget(Qt::RightDockWidgetArea, DockApplyCancel);
     DockApplyCancel->setFloating(true);
     DockApplyCancel->hide();
@@ -391,6 +393,7 @@ void TOVLMainForm::UpdateMenuItems() {
         a->setEnabled(target.AnyWindow);
     if (TransformPages)
         TransformPages->SetEditor(target.Editor);
+    SyncNewContourDock(DockApplyCancel, target.Editor.data());
     update();
 }
 
@@ -476,6 +479,20 @@ bool TOVLMainForm::ShowBearings() const { return EditorCmds->Action(TEditorComma
 void TOVLMainForm::EditorChanged(TGlyphEditForm* editor) {
     if (IsActiveChildWidget(editor))
         UpdateMenuItems();
+}
+
+void TOVLMainForm::SetGuides(bool horizontal, const QList<int>& guides) {
+    (horizontal ? GuidesH : GuidesV) = guides.mid(0, 100);
+    // Every editor shows the shared guides.
+    for (QMdiSubWindow* sub : Area->subWindowList())
+        if (auto* e = qobject_cast<TGlyphEditForm*>(sub->widget()))
+            e->EditingArea()->update();
+}
+
+QAction* TOVLMainForm::HistoryAction(int which) const {
+    if (which < 0 || which > 2)
+        return nullptr;
+    return HistoryCmds->Action(THistoryCommands::TId(which));
 }
 
 void TOVLMainForm::SetStatusText(int panel, const QString& text) {
