@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -166,8 +167,13 @@ TEST_F(EditorInteraction, ClicksShiftClicksRubberBandsAndDoubleClick) {
     Drag(Area, AllTopLeft(), AllBottomRight());
     EXPECT_EQ(int(E->Outline().SelectedPoints.size()), Points());
     EXPECT_TRUE(FindCommand(*Form, QStringLiteral("PointsAddItem"))->isEnabled());
-    // A click on an on-curve point selects just it.
+    // A click on a selected point keeps the selection; after a click on
+    // nothing, it selects just that point.
     const TGlyphPoint& p = E->Outline().Outline()->points[0];
+    Click(Area, Pixel(p.x, p.y));
+    EXPECT_EQ(int(E->Outline().SelectedPoints.size()), Points());
+    Click(Area, Empty());
+    EXPECT_TRUE(E->Outline().SelectedPoints.empty());
     Click(Area, Pixel(p.x, p.y));
     EXPECT_EQ(E->Outline().SelectedPoints.size(), 1u);
     Send(Area, QEvent::MouseButtonDblClick, Empty(), Qt::LeftButton, Qt::LeftButton);
@@ -325,7 +331,7 @@ TEST_F(EditorInteraction, ContextMenusFollowModeAndSelection) {
 TEST_F(EditorInteraction, GuidesFromTheRulers) {
     QWidget* top = E->TopRulerWidget();
     const QPoint inArea(100, 120);
-    const QPoint onRuler = top->mapFrom(Area, inArea);
+    const QPoint onRuler = top->mapFrom(E, Area->mapTo(E, inArea));
     Press(top, QPoint(onRuler.x(), 5));
     MoveHeld(top, onRuler);
     Release(top, onRuler);
@@ -341,7 +347,7 @@ TEST_F(EditorInteraction, GuidesFromTheRulers) {
         full.append(k * 10000);
     Form->SetGuides(false, full);
     QWidget* left = E->LeftRulerWidget();
-    const QPoint at = left->mapFrom(Area, QPoint(150, 100));
+    const QPoint at = left->mapFrom(E, Area->mapTo(E, QPoint(150, 100)));
     Press(left, QPoint(5, at.y()));
     MoveHeld(left, at);
     Release(left, at);
@@ -538,9 +544,9 @@ TEST_F(RealX, EditorInteractionScreenshots) {
     Form->SetGuides(false, {600});
     QWidget* top = e->TopRulerWidget();
     Press(top, QPoint(300, 5));
-    MoveHeld(top, top->mapFrom(area, QPoint(300, 250)));
+    MoveHeld(top, top->mapFrom(e, area->mapTo(e, QPoint(300, 250))));
     EXPECT_TRUE(SaveScreenshot(screen(), QStringLiteral("editor-guides")));
-    Release(top, top->mapFrom(area, QPoint(300, 250)));
+    Release(top, top->mapFrom(e, area->mapTo(e, QPoint(300, 250))));
 
     FindCommand(*Form, QStringLiteral("ContoursNewItem"))->trigger();
     for (const QPoint at : {QPoint(60, 60), QPoint(160, 40), QPoint(220, 140)})

@@ -92,7 +92,12 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
     e->SetZoom(2500);
     EXPECT_EQ(Form->ZoomField()->text(), QStringLiteral("250.00"));
     e->Outline().SelectedContours = {1, 2};
-    ASSERT_TRUE(e->Outline().RotateContours(0.5, 0, 0, {1, 2}).Changed());
+    {
+        // The editor's operations run inside a level their command opens.
+        TUndoUpdateScope level(e->UndoOption(), "Rotate contours");
+        ASSERT_TRUE(e->Outline().RotateContours(0.5, 0, 0, {1, 2}).Changed());
+    }
+    Form->UpdateMenuItems();
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));

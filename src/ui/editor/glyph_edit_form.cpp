@@ -432,7 +432,7 @@ void TGlyphEditForm::ShowPointerPosition(QPoint inArea) {
 bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && (watched == Area || watched == TopRuler || watched == LeftRuler)) {
         auto* move = static_cast<QMouseEvent*>(event);
-        ShowPointerPosition(Area->mapFrom(static_cast<QWidget*>(watched), move->position().toPoint()));
+        ShowPointerPosition(Area->mapFrom(this, static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())));
     }
     if ((watched == Area || watched == TopRuler || watched == LeftRuler) &&
         MouseEvent(static_cast<QWidget*>(watched), event))

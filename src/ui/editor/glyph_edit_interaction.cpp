@@ -135,7 +135,8 @@ bool TGlyphEditForm::MouseEvent(QWidget* source, QEvent* event) {
         type != QEvent::MouseButtonDblClick)
         return false;
     auto* m = static_cast<QMouseEvent*>(event);
-    const QPoint at = Area->mapFrom(source, m->position().toPoint());
+    // The rulers are siblings of the editing area: map through the form.
+    const QPoint at = Area->mapFrom(this, source->mapTo(this, m->position().toPoint()));
     const bool ruler = source != Area;
     switch (type) {
     case QEvent::MouseButtonPress:
