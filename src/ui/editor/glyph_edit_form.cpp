@@ -288,6 +288,18 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
             p.setPen(QPen(Qt::black, 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+            if (Machine->HandleMode == 2) {
+                // Rotation arcs at the corners, skew bars at the edge middles.
+                p.setPen(QPen(Qt::black, 2));
+                p.drawArc(QRect(r.left - 8, r.top - 8, 10, 10), 90 * 16, 90 * 16);
+                p.drawArc(QRect(r.right - 2, r.top - 8, 10, 10), 0, 90 * 16);
+                p.drawArc(QRect(r.right - 2, r.bottom - 2, 10, 10), 270 * 16, 90 * 16);
+                p.drawArc(QRect(r.left - 8, r.bottom - 2, 10, 10), 180 * 16, 90 * 16);
+                p.drawLine(int(cx) - 3, r.top - 5, int(cx) + 3, r.top - 5);
+                p.drawLine(int(cx) - 3, r.bottom + 5, int(cx) + 3, r.bottom + 5);
+                p.drawLine(r.left - 5, int(cy) - 3, r.left - 5, int(cy) + 3);
+                p.drawLine(r.right + 5, int(cy) - 3, r.right + 5, int(cy) + 3);
+            } else {
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
@@ -296,6 +308,7 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                                       {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
             for (const QPoint& at : handles)
                 p.drawRect(QRect(at, QSize(7, 7)));
+            }
         }
     } else if (const TGlyphSimpleData* s = PreviewDrawn ? &PreviewOutline : Ops->Outline()) {
         std::vector<TMarker> markers;
