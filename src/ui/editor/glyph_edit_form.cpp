@@ -391,6 +391,10 @@ void TGlyphEditForm::PaintTopRuler(QPainter& p) {
             p.drawLine(x + 1, kRuler, x + 1, kRuler - 1 - len);
         }
     }
+    if (LastMouse.x() >= 0 && LastMouse.x() <= w) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawLine(LastMouse.x(), 0, LastMouse.x(), kRuler - 1);
+    }
     p.setPen(Qt::black);
     const QString units = QStringLiteral("units");
     p.drawText(width - 10 - p.fontMetrics().horizontalAdvance(units), p.fontMetrics().ascent(), units);
@@ -429,6 +433,10 @@ void TGlyphEditForm::PaintLeftRuler(QPainter& p) {
             p.setPen(QColor(192, 192, 192));
             p.drawLine(kRuler, y + 1, kRuler - 1 - len, y + 1);
         }
+    }
+    if (LastMouse.y() >= 0 && LastMouse.y() <= h) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawLine(0, LastMouse.y(), kRuler - 1, LastMouse.y());
     }
 }
 

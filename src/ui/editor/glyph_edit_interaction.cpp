@@ -156,6 +156,9 @@ bool TGlyphEditForm::MouseEvent(QWidget* source, QEvent* event) {
         return true;
     case QEvent::MouseMove:
         LastMouse = at;
+        // The ruler markers follow the mouse.
+        TopRuler->update();
+        LeftRuler->update();
         if (ruler && !RulerDrag)
             return false;
         if (Machine->ToolMode() == 11) {
@@ -253,14 +256,17 @@ void TGlyphEditForm::UpdatePreviewCopy() {
     if (!wanted) {
         if (PreviewDrawn) {
             PreviewDrawn = false;
+            Area->unsetCursor();
             PreviewOutline = TGlyphSimpleData();
             Stale = true;
             Area->update();
         }
         return;
     }
-    if (!PreviewDrawn)
+    if (!PreviewDrawn) {
         PreviewOutline = *s;
+        Area->setCursor(Qt::BlankCursor);  // the moved glyph shows where the mouse is
+    }
     MovedCopy(*s, pv.Points, pv.Dx, pv.Dy, PreviewPoints);
     PreviewOutline.points.assign(PreviewPoints.begin(), PreviewPoints.end());
     PreviewDrawn = true;
