@@ -13,9 +13,12 @@
 //
 // Usage: bench_editor [DejaVuSans.ttf]
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -26,6 +29,7 @@
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
 #include "platform/allocator.h"
+#include "platform/settings.h"
 #include "render/glyph_drawing.h"
 #include "render/scanline_fill.h"
 
@@ -99,11 +103,78 @@ struct TFigures {
     double fit = 0, zoom10000 = 0, zoom128000 = 0, reference = 0;
     std::vector<std::pair<const char*, double>> ops;
     double movePoints = 0;
+    // One mouse move of a drag with "Redraw while moving", snapping against
+    // 100 guides: preview rebuild and paint included. [0] fit zoom, [1] Zoom 10000.
+    double dragContours[2] = {-1, -1}, dragPoints[2] = {-1, -1}, dragScale[2] = {-1, -1};
 };
 
 void Paint(TGlyphEditForm& e, QImage& target) {
     QPainter p(&target);
     e.EditingArea()->render(&p);
+}
+
+// Presses at `from`, starts a drag, then times 20 further mouse moves, each
+// with the paint that follows; Escape ends the drag (the glyph stays).
+double DragMoves(TGlyphEditForm& editor, QImage& target, QPoint from) {
+    QWidget* area = editor.EditingArea();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent ev(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &ev);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    std::vector<double> v;
+    for (int i = 0; i < 20; ++i) {
+        const QPoint at = from + QPoint(12 + i, 11 + i % 3);
+        v.push_back(TimeMs([&] {
+            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            Paint(editor, target);
+        }));
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&editor, &escape);
+    send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    return bench::Median(v);
+}
+
+// A pixel of the drawn glyph (black), or (-1, -1).
+QPoint GlyphPixel(TGlyphEditForm& editor) {
+    const QImage& image = editor.AreaImage();
+    for (int y = image.height() / 2; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 0, 0))
+                return {x, y};
+    return {-1, -1};
+}
+
+void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFigures& f, int k) {
+    const QList<int> saved = host.Guides;
+    host.Guides.clear();
+    for (int g = 0; g < 100; ++g)
+        host.Guides.append(-15000 + g * 300);
+    Settings().RedrawWhileMoving = true;
+    Settings().SnapToGridlines = true;
+    TOutlineEditor& ops = editor.Outline();
+    const size_t contours = ops.Outline()->endPoints.size(), points = ops.Outline()->points.size();
+    editor.SetContourMode(true);
+    for (size_t c = 1; c <= contours; ++c)
+        ops.SelectedContours.push_back(uint16_t(c));
+    editor.Repaint();
+    if (const QPoint at = GlyphPixel(editor); at.x() >= 0)
+        f.dragContours[k] = DragMoves(editor, target, at);
+    const TPixelRect r = editor.SelectionRect();
+    f.dragScale[k] = DragMoves(editor, target, QPoint(int(std::clamp<int64_t>(r.right, -100000, 100000)) + 5,
+                                                      int(std::clamp<int64_t>(r.bottom, -100000, 100000)) + 5));
+    editor.SetContourMode(false);
+    for (size_t p = 1; p <= points; ++p)
+        ops.SelectedPoints.push_back(uint16_t(p));
+    editor.Repaint();
+    const TGlyphPoint& first = ops.Outline()->points[points / 2];
+    const TPointD at = editor.View().FontToScreen(first.x, first.y);
+    f.dragPoints[k] = DragMoves(editor, target, QPoint(int(std::lround(at.X)), int(std::lround(at.Y))));
+    ops.SelectedPoints.clear();
+    editor.SetContourMode(true);
+    host.Guides = saved;
 }
 
 TFigures Measure(TFTfont& font, int glyph) {
@@ -174,6 +245,11 @@ TFigures Measure(TFTfont& font, int glyph) {
         ops.MovePoints(0.25, 0.5, allPoints);
         rebuilt();
     });
+    editor.FitGlyph();
+    MeasureDrags(editor, host, target, f, 0);
+    editor.SetZoom(10000);
+    editor.ScrollTo(std::llround(centre.x * 10), std::llround(-centre.y * 10));
+    MeasureDrags(editor, host, target, f, 1);
     return f;
 }
 
@@ -198,7 +274,10 @@ int main(int argc, char** argv) {
     for (size_t wanted : {size_t(5000), size_t(20000)}) {
         TFTfont font;
         load(font);
-        const int glyph = 2;
+        // The first simple glyph takes the tiles (an empty glyph has no outline to edit).
+        int glyph = 1;
+        while (glyph < font.Glyf->Count() && font.Glyf->Kind(glyph) != GlyphSimple)
+            ++glyph;
         if (!Tile(font, glyph, wanted)) {
             std::fprintf(stderr, "cannot tile %zu points\n", wanted);
             return 1;
@@ -224,6 +303,10 @@ int main(int argc, char** argv) {
     for (const auto& [name, ms] : big.ops)
         std::printf("  %-28s %8.2f  (budget 16 + one rebuild, included)\n", name, ms);
     std::printf("  move all points              %8.2f  (budget 33)\n", big.movePoints);
+    for (int k = 0; k < 2; ++k)
+        std::printf("  one drag move, %s: contours %.2f, points %.2f, scale handle %.2f  (budget 16 each; "
+                    "redraw while moving, 100 guides)\n",
+                    k == 0 ? "fit zoom  " : "Zoom 10000", big.dragContours[k], big.dragPoints[k], big.dragScale[k]);
     std::printf("  20,000 / 5,000 points (move all points) %.2f  (budget 6)\n", small > 0 ? big.movePoints / small : 0);
 
     // DejaVu Sans uni2603, its largest glyph.

@@ -43,6 +43,13 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
         {"EditCutItem", false, true, false, false},
         {"EditCopyItem", false, true, false, false},
         {"EditPasteItem", false, false, false, false},
+        {"ContoursDeleteItem", false, true, false, false},
+        {"ContoursNewItem", true, true, false, false},
+        {"ContoursChangeDirectionItem", false, true, false, false},
+        {"PointsAddItem", false, false, false, true},
+        {"PointsDeleteItem", false, false, false, true},
+        {"PointsOnCurveItem", false, false, false, true},
+        {"PointsOffCurveItem", false, false, false, true},
         {"ModeContourItem", true, true, true, true},
         {"ModePointItem", true, true, true, true},
         {"TBZoomIn", true, true, true, true},
@@ -86,10 +93,11 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
     EXPECT_EQ(Form->ZoomField()->text(), QStringLiteral("250.00"));
     e->Outline().SelectedContours = {1, 2};
     {
+        // The editor's operations run inside a level their command opens.
         TUndoUpdateScope level(e->UndoOption(), "Rotate contours");
         ASSERT_TRUE(e->Outline().RotateContours(0.5, 0, 0, {1, 2}).Changed());
     }
-    Form->UpdateMenuItems();  // as the editor's commands do after their level
+    Form->UpdateMenuItems();
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));

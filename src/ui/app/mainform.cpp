@@ -30,7 +30,9 @@
 #include "app/commands/help_commands.h"
 #include "app/commands/history_commands.h"
 #include "app/commands/view_commands.h"
+#include "app/new_contour_dock.h"
 #include "app/samples_strip.h"
+#include "editor/glyph_edit_form.h"
 #include "common/window_tag.h"
 #include "edit/contour_block.h"
 #include "editor/transform_window.h"
@@ -295,7 +297,7 @@ void TOVLMainForm::CreateToolWindows() {
     DockApplyCancel->setObjectName(QStringLiteral("TWApplyCancel"));
     DockApplyCancel->setAllowedAreas(Qt::NoDockWidgetArea);
     DockApplyCancel->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    DockApplyCancel->setWidget(new QWidget(DockApplyCancel));
+    BuildNewContourDock(DockApplyCancel, [this] { return ActiveTarget().Editor.data(); });
     addDockWidget(Qt::RightDockWidgetArea, DockApplyCancel);
     DockApplyCancel->setFloating(true);
     DockApplyCancel->hide();
@@ -406,6 +408,7 @@ void TOVLMainForm::UpdateMenuItems() {
         a->setEnabled(target.AnyWindow);
     if (TransformPages)
         TransformPages->SetEditor(target.Editor);
+    SyncNewContourDock(DockApplyCancel, target.Editor.data());
     update();
 }
 
@@ -491,6 +494,20 @@ bool TOVLMainForm::ShowBearings() const { return EditorCmds->Action(TEditorComma
 void TOVLMainForm::EditorChanged(TGlyphEditForm* editor) {
     if (IsActiveChildWidget(editor))
         UpdateMenuItems();
+}
+
+void TOVLMainForm::SetGuides(bool horizontal, const QList<int>& guides) {
+    (horizontal ? GuidesH : GuidesV) = guides.mid(0, 100);
+    // Every editor shows the shared guides.
+    for (QMdiSubWindow* sub : Area->subWindowList())
+        if (auto* e = qobject_cast<TGlyphEditForm*>(sub->widget()))
+            e->EditingArea()->update();
+}
+
+QAction* TOVLMainForm::HistoryAction(int which) const {
+    if (which < 0 || which > 2)
+        return nullptr;
+    return HistoryCmds->Action(THistoryCommands::TId(which));
 }
 
 void TOVLMainForm::SetStatusText(int panel, const QString& text) {

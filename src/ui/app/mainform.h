@@ -53,6 +53,8 @@ public:
     const QList<int>& VerticalGuides() const override { return GuidesV; }
     void EditorChanged(TGlyphEditForm* editor) override;
     void SetStatusText(int panel, const QString& text) override;
+    void SetGuides(bool horizontal, const QList<int>& guides) override;
+    QAction* HistoryAction(int which) const override;
 
     // IOverviewHost
     bool SaveOverview(TMDIChild* overview) override;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QAction;
+
 namespace ovl {
 
 class TGlyphEditForm;
@@ -27,6 +29,17 @@ public:
     virtual void SetStatusText(int panel, const QString& text) {
         (void)panel;
         (void)text;
+    }
+    // Replaces one of the shared guide lists (at most 100 each).
+    virtual void SetGuides(bool horizontal, const QList<int>& guides) {
+        (void)horizontal;
+        (void)guides;
+    }
+    // The frame's Undo (0), Redo (1) and Repeat (2) commands, whose
+    // captions and state the context menus copy; null without a frame.
+    virtual QAction* HistoryAction(int which) const {
+        (void)which;
+        return nullptr;
     }
 };
 

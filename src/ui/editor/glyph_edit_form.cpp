@@ -58,6 +58,8 @@ TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWin
     History.SetMaxSize(int64_t(Settings().UndoOptionSimpleEditMaxSize) * 1024);
     Ops = std::make_unique<TOutlineEditor>(font, glyph, History);
     Ops->OnChanged = [this] { Repaint(); };
+    ContourOps = std::make_unique<TContourEditor>(*Ops);
+    Machine = std::make_unique<TToolMachine>(*Ops);
 
     auto* corner = new QWidget(this);
     corner->setObjectName(QStringLiteral("Panel2"));
@@ -75,6 +77,7 @@ TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWin
     area->setMinimumSize(64, 64);
     area->OnPaint = [this](QPainter& p) { PaintArea(p); };
     area->installEventFilter(this);
+    area->setAcceptDrops(true);
     for (QWidget* tracked : {static_cast<QWidget*>(area), static_cast<QWidget*>(top), static_cast<QWidget*>(left)}) {
         tracked->setMouseTracking(true);
         tracked->installEventFilter(this);
@@ -109,6 +112,7 @@ TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWin
     grid->addWidget(HBar, 2, 1);
     resize(505, 308);
     setFocusPolicy(Qt::StrongFocus);
+    CreateMenus();
 }
 
 TGlyphEditForm::~TGlyphEditForm() = default;
@@ -117,6 +121,8 @@ void TGlyphEditForm::SetContourMode(bool contourMode) {
     if (Contours == contourMode)
         return;
     Contours = contourMode;
+    Ops->SelectedContours.clear();
+    Ops->SelectedPoints.clear();
     Repaint();
 }
 
@@ -140,6 +146,7 @@ void TGlyphEditForm::UpdateScrollBars() {
 }
 
 void TGlyphEditForm::SetZoom(double zoom) {
+    SetToolMode(0);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     if (ViewState.SetZoom(zoom))
@@ -154,6 +161,7 @@ void TGlyphEditForm::ScrollTo(int64_t x, int64_t y) {
 }
 
 void TGlyphEditForm::FitGlyph() {
+    SetToolMode(0);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     const TGlyphSimpleData* s = Ops->Outline();
@@ -242,7 +250,9 @@ void TGlyphEditForm::Rebuild() {
     PixelGlyph.OriginX = int32_t(std::clamp<int64_t>(ox, -kPixelLimit / 2, kPixelLimit / 2));
     PixelGlyph.OriginY = int32_t(std::clamp<int64_t>(oy, -kPixelLimit / 2, kPixelLimit / 2));
     PixelGlyph.ClipRect = {-1, -1, w + 1, h + 1};
-    const TGlyphSimpleData* s = Ops->Outline();
+    // While a drag redraws as it moves, the moved copy is drawn; the
+    // document and the selection box stay as they are.
+    const TGlyphSimpleData* s = PreviewDrawn ? &PreviewOutline : Ops->Outline();
     // A glyph whose contours are all gone draws nothing and fails nothing.
     if (s && !s->points.empty() && PixelGlyph.AddOutline(*s) && PixelGlyph.BuildPolygons())
         FillAndStrokePolygons(buffer, PixelGlyph.Polygons(), kBlack, kSilver, WholeBuffer(buffer));
@@ -250,6 +260,8 @@ void TGlyphEditForm::Rebuild() {
     for (int32_t y = 0; y < h; ++y)
         std::memcpy(Cache.scanLine(y), buffer.Row(y), size_t(w) * 4);
 
+    if (PreviewDrawn)
+        return;
     std::vector<TPixelRect> rects;
     for (const uint16_t c : Ops->SelectedContours)
         if (c >= 1 && size_t(c) <= PixelGlyph.ContourRects.size())
@@ -263,8 +275,12 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
     const int w = Area->width(), h = Area->height();
     // Overlays invert what is under them, as the selection and markers always have.
     p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    // A drag's preview takes the place of the frame or of the markers' old places.
+    const TToolPreview::TKind preview = Machine->Preview().Kind;
+    const bool dragging = preview == TToolPreview::MoveBox || preview == TToolPreview::ScaleBox ||
+                          preview == TToolPreview::RotateQuad || preview == TToolPreview::SkewQuad;
     if (Contours) {
-        if (!Ops->SelectedContours.empty()) {
+        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != 11) {
             const TPixelRect r = ClampForDrawing(Selection, w, h);
             int64_t cx = 0, cy = 0;
             SelectionCentre(Selection, cx, cy);
@@ -272,6 +288,18 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
             p.setPen(QPen(Qt::black, 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+            if (Machine->HandleMode == 2) {
+                // Rotation arcs at the corners, skew bars at the edge middles.
+                p.setPen(QPen(Qt::black, 2));
+                p.drawArc(QRect(r.left - 8, r.top - 8, 10, 10), 90 * 16, 90 * 16);
+                p.drawArc(QRect(r.right - 2, r.top - 8, 10, 10), 0, 90 * 16);
+                p.drawArc(QRect(r.right - 2, r.bottom - 2, 10, 10), 270 * 16, 90 * 16);
+                p.drawArc(QRect(r.left - 8, r.bottom - 2, 10, 10), 180 * 16, 90 * 16);
+                p.drawLine(int(cx) - 3, r.top - 5, int(cx) + 3, r.top - 5);
+                p.drawLine(int(cx) - 3, r.bottom + 5, int(cx) + 3, r.bottom + 5);
+                p.drawLine(r.left - 5, int(cy) - 3, r.left - 5, int(cy) + 3);
+                p.drawLine(r.right + 5, int(cy) - 3, r.right + 5, int(cy) + 3);
+            } else {
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::black);
             const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
@@ -280,8 +308,9 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                                       {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
             for (const QPoint& at : handles)
                 p.drawRect(QRect(at, QSize(7, 7)));
+            }
         }
-    } else if (const TGlyphSimpleData* s = Ops->Outline()) {
+    } else if (const TGlyphSimpleData* s = PreviewDrawn ? &PreviewOutline : Ops->Outline()) {
         std::vector<TMarker> markers;
         for (size_t k = 0; k < s->points.size(); ++k) {
             const TPointD q = ViewState.FontToScreen(s->points[k].x, s->points[k].y);
@@ -331,6 +360,7 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                 p.drawLine(int(px), 0, int(px), h);
         }
     }
+    PaintOverlays(p);
 }
 
 void TGlyphEditForm::PaintTopRuler(QPainter& p) {
@@ -360,6 +390,10 @@ void TGlyphEditForm::PaintTopRuler(QPainter& p) {
             p.setPen(QColor(192, 192, 192));
             p.drawLine(x + 1, kRuler, x + 1, kRuler - 1 - len);
         }
+    }
+    if (LastMouse.x() >= 0 && LastMouse.x() <= w) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawLine(LastMouse.x(), 0, LastMouse.x(), kRuler - 1);
     }
     p.setPen(Qt::black);
     const QString units = QStringLiteral("units");
@@ -400,6 +434,10 @@ void TGlyphEditForm::PaintLeftRuler(QPainter& p) {
             p.drawLine(kRuler, y + 1, kRuler - 1 - len, y + 1);
         }
     }
+    if (LastMouse.y() >= 0 && LastMouse.y() <= h) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawLine(0, LastMouse.y(), kRuler - 1, LastMouse.y());
+    }
 }
 
 void TGlyphEditForm::ShowPointerPosition(QPoint inArea) {
@@ -415,8 +453,13 @@ void TGlyphEditForm::ShowPointerPosition(QPoint inArea) {
 bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && (watched == Area || watched == TopRuler || watched == LeftRuler)) {
         auto* move = static_cast<QMouseEvent*>(event);
-        ShowPointerPosition(Area->mapFrom(static_cast<QWidget*>(watched), move->position().toPoint()));
+        ShowPointerPosition(Area->mapFrom(this, static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())));
     }
+    if ((watched == Area || watched == TopRuler || watched == LeftRuler) &&
+        MouseEvent(static_cast<QWidget*>(watched), event))
+        return true;
+    if (watched == Area && DropEvent(event))
+        return true;
     if (watched == Area) {
         if (event->type() == QEvent::Resize) {
             // Resizing keeps the middle of the view where it was.

@@ -10,14 +10,23 @@
 #include <memory>
 
 #include "common/window_tag.h"
+#include "edit/contour_ops.h"
 #include "edit/outline_ops.h"
+#include "edit/tool_mode.h"
 #include "edit/view.h"
 #include "render/pixel_coordinates.h"
 #include "undo/undo_redo_repeat.h"
 
+class QDropEvent;
+class QMenu;
 class QScrollBar;
 
 namespace ovl {
+
+// The clipboard and drag format of whole contours (the contour block).
+inline constexpr const char* kContourClipboardFormat = "OVL Glyph Contours";
+// The samples strip's image control: the only source whose drops the editor takes.
+inline constexpr const char* kSamplesDragSource = "SamplesImagePresentation";
 
 class IEditorHost;
 class TFTfont;
@@ -59,12 +68,54 @@ public:
     // How many times the drawing was rebuilt (for tests and benchmarks).
     int64_t RebuildCount() const { return Rebuilds; }
     QWidget* EditingArea() const { return Area; }
+    QWidget* TopRulerWidget() const { return TopRuler; }
+    QWidget* LeftRulerWidget() const { return LeftRuler; }
+
+    // --- Interaction: the mouse's tool machine and the point and contour
+    // commands. Each command reports a refusal through Messages() and
+    // tells the host; without a selection it changes nothing.
+    TToolMachine& Tool() { return *Machine; }
+    TContourEditor& ContourCommands() { return *ContourOps; }
+    int ToolMode() const { return Machine->ToolMode(); }
+    // Enters a tool mode (1 the zoom tool, 0 idle); any drag ends.
+    void SetToolMode(int mode);
+    void DeleteContours();
+    void ChangeDirection();
+    void AddPoints();
+    void DeletePoints();
+    void SetCurve(bool onCurve);
+    // The New Contour tool: started from the menus, ended by Apply, Cancel or Escape.
+    void StartNewContour();
+    void ApplyNewContour();
+    void NewContourBack();
+    void CancelNewContour();
+    // The information messages of "P&roperties...".
+    void ShowProperties();
+    // The contour block of the selected contours (contour mode), empty without.
+    Bytes CopyContours() const;
+    // Deletes the selected contours as "Cut contours" (the caller has built
+    // its clipboard data first).
+    void CutContours();
+    // Appends the block's contours; a bad block changes nothing and gives
+    // the refusal (the caller decides whether to show it).
+    TEditResult PasteContours(ByteSpan block, const char* caption = "Paste contours");
+    // Whether the mode's commands have a subject.
+    bool AnyContourSelected() const { return Contours && !Ops->SelectedContours.empty(); }
+    bool AnyPointSelected() const { return !Contours && !Ops->SelectedPoints.empty(); }
+    // The mode's context menu (PopupMenu2 in contour mode, PopupMenu1 in
+    // point mode), opened at a point of the editing area.
+    void OpenContextMenu(QPoint inArea);
+    QMenu* PointMenu() const { return Popup1; }
+    QMenu* ContourMenu() const { return Popup2; }
+    // Where a drop comes from (QDropEvent::source(); tests hand in their own).
+    static QObject* (*DragSourceOf)(const QDropEvent* event);
 
 signals:
     void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,6 +127,27 @@ private:
     void PaintTopRuler(QPainter& p);
     void PaintLeftRuler(QPainter& p);
     void UpdateScrollBars();
+    void CreateMenus();
+    void UpdateMenus();
+    TToolScene Scene();
+    bool MouseEvent(QWidget* source, QEvent* event);
+    bool DropEvent(QEvent* event);
+    void TakeResult(const TToolResult& result, QPoint inArea);
+    void Report(const TEditResult& result);
+    void PaintOverlays(QPainter& p);
+    void UpdatePreviewCopy();
+
+    std::unique_ptr<TContourEditor> ContourOps;
+    std::unique_ptr<TToolMachine> Machine;
+    int LastToolMode = 0;
+    bool RulerDrag = false;      // a new guide is being pulled from a ruler
+    QPoint LastMouse{-1000, -1000};  // editing-area position of the last move (the New Contour rubber end)
+    // "Redraw while moving": the outline drawn in place of the document's.
+    bool PreviewDrawn = false;
+    TGlyphSimpleData PreviewOutline;
+    std::vector<TGlyphPoint> PreviewPoints;
+    QMenu* Popup1 = nullptr;
+    QMenu* Popup2 = nullptr;
 
     IEditorHost* Host;
     TFTfont& Font;

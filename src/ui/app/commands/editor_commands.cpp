@@ -31,14 +31,29 @@ TEditorCommands::TEditorCommands(ICommandHost& host, QObject* parent) : TCommand
     }
     At(ModeContour)->setChecked(true);
 
-    Later(ContoursNew, "ContoursNewItem", tr("&New..."), QString());
-    Later(ContoursChangeDirection, "ContoursChangeDirectionItem", tr("&Change Direction"),
-          tr("Change the direction of the selected contour(s)"));
+    const auto editorCommand = [this](TId id, const char* name, const QString& text, const QString& hint,
+                                      void (TGlyphEditForm::*run)()) {
+        Make(id, name, text, hint, [this, run] {
+            if (TGlyphEditForm* e = ActiveEditor())
+                (e->*run)();
+        });
+    };
+    editorCommand(ContoursNew, "ContoursNewItem", tr("&New..."), QString(), &TGlyphEditForm::StartNewContour);
+    editorCommand(ContoursChangeDirection, "ContoursChangeDirectionItem", tr("&Change Direction"),
+                  tr("Change the direction of the selected contour(s)"), &TGlyphEditForm::ChangeDirection);
     Later(ContoursImportImage, "ContoursImportImageItem", tr("&Import Image..."), QString());
-    Later(PointsAdd, "PointsAddItem", tr("&Add"), tr("Add Points between selected Points"));
-    Later(PointsDelete, "PointsDeleteItem", tr("&Delete"), tr("Delete selected Points"));
-    Later(PointsOnCurve, "PointsOnCurveItem", tr("&On Curve"), tr("Set selected Points On Curve"));
-    Later(PointsOffCurve, "PointsOffCurveItem", tr("O&ff Curve"), tr("Set selected Points Off Curve"));
+    editorCommand(PointsAdd, "PointsAddItem", tr("&Add"), tr("Add Points between selected Points"),
+                  &TGlyphEditForm::AddPoints);
+    editorCommand(PointsDelete, "PointsDeleteItem", tr("&Delete"), tr("Delete selected Points"),
+                  &TGlyphEditForm::DeletePoints);
+    Make(PointsOnCurve, "PointsOnCurveItem", tr("&On Curve"), tr("Set selected Points On Curve"), [this] {
+        if (TGlyphEditForm* e = ActiveEditor())
+            e->SetCurve(true);
+    });
+    Make(PointsOffCurve, "PointsOffCurveItem", tr("O&ff Curve"), tr("Set selected Points Off Curve"), [this] {
+        if (TGlyphEditForm* e = ActiveEditor())
+            e->SetCurve(false);
+    });
 
     // The drawing controls act on a glyph editor; they stay disabled until one is active.
     const auto control = [this](TId id, const char* name, const char* text, const char* hint, bool checkable,
@@ -66,9 +81,12 @@ void TEditorCommands::DrawingControl(TId id) {
     TGlyphEditForm* e = ActiveEditor();
     switch (id) {
     case ZoomIn:
-        At(ZoomIn)->setChecked(false);
+        // The zoom tool: the next click (or rectangle) in the editor zooms in;
+        // the button comes up again after it.
         if (e)
-            e->SetZoom(e->Zoom() * 2);
+            e->SetToolMode(At(ZoomIn)->isChecked() ? 1 : 0);
+        else
+            At(ZoomIn)->setChecked(false);
         break;
     case ZoomOut:
         if (e)
@@ -186,9 +204,8 @@ TvrcExtendedSpinEdit* TEditorCommands::CreateZoomField(QWidget* parent) {
 }
 
 void TEditorCommands::UpdateState() {
-    At(ContoursNew)->setEnabled(false);
-    // The point and contour commands come with the editor's interaction.
-    EnableAll({ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve},
+    EnableAll({ContoursNew, ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve,
+               PointsOffCurve},
               false);
     const std::initializer_list<int> drawing = {ModeContour, ModePoint, ZoomIn,        ZoomOut,
                                                 Center,      ShowGrid,  SnapToGrid,    ShowBearings,
@@ -205,6 +222,10 @@ void TEditorCommands::UpdateState() {
         return;
     }
     EnableAll(drawing, true);
+    At(ContoursNew)->setEnabled(e->ContourMode());
+    At(ContoursChangeDirection)->setEnabled(e->AnyContourSelected());
+    EnableAll({PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve}, e->AnyPointSelected());
+    At(ZoomIn)->setChecked(e->ToolMode() == 1 || e->ToolMode() == 2);
     At(ModeContour)->setChecked(e->ContourMode());
     At(ModePoint)->setChecked(!e->ContourMode());
     At(ToolContour)->setChecked(e->ContourMode());

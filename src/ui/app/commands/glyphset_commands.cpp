@@ -55,8 +55,12 @@ TGlyphSetCommands::TGlyphSetCommands(ICommandHost& host, QObject* parent) : TCom
     // glyph commands so that there is one action per command.
     Make(Add, "GlyphAddItem", tr("&Add..."), QString(), [this] { GlyphAddItemClick(); });
     Make(Properties, "GlyphPropertiesItem", tr("&Properties..."), QString(), [this] { GlyphPropertiesItemClick(); });
-    Make(ContoursDelete, "ContoursDeleteItem", tr("&Delete"), tr("Delete selected Contour(s)"),
-         [this] { GlyphDeleteItemClick(); });
+    Make(ContoursDelete, "ContoursDeleteItem", tr("&Delete"), tr("Delete selected Contour(s)"), [this] {
+        if (TGlyphEditForm* e = Target.Editor.data())
+            e->DeleteContours();
+        else
+            GlyphDeleteItemClick();
+    });
     // Paste follows what the clipboard holds, whoever changed it.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdatePasteCommand(); });
 }
@@ -70,8 +74,8 @@ void TGlyphSetCommands::UpdateState() {
     if (TGlyphEditForm* editor = Target.Editor.data()) {
         // A glyph editor works on contours, not on the glyph set.
         EnableAll({Delete, Clear, Insert}, false);
-        const bool contours = editor->ContourMode() && !editor->Outline().SelectedContours.empty();
-        EnableAll({Cut, Copy, ContoursDelete}, contours);
+        EnableAll({Cut, Copy, ContoursDelete}, editor->AnyContourSelected());
+        At(Paste)->setEnabled(ClipboardHasContoursOrImage());
         return;
     }
     TMDIChild* overview = Target.OverviewActive ? Target.Overview.data() : nullptr;
@@ -92,9 +96,15 @@ bool TGlyphSetCommands::ClipboardHasGlyphs() {
     return data && data->hasFormat(QString::fromLatin1(kGlyphSelectionFormat));
 }
 
+bool TGlyphSetCommands::ClipboardHasContoursOrImage() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && (data->hasFormat(QString::fromLatin1(kContourClipboardFormat)) || data->hasImage());
+}
+
 void TGlyphSetCommands::UpdatePasteCommand() {
-    // Glyph editors (the contour format and bitmaps) get their own rule when they exist.
-    if (Target.Window && Target.OverviewActive)
+    if (Target.Editor)
+        At(Paste)->setEnabled(ClipboardHasContoursOrImage());
+    else if (Target.Window && Target.OverviewActive)
         At(Paste)->setEnabled(ClipboardHasGlyphs());
 }
 
@@ -114,7 +124,28 @@ void TGlyphSetCommands::AfterGlyphCommand(TMDIChild* overview, bool changed) {
     Host.UpdateMenuItems();
 }
 
+namespace {
+
+// The selected contours of an editor as clipboard data; null without any.
+QMimeData* ContourData(const TGlyphEditForm& editor) {
+    const Bytes block = editor.CopyContours();
+    if (block.empty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kContourClipboardFormat),
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    return data;
+}
+
+}  // namespace
+
 void TGlyphSetCommands::EditCopy() {
+    if (TGlyphEditForm* e = Target.Editor.data()) {
+        if (QMimeData* data = ContourData(*e))
+            QApplication::clipboard()->setMimeData(data);
+        Host.UpdateMenuItems();
+        return;
+    }
     TMDIChild* o = ActiveOverview();
     if (!o)
         return;
@@ -129,6 +160,16 @@ void TGlyphSetCommands::EditCopy() {
 }
 
 void TGlyphSetCommands::EditCut() {
+    if (TGlyphEditForm* e = Target.Editor.data()) {
+        // The clipboard data first: the contours go only once they are posted.
+        QMimeData* data = ContourData(*e);
+        if (!data)
+            return;
+        QApplication::clipboard()->setMimeData(data);
+        e->CutContours();
+        Host.UpdateMenuItems();
+        return;
+    }
     TMDIChild* o = ActiveOverview();
     if (!o || !ConfirmCloseGlyphEditors())
         return;
@@ -139,6 +180,28 @@ void TGlyphSetCommands::EditCut() {
 }
 
 void TGlyphSetCommands::EditPaste() {
+    if (TGlyphEditForm* e = Target.Editor.data()) {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        if (!data)
+            return;
+        const QString format = QString::fromLatin1(kContourClipboardFormat);
+        if (data->hasFormat(format)) {
+            // Any program can put bytes under this name: the block is checked
+            // whole before anything changes.
+            const QByteArray bytes = data->data(format);
+            const TEditResult r = e->PasteContours(
+                ByteSpan(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+            if (r.Status == TEditStatus::Refused)
+                Messages().Warning(QString::fromStdString(r.Message));
+        } else if (data->hasImage()) {
+            if (TraceClipboardBitmap)
+                TraceClipboardBitmap(e, qvariant_cast<QImage>(data->imageData()));
+            else
+                Messages().Info(QStringLiteral("Pasting an image is not available in this version of Ovalin yet."));
+        }
+        Host.UpdateMenuItems();
+        return;
+    }
     TMDIChild* o = ActiveOverview();
     if (!o || !ConfirmCloseGlyphEditors())
         return;

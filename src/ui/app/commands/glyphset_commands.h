@@ -2,6 +2,10 @@
 // (Cut, Copy, Paste), Insert, Delete, Clear, Add and the selection.
 #pragma once
 
+#include <QImage>
+
+#include <functional>
+
 #include "app/commands/command_group.h"
 
 namespace ovl {
@@ -37,6 +41,11 @@ public:
     void PopupAboutToShow(TMDIChild* overview);
     // True when the clipboard holds a glyph selection block.
     static bool ClipboardHasGlyphs();
+    // Whether the clipboard holds what a glyph editor pastes: contours or an image.
+    static bool ClipboardHasContoursOrImage();
+    // Turns a pasted image into contours of the editor's glyph; empty until
+    // image tracing is there (Paste then says so).
+    std::function<void(TGlyphEditForm* editor, const QImage& image)> TraceClipboardBitmap;
 
     void EditCut();
     void EditCopy();
