@@ -225,10 +225,10 @@ TFigures Measure(TFTfont& font, int glyph) {
         allPoints.push_back(uint16_t(p));
     auto rebuilt = [&] { (void)editor.AreaImage(); };
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"move contours", [&] { ops.MoveContours(0.5, -0.25, all); }},
-        {"scale contours", [&] { ops.ScaleContours(0.999, 1.001, 0, 0, all); }},
-        {"rotate contours", [&] { ops.RotateContours(0.001, 0, 0, all); }},
-        {"skew contours", [&] { ops.SkewContours(0.001, 0, 0, 0, all); }},
+        {"move contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Move contours"); ops.MoveContours(0.5, -0.25, all); }},
+        {"scale contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Stretch contours"); ops.ScaleContours(0.999, 1.001, 0, 0, all); }},
+        {"rotate contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Rotate contours"); ops.RotateContours(0.001, 0, 0, all); }},
+        {"skew contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Skew contours"); ops.SkewContours(0.001, 0, 0, 0, all); }},
     };
     for (const auto& [name, apply] : cases) {
         std::vector<double> a, u, r;
@@ -242,6 +242,7 @@ TFigures Measure(TFTfont& font, int glyph) {
         f.ops.push_back({"  redo", bench::Median(r)});
     }
     f.movePoints = Median20([&] {
+        TUndoUpdateScope l(editor.UndoOption(), "Change points");
         ops.MovePoints(0.25, 0.5, allPoints);
         rebuilt();
     });

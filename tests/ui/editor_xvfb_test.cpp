@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "editor/glyph_edit_form.h"
 #include "editor/transform_window.h"
@@ -126,7 +127,7 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
 
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     QAction* redo = FindCommand(*Form, QStringLiteral("EditRedoItem"));
-    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Scale contours"));
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Stretch contours"));
     undo->trigger();
     undo->trigger();
     EXPECT_FALSE(undo->isEnabled());
@@ -149,8 +150,20 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     EXPECT_EQ(FreeTypeErrors(edited), QStringList{});
     const std::map<int, QString> before = UnscaledOutlines(original), after = UnscaledOutlines(edited);
     ASSERT_EQ(before.size(), after.size());
+    // Composites built on "g" (gbreve, gcommaaccent, ...) change with it.
+    const TFTglyf& glyf = *o->Document()->Glyf;
+    std::set<int> usesG{g};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int k = 1; k <= glyf.Count(); ++k)
+            if (const TGlyphCompositeData* c = glyf.Composite(k); c && !usesG.count(k))
+                for (const TGlyphComponent& part : c->components)
+                    if (usesG.count(int(part.glyphIndex) + 1) && usesG.insert(k).second)
+                        grew = true;
+    }
+    ASSERT_GT(usesG.size(), 1u);
     for (const auto& [id, line] : before)
-        if (id != g - 1)
+        if (!usesG.count(id + 1))
             ASSERT_EQ(after.at(id), line) << "glyph " << id;
     // "g": every point moved as the quarter turn clockwise at half size
     // moves it, up to rounding to whole units (compared relative to the

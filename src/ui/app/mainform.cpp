@@ -73,6 +73,9 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
     EditorCmds->SetEditorHost(this);
     ViewCmds->SetGridOwner(EditorCmds);
+    GlyphSetCmds->TraceClipboardBitmap = [this](TGlyphEditForm* editor, const QMimeData* data) {
+        return EditorCmds->PasteBitmap(editor, data);
+    };
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
 
     CreateMenus();

@@ -29,6 +29,7 @@ inline constexpr const char* kContourClipboardFormat = "OVL Glyph Contours";
 inline constexpr const char* kSamplesDragSource = "SamplesImagePresentation";
 
 class IEditorHost;
+class TContourList;
 class TFTfont;
 
 class TGlyphEditForm : public QWidget {
@@ -99,6 +100,9 @@ public:
     // Appends the block's contours; a bad block changes nothing and gives
     // the refusal (the caller decides whether to show it).
     TEditResult PasteContours(ByteSpan block, const char* caption = "Paste contours");
+    // Appends traced contours as one "Add converted bitmap" level; a refusal
+    // (limits, editing square) is shown and changes nothing.
+    void AddConvertedContours(const TContourList& contours);
     // Whether the mode's commands have a subject.
     bool AnyContourSelected() const { return Contours && !Ops->SelectedContours.empty(); }
     bool AnyPointSelected() const { return !Contours && !Ops->SelectedPoints.empty(); }

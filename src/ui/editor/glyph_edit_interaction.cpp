@@ -568,4 +568,19 @@ TEditResult TGlyphEditForm::PasteContours(ByteSpan block, const char* caption) {
     return r;
 }
 
+void TGlyphEditForm::AddConvertedContours(const TContourList& contours) {
+    if (Machine->ToolMode() != 0)
+        SetToolMode(0);
+    const TEditResult r = ContourOps->AddConvertedContours(contours);
+    if (r.Status == TEditStatus::Refused) {
+        Messages().Warning(QString::fromStdString(r.Message));
+        return;
+    }
+    if (r.Changed()) {
+        Machine->HandleMode = 1;
+        if (Host)
+            Host->EditorChanged(this);
+    }
+}
+
 }  // namespace ovl

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include "editor/composite_editor.h"
 #include "editor/empty_glyph_form.h"
@@ -13,6 +14,7 @@
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
+#include "trace/generate_contours.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl {
@@ -41,7 +43,8 @@ TEditorCommands::TEditorCommands(ICommandHost& host, QObject* parent) : TCommand
     editorCommand(ContoursNew, "ContoursNewItem", tr("&New..."), QString(), &TGlyphEditForm::StartNewContour);
     editorCommand(ContoursChangeDirection, "ContoursChangeDirectionItem", tr("&Change Direction"),
                   tr("Change the direction of the selected contour(s)"), &TGlyphEditForm::ChangeDirection);
-    Later(ContoursImportImage, "ContoursImportImageItem", tr("&Import Image..."), QString());
+    Make(ContoursImportImage, "ContoursImportImageItem", tr("&Import Image..."), QString(),
+         [this] { ContoursImportImageItemClick(); });
     editorCommand(PointsAdd, "PointsAddItem", tr("&Add"), tr("Add Points between selected Points"),
                   &TGlyphEditForm::AddPoints);
     editorCommand(PointsDelete, "PointsDeleteItem", tr("&Delete"), tr("Delete selected Points"),
@@ -203,6 +206,28 @@ TvrcExtendedSpinEdit* TEditorCommands::CreateZoomField(QWidget* parent) {
     return Zoom;
 }
 
+void TEditorCommands::ContoursImportImageItemClick() {
+    TGlyphEditForm* e = ActiveEditor();
+    if (!e)
+        return;
+    RunImportImage(Host.DialogParent(), Deliverer(e));
+}
+
+bool TEditorCommands::PasteBitmap(TGlyphEditForm* editor, const QMimeData* data) {
+    return editor && TraceClipboardBitmap(Host.DialogParent(), data, Deliverer(editor));
+}
+
+std::function<void(const TContourList&)> TEditorCommands::Deliverer(TGlyphEditForm* editor) {
+    // The editor may close while the image is traced: it then gets nothing.
+    QPointer<TGlyphEditForm> target(editor);
+    return [this, target](const TContourList& contours) {
+        if (!target)
+            return;
+        target->AddConvertedContours(contours);
+        Host.UpdateMenuItems();
+    };
+}
+
 void TEditorCommands::UpdateState() {
     EnableAll({ContoursNew, ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve,
                PointsOffCurve},
@@ -222,6 +247,7 @@ void TEditorCommands::UpdateState() {
         return;
     }
     EnableAll(drawing, true);
+    At(ContoursImportImage)->setEnabled(true);
     At(ContoursNew)->setEnabled(e->ContourMode());
     At(ContoursChangeDirection)->setEnabled(e->AnyContourSelected());
     EnableAll({PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve}, e->AnyPointSelected());

@@ -6,11 +6,16 @@
 
 #include <QList>
 
+#include <functional>
+
 #include "app/commands/command_group.h"
+
+class QMimeData;
 
 namespace ovl {
 
 class IEditorHost;
+class TContourList;
 class TvrcExtendedSpinEdit;
 
 class TEditorCommands : public TCommandGroup {
@@ -64,10 +69,18 @@ public:
     // Grid spacing of every editor; negative: hidden.
     int GridDistance = -50;
 
+    // Contours > "&Import Image...": the dialog, the trace, the contours
+    // added to the active editor as one level.
+    void ContoursImportImageItemClick();
+    // Paste of an image into an editor: traced with the paste settings;
+    // false when the data holds no image.
+    bool PasteBitmap(TGlyphEditForm* editor, const QMimeData* data);
+
 private:
     void DrawingControl(TId id);
     void OpenCompositeEditor(TMDIChild* overview, int glyphNumber);
     TGlyphEditForm* ActiveEditor() const { return Target.Editor; }
+    std::function<void(const TContourList&)> Deliverer(TGlyphEditForm* editor);
     IEditorHost* EditorHost = nullptr;
     TvrcExtendedSpinEdit* Zoom = nullptr;
     QAction* ZoomAction = nullptr;

@@ -195,7 +195,7 @@ void TGlyphSetCommands::EditPaste() {
                 Messages().Warning(QString::fromStdString(r.Message));
         } else if (data->hasImage()) {
             if (TraceClipboardBitmap)
-                TraceClipboardBitmap(e, qvariant_cast<QImage>(data->imageData()));
+                TraceClipboardBitmap(e, data);
             else
                 Messages().Info(QStringLiteral("Pasting an image is not available in this version of Ovalin yet."));
         }

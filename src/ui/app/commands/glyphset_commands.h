@@ -45,7 +45,8 @@ public:
     static bool ClipboardHasContoursOrImage();
     // Turns a pasted image into contours of the editor's glyph; empty until
     // image tracing is there (Paste then says so).
-    std::function<void(TGlyphEditForm* editor, const QImage& image)> TraceClipboardBitmap;
+    // Traces a pasted image into the editor; false when the data holds none.
+    std::function<bool(TGlyphEditForm* editor, const QMimeData* data)> TraceClipboardBitmap;
 
     void EditCut();
     void EditCopy();
