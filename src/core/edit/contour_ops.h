@@ -24,14 +24,15 @@
 #include "edit/outline_ops.h"
 #include "font/binary.h"
 #include "font/glyf.h"
+#include "trace/tracer.h"
 #include "undo/undo_redo_repeat.h"
 
 namespace ovl {
 
 class TContourList;
 
-inline constexpr int kMaxGlyphContours = 32767;
-inline constexpr int kMaxGlyphPoints = 65535;
+// kMaxGlyphContours and kMaxGlyphPoints (the 16-bit end points) come with
+// the tracer, which checks its results against them too.
 inline constexpr const char* kTooManyContoursOrPoints =
     "A glyph can hold at most 32767 contours and 65535 points. Nothing was changed.";
 

@@ -2,11 +2,12 @@
 // (Cut, Copy, Paste), Insert, Delete, Clear, Add and the selection.
 #pragma once
 
-#include <QImage>
 
 #include <functional>
 
 #include "app/commands/command_group.h"
+
+class QMimeData;
 
 namespace ovl {
 
