@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "font/datatypes.h"
 #include "font/font.h"
@@ -69,7 +71,7 @@ int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
     printer.UsePdf(pdf, ovl::TOVLPrinter::kPdfDpi);
 
     QElapsedTimer timer;
-    double maxGapMs = 0;
+    double maxGapMs = 0, gapAtMs = 0;
     int failures = 0;
     bool ok = false;
     timer.start();
@@ -81,8 +83,10 @@ int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
         QTimer tick;
         tick.setInterval(5);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            if (gap.isValid())
-                maxGapMs = std::max(maxGapMs, gap.nsecsElapsed() / 1e6);
+            if (gap.isValid() && gap.nsecsElapsed() / 1e6 > maxGapMs) {
+                maxGapMs = gap.nsecsElapsed() / 1e6;
+                gapAtMs = timer.nsecsElapsed() / 1e6;
+            }
             gap.start();
         });
         tick.start();
@@ -90,6 +94,36 @@ int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
         tick.stop();
         failures = boxes.Texts().isEmpty() ? 0 : -1;
         ovl::SetModalDialogs(nullptr);
+    } else if (mode == QStringLiteral("steps")) {
+        // Where the time of one job goes: the longest calls of each kind.
+        ovl::TPrintJob job(font, false, kPointSize, fontPath, printer);
+        QElapsedTimer t;
+        t.start();
+        ok = job.Begin();
+        const double begin = t.nsecsElapsed() / 1e6;
+        double longest = 0;
+        int at = 0, page = 1;
+        std::vector<std::pair<double, int>> glyphs;  // one glyph at a time
+        for (bool more = ok; more;) {
+            t.restart();
+            more = job.Step(1);
+            const double d = t.nsecsElapsed() / 1e6;
+            glyphs.emplace_back(d, job.Done());
+            if (d > longest) {
+                longest = d;
+                at = job.Done();
+                page = job.Page();
+            }
+        }
+        std::sort(glyphs.rbegin(), glyphs.rend());
+        for (size_t k = 0; k < std::min<size_t>(8, glyphs.size()); ++k)
+            std::fprintf(stderr, "  glyph %d (%s): %.1f ms\n", glyphs[k].second,
+                         ovl::PrintGlyphName(font, glyphs[k].second).c_str(), glyphs[k].first);
+        t.restart();
+        ok = ok && job.Finish() == ovl::TPrintJob::TOutcome::Printed;
+        std::fprintf(stderr, "begin %.1f ms, longest slice %.1f ms (to glyph %d, page %d), finish %.1f ms\n", begin,
+                     longest, at, page, t.nsecsElapsed() / 1e6);
+        maxGapMs = std::max({begin, longest, t.nsecsElapsed() / 1e6});
     } else {
         ovl::TPrintJob job(font, false, kPointSize, fontPath, printer);
         QRawFont raw;
@@ -113,6 +147,8 @@ int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("%s %.0f %lld %ld %.1f %d %d\n", qPrintable(mode), ms, (long long)QFileInfo(pdf).size(), PeakKb(),
                 maxGapMs, ok ? 1 : 0, failures);
+    if (maxGapMs > 0)
+        std::fprintf(stderr, "longest gap %.1f ms, ending %.0f ms after the start of %.0f ms\n", maxGapMs, gapAtMs, ms);
     if (!boxes.Texts().isEmpty())
         std::fprintf(stderr, "messages: %s\n", qPrintable(boxes.Texts().join(QStringLiteral("; "))));
     return ok ? 0 : 1;
