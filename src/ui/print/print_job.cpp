@@ -33,6 +33,14 @@ namespace {
 
 int Round(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
+// One device pixel wide. Cosmetic, so that PDF output strokes natively
+// instead of filling a computed outline of every stroke.
+QPen BlackPen() {
+    QPen pen(Qt::black, 1);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 QFont SheetFont(double points) {
     QFont f(QStringLiteral("Times New Roman"));
     f.setPointSizeF(points);
@@ -105,7 +113,7 @@ bool TPrintJob::Begin() {
     Painter.drawLine(-200, -200, -190, -190);
     Painter.drawText(-180, -180, QStringLiteral("."));
 
-    Painter.setPen(QPen(Qt::black, 1));
+    Painter.setPen(BlackPen());
     Painter.setBrush(Qt::white);
     HeaderFont = SheetFont(12);
     CaptionFont = SheetFont(Layout.CaptionPt);
@@ -132,7 +140,7 @@ void TPrintJob::DrawCell(int i) {
     if (place.Page != CurrentPage) {
         Printer.Printer().newPage();
         Painter.setBrush(Qt::white);
-        Painter.setPen(QPen(Qt::black, 1));
+        Painter.setPen(BlackPen());
         ++CurrentPage;
         DrawHeader(TextHeight12);
         PageTop = place.RowY;
