@@ -224,6 +224,17 @@ TEST_F(Printing, GlyphLargerThanThePageIsNotPrinted) {
     EXPECT_FALSE(QFile::exists(Pdf));
 }
 
+TEST_F(Printing, UnwritablePdfPathIsNamed) {
+    const QString pdf = Dir.filePath(QStringLiteral("missing/folder/sheets.pdf"));
+    ThePrinter().UsePdf(pdf, 300);
+    Modal.Queue([](QDialog& d) { return RunProgressWindow(d); });
+    EXPECT_FALSE(PrintGlyphs(Doc, FontPath, false, 24, Form.get()));
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_TRUE(Boxes.Texts()[0].startsWith(QStringLiteral("Cannot write the PDF file ") + pdf))
+        << Boxes.Texts()[0].toStdString();
+    EXPECT_FALSE(ThePrinter().Busy());
+}
+
 // File > Print: the dialog's counts and texts follow the point size; with
 // PDF output and no file, OK asks for one named after the font.
 TEST_F(Printing, PrintCommandAsksForThePdfFile) {
@@ -292,6 +303,7 @@ TEST_F(RealXPrint, Screenshots) {
                 return;
             grabbed = true;
             QTest::qWaitForWindowExposed(&form);
+            form.ShowProgress();
             EXPECT_TRUE(SaveScreenshot(&form, QStringLiteral("printing")));
             form.BitBtn1Click();
         });

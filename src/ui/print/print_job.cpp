@@ -301,15 +301,22 @@ void TFormPrintAbort::PrintPages() {
         return;
     }
     ShowProgress();
+    emit Progressed();
     // One slice per turn of the event loop: paints, input and Cancel come
     // in between.
     auto* slices = new QTimer(this);
     slices->setInterval(0);
     connect(slices, &QTimer::timeout, this, [this, slices] {
-        if (PrintJob->Step())
-            return ShowProgress();
+        const int page = PrintJob->Page();
+        if (PrintJob->Step()) {
+            if (PrintJob->Page() != page || LastShown.elapsed() >= 50)
+                ShowProgress();
+            emit Progressed();
+            return;
+        }
         slices->stop();
         ShowProgress();
+        emit Progressed();
         const bool printed = PrintJob->Finish() == TPrintJob::TOutcome::Printed;
         done(printed ? QDialog::Accepted : QDialog::Rejected);
     });
@@ -319,7 +326,7 @@ void TFormPrintAbort::PrintPages() {
 void TFormPrintAbort::ShowProgress() {
     GlyphLabel->setText(PrintJob->GlyphText());
     PageLabel->setText(PrintJob->PageText());
-    emit Progressed();
+    LastShown.start();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPainter>
 #include <QString>
@@ -114,6 +115,10 @@ public:
 
     // Cancel: the current slice ends, then the job is aborted.
     void BitBtn1Click();
+    // Brings "Page number:" and "Printing glyph:" up to date now. Between
+    // slices they follow at most 20 times a second: repainting the window
+    // after every ten glyphs would cost more than drawing them.
+    void ShowProgress();
     void reject() override { BitBtn1Click(); }
 
 signals:
@@ -126,8 +131,6 @@ protected:
 private:
     void Timer1Timer();
     void PrintPages();
-    void Slice();
-    void ShowProgress();
 
     std::unique_ptr<TPrintJob> PrintJob;
     QLabel* PageLabel = nullptr;
@@ -135,6 +138,7 @@ private:
     QPushButton* BitBtn1 = nullptr;
     QTimer* Timer1 = nullptr;
     bool Started = false;
+    QElapsedTimer LastShown;
 };
 
 // Prints the font's glyphs (or its selected glyphs) at pointSize on the
