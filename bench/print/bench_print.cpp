@@ -197,8 +197,7 @@ int main(int argc, char** argv) {
             t[k] = f[1].toDouble();
             size[k] = f[2].toDouble();
             std::printf("%-28s %-9s %10s %12s %10s %8s\n", qPrintable(QFileInfo(font).fileName()), mode,
-                        qPrintable(f[1]), qPrintable(f[2]), qPrintable(f[3]),
-                        k == 0 ? qPrintable(f[4]) : "-");
+                        qPrintable(f[1]), qPrintable(f[2]), qPrintable(f[3]), k == 0 ? qPrintable(f[4]) : "-");
             ++k;
         }
         std::printf("%-28s ratio     time %.2fx  size %.2fx\n", qPrintable(QFileInfo(font).fileName()), t[0] / t[1],

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -77,9 +77,7 @@ protected:
                 return g;
         return 0;
     }
-    TPrintPage Page() const {
-        return {ThePrinter().Dpi(), ThePrinter().PageWidth(), ThePrinter().PageHeight()};
-    }
+    TPrintPage Page() const { return {ThePrinter().Dpi(), ThePrinter().PageWidth(), ThePrinter().PageHeight()}; }
 
     QString FontPath, Pdf;
     TFTfont* Doc = nullptr;
@@ -119,11 +117,11 @@ TEST_F(Printing, ThirtySelectedGlyphsIntoPdf) {
 
     // Page 1 at the printer's resolution, no smoothing: device pixels.
     const QString png = Dir.filePath(QStringLiteral("page"));
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
-                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                     QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
-                                     QStringLiteral("no"), QStringLiteral("-gray"), QStringLiteral("-png"),
-                                     QStringLiteral("-singlefile"), Pdf, png});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-aa"), QStringLiteral("no"),
+             QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-gray"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), Pdf, png});
     const QImage image(png + QStringLiteral(".png"));
     ASSERT_FALSE(image.isNull());
     QPrinter& printer = ThePrinter().Printer();
@@ -245,7 +243,8 @@ TEST_F(Printing, PrintCommandAsksForThePdfFile) {
     Modal.Queue([&](QDialog& d) {
         auto& dlg = dynamic_cast<TPrintingDlg&>(d);
         EXPECT_TRUE(dlg.SelectionBox()->isChecked());
-        EXPECT_EQ(dlg.MessageLabel()->text(), QString::fromStdString(LayoutMessages(ComputePrintLayout(Page(), 24, 3)).Message));
+        EXPECT_EQ(dlg.MessageLabel()->text(),
+                  QString::fromStdString(LayoutMessages(ComputePrintLayout(Page(), 24, 3)).Message));
         EXPECT_EQ(dlg.TotalLabel()->text(), QStringLiteral("1 page with 3 glyphs."));
         EXPECT_FALSE(dlg.RowsField()->statusTip().isEmpty());
         // Two cells a line: the size follows.
@@ -273,7 +272,8 @@ TEST_F(Printing, PrintCommandAsksForThePdfFile) {
     EXPECT_EQ(QFileInfo(Dialogs.Requests()[0].Start).fileName(), QStringLiteral("DejaVuSans.pdf"));
     EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PdfInfo(chosen, QStringLiteral("Pages")), QStringLiteral("1"));
-    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {chosen, QStringLiteral("-")}).contains(QStringLiteral("pointsize:30")));
+    EXPECT_TRUE(
+        RunTool(QStringLiteral("pdftotext"), {chosen, QStringLiteral("-")}).contains(QStringLiteral("pointsize:30")));
 }
 
 // Pictures of both windows on a real X display (the ui_xvfb_windows test).

@@ -26,13 +26,13 @@ inline constexpr double kMaxPrintPointSize = 2048;
 
 struct TPrintLayout {
     double PointSize = 0;
-    int CaptionPt = 0;     // point size of the cell captions
-    double Cell = 0;       // glyph size handed to glyph drawing
-    int S = 0;             // side of a cell's glyph square
-    int TextH = 0;         // height of a caption row
-    int HeaderH = 0;       // height reserved for the page header
-    int Across = 0;        // cells side by side on one line
-    int Down = 0;          // lines of cells on one page
+    int CaptionPt = 0;  // point size of the cell captions
+    double Cell = 0;    // glyph size handed to glyph drawing
+    int S = 0;          // side of a cell's glyph square
+    int TextH = 0;      // height of a caption row
+    int HeaderH = 0;    // height reserved for the page header
+    int Across = 0;     // cells side by side on one line
+    int Down = 0;       // lines of cells on one page
     int PerPage = 0;
     int Pages = 0;
     int Count = 0;

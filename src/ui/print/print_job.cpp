@@ -49,8 +49,7 @@ QFont SheetFont(double points) {
 
 }  // namespace
 
-TPrintJob::TPrintJob(const TFTfont& font, bool selection, double pointSize, const QString& path,
-                     TOVLPrinter& printer)
+TPrintJob::TPrintJob(const TFTfont& font, bool selection, double pointSize, const QString& path, TOVLPrinter& printer)
     : Font(font), Printer(printer), Selection(selection), PointSize(pointSize), Path(path) {}
 
 TPrintJob::~TPrintJob() {
@@ -359,12 +358,8 @@ bool PrintGlyphs(const TFTfont* font, const QString& path, bool selection, doubl
                                 .arg(job.Failures())
                                 .arg(QString::fromLatin1(Plural(job.Failures()))));
         return true;
-    case TPrintJob::TOutcome::Failed:
-        Messages().Error(job.Error());
-        return false;
-    default:
-        Messages().Info(QStringLiteral("Print job aborted."));
-        return false;
+    case TPrintJob::TOutcome::Failed: Messages().Error(job.Error()); return false;
+    default: Messages().Info(QStringLiteral("Print job aborted.")); return false;
     }
 }
 

@@ -39,7 +39,8 @@ public:
     // round(2 * cell) / 2 + originY and x = 0 on column originX, within clip;
     // false when it cannot. The default is the font's own outlines through
     // the rasteriser; the benchmark puts a reference in its place.
-    using TGlyphPainter = std::function<bool(QPainter&, int g, double cell, int originY, int originX, const QRect& clip)>;
+    using TGlyphPainter =
+        std::function<bool(QPainter&, int g, double cell, int originY, int originX, const QRect& clip)>;
     void SetGlyphPainter(TGlyphPainter painter) { GlyphPainter = std::move(painter); }
 
     // Opens the output and draws the first header; false (with Error() set)
@@ -104,8 +105,8 @@ private:
 class TFormPrintAbort : public QDialog {
     Q_OBJECT
 public:
-    TFormPrintAbort(const TFTfont& font, bool selection, double pointSize, const QString& path,
-                    TOVLPrinter& printer, QWidget* parent = nullptr);
+    TFormPrintAbort(const TFTfont& font, bool selection, double pointSize, const QString& path, TOVLPrinter& printer,
+                    QWidget* parent = nullptr);
     ~TFormPrintAbort() override;
 
     TPrintJob& Job() { return *PrintJob; }
@@ -145,7 +146,6 @@ private:
 // program's printer, with the progress window; tells the user when the
 // printer is busy, the job was cancelled, or glyphs could not be drawn.
 // True when the sheets were printed.
-bool PrintGlyphs(const TFTfont* font, const QString& path, bool selection, double pointSize,
-                 QWidget* parent = nullptr);
+bool PrintGlyphs(const TFTfont* font, const QString& path, bool selection, double pointSize, QWidget* parent = nullptr);
 
 }  // namespace ovl

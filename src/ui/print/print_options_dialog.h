@@ -73,8 +73,8 @@ private:
 class TPointSizeEdit : public QAbstractSpinBox {
     Q_OBJECT
 public:
-    using QAbstractSpinBox::QAbstractSpinBox;
     using QAbstractSpinBox::lineEdit;
+    using QAbstractSpinBox::QAbstractSpinBox;
     void stepBy(int steps) override { emit Stepped(steps); }
 
 signals:
