@@ -262,12 +262,18 @@ TEST_F(Printing, PrintCommandAsksForThePdfFile) {
         EXPECT_FALSE(dlg.OkButton()->isEnabled());
         EXPECT_EQ(dlg.TotalLabel()->text(), QStringLiteral("Glyph exceeds page."));
         dlg.PointSizeField()->lineEdit()->setText(QStringLiteral("30"));
+        // "Setup...": the printer dialog through the dialog seam; cancelled,
+        // the page stays.
+        dlg.SetupButton()->click();
         dlg.accept();
         return dlg.result();
     });
+    Modal.Queue([](QDialog&) { return int(QDialog::Rejected); });  // the printer setup
     Modal.Queue([](QDialog& d) { return RunProgressWindow(d); });
     FindCommand(*Form, QStringLiteral("FilePrintItem"))->trigger();
     EXPECT_FALSE(Modal.Pending());
+    EXPECT_EQ(Modal.Shown(), (QStringList{QStringLiteral("ovl::TPrintingDlg"), QStringLiteral("QPrintDialog"),
+                                          QStringLiteral("ovl::TFormPrintAbort")}));
     ASSERT_EQ(Dialogs.Requests().size(), 1);
     EXPECT_EQ(QFileInfo(Dialogs.Requests()[0].Start).fileName(), QStringLiteral("DejaVuSans.pdf"));
     EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
