@@ -8,6 +8,7 @@
 // Reports time, PDF size and peak memory of both and their ratios.
 //
 // Usage: bench_print [font.ttf ...]
+//        bench_print --run ours|reference|steps|steps-reference font.ttf out.pdf
 //   (default: DroidSansFallbackFull and DejaVuSans from /usr/share/fonts)
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,25 @@ public:
         return dialog.result();
     }
 };
+
+// The reference's glyphs: QRawFont's outlines at the sheets' own scale.
+void UseReferenceGlyphs(ovl::TPrintJob& job, const QString& fontPath) {
+    auto raw = std::make_shared<QRawFont>();
+    job.SetGlyphPainter([raw, fontPath](QPainter& p, int g, double cell, int originY, int originX, const QRect&) {
+        // cell is measured at 96 dpi, as the sheets' own drawing does.
+        const double pixelsPerEm = cell * 96.0 / 72.0;
+        if (!raw->isValid() || raw->pixelSize() != pixelsPerEm)
+            *raw = QRawFont(fontPath, pixelsPerEm);
+        QPainterPath path = raw->pathForGlyph(quint32(g - 1));
+        const int extent = int(ovl::RoundHalfEven(2 * cell));
+        path.translate(originX, extent / 2 + originY);
+        path.setFillRule(Qt::WindingFill);
+        p.setBrush(Qt::black);
+        p.drawPath(path);
+        p.setBrush(Qt::white);
+        return true;
+    });
+}
 
 int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
     ovl::TFTfont font;
@@ -94,9 +115,12 @@ int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
         tick.stop();
         failures = boxes.Texts().isEmpty() ? 0 : -1;
         ovl::SetModalDialogs(nullptr);
-    } else if (mode == QStringLiteral("steps")) {
-        // Where the time of one job goes: the longest calls of each kind.
+    } else if (mode.startsWith(QStringLiteral("steps"))) {
+        // Where the time of one job goes, glyph by glyph ("steps-reference":
+        // the reference's glyphs).
         ovl::TPrintJob job(font, false, kPointSize, fontPath, printer);
+        if (mode == QStringLiteral("steps-reference"))
+            UseReferenceGlyphs(job, fontPath);
         QElapsedTimer t;
         t.start();
         ok = job.Begin();
@@ -126,21 +150,7 @@ int RunOne(const QString& mode, const QString& fontPath, const QString& pdf) {
         maxGapMs = std::max({begin, longest, t.nsecsElapsed() / 1e6});
     } else {
         ovl::TPrintJob job(font, false, kPointSize, fontPath, printer);
-        QRawFont raw;
-        job.SetGlyphPainter([&](QPainter& p, int g, double cell, int originY, int originX, const QRect&) {
-            // The same scale as the sheets' own drawing: cell measured at 96 dpi.
-            const double pixelsPerEm = cell * 96.0 / 72.0;
-            if (!raw.isValid() || raw.pixelSize() != pixelsPerEm)
-                raw = QRawFont(fontPath, pixelsPerEm);
-            QPainterPath path = raw.pathForGlyph(quint32(g - 1));
-            const int extent = int(ovl::RoundHalfEven(2 * cell));
-            path.translate(originX, extent / 2 + originY);
-            path.setFillRule(Qt::WindingFill);
-            p.setBrush(Qt::black);
-            p.drawPath(path);
-            p.setBrush(Qt::white);
-            return true;
-        });
+        UseReferenceGlyphs(job, fontPath);
         ok = job.Run() == ovl::TPrintJob::TOutcome::Printed;
         failures = job.Failures();
     }

@@ -32,9 +32,31 @@ QPainterPath TPainterGlyphCanvas::PathOf(const TPolygonSet& polygons) {
         }
         if (kept.size() < 3)
             continue;
+        // Flattened curves give runs of short steps: a vertex closer than
+        // half a pixel to the chord that skips it adds nothing a printer
+        // shows (the vertices are whole pixels already), so runs of up to
+        // kRun vertices within that distance become one edge.
+        constexpr size_t kRun = 8;
+        const auto near = [&](size_t a, size_t b) {
+            const double dx = kept[b].x - kept[a].x, dy = kept[b].y - kept[a].y;
+            const double len2 = dx * dx + dy * dy;
+            for (size_t k = a + 1; k < b; ++k) {
+                const double px = kept[k].x - kept[a].x, py = kept[k].y - kept[a].y;
+                const double cross = dx * py - dy * px;
+                const double along = dx * px + dy * py;
+                if (along < 0 || along > len2 || cross * cross > 0.25 * len2)
+                    return false;
+            }
+            return true;
+        };
         path.moveTo(kept[0].x, kept[0].y);
-        for (size_t k = 1; k < kept.size(); ++k)
-            path.lineTo(kept[k].x, kept[k].y);
+        for (size_t a = 0; a + 1 < kept.size();) {
+            size_t b = a + 1;
+            while (b + 1 < kept.size() && b + 1 - a <= kRun && near(a, b + 1))
+                ++b;
+            path.lineTo(kept[b].x, kept[b].y);
+            a = b;
+        }
         path.closeSubpath();
     }
     return path;

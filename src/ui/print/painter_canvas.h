@@ -21,8 +21,9 @@ public:
     TScreenResolution Resolution() const override { return Dpi; }
     void FillPolygons(const TPolygonSet& polygons) override;
 
-    // The path of a polygon set; vertices on a straight run between their
-    // neighbours and repeated vertices are left out (the shape is the same).
+    // The path of a polygon set; repeated vertices, vertices on a straight
+    // run and vertices within half a pixel of the edge that skips them are
+    // left out.
     static QPainterPath PathOf(const TPolygonSet& polygons);
 
 private:
