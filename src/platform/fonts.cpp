@@ -83,4 +83,30 @@ bool RefreshFontCache(const QString& folder) {
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+QStringList FontFilesByFullName(const QString& fullName, bool* loaded) {
+    QStringList files;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (loaded)
+        *loaded = config != nullptr;
+    if (config == nullptr)
+        return files;
+    const QByteArray name = fullName.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FULLNAME, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet* set = FcFontList(config, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            const QString file = PatternString(set->fonts[i], FC_FILE);
+            if (!file.isEmpty() && !files.contains(file))
+                files.append(file);
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    files.sort();
+    return files;
+}
+
 }  // namespace ovl

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace ovl {
 
@@ -23,5 +24,11 @@ QString UserFontsFolder();
 // Tells fontconfig about changed files in `folder` (runs fc-cache with an
 // argument list, waiting for it). Returns false when it could not run or failed.
 bool RefreshFontCache(const QString& folder);
+
+// The files fontconfig lists under the full name `fullName` (FC_FULLNAME in
+// any of its languages), as fontconfig records them: a link in a fonts
+// folder stays the link's path. `loaded` is false when fontconfig cannot
+// load its configuration (nothing is listed then).
+QStringList FontFilesByFullName(const QString& fullName, bool* loaded = nullptr);
 
 }  // namespace ovl

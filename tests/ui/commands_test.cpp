@@ -134,6 +134,9 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         }
     };
     check("no window", &TRow::none);
+    // Grid Options needs no font.
+    FindCommand(*Form, QStringLiteral("ViewGridOptionsItem"))->trigger();
+    EXPECT_EQ(Modal.Shown(), QStringList{QStringLiteral("ovl::TChangeGridDistanceForm")});
     Form->Files().NewFont(TTemplateKind::Unicode);
     check("an overview", &TRow::overview);
     Select(Form->CurrentOverview(), {2, 3});
@@ -151,6 +154,8 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         {"GeneralPlatformItem", "ovl::TPlatformDlg"},
         {"GeneralCmapItem", "ovl::TMappingDlg"},
         {"GeneralPostItem", "ovl::TPostForm"},
+        {"GeneralHeaderItem", "ovl::TFontHeaderForm"},
+        {"GeneralNameItem", "ovl::TNamingDlg"},
     };
     TFTfont& font = *Form->CurrentOverview()->Document();
     for (const auto& d : dialogs) {
@@ -161,6 +166,18 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         EXPECT_TRUE(font.Modified) << d.name;
         check(d.name, &TRow::selected);
     }
+
+    // The overview popup's Properties: exactly one glyph selected.
+    TMDIChild* o = Form->CurrentOverview();
+    Select(o, {2, 3});
+    o->UpdatePopupMenu();
+    EXPECT_FALSE(Enabled(*Form, "GlyphPropertiesItem"));
+    Select(o, {2});
+    o->UpdatePopupMenu();
+    EXPECT_TRUE(Enabled(*Form, "GlyphPropertiesItem"));
+    Modal.Clear();
+    FindCommand(*Form, QStringLiteral("GlyphPropertiesItem"))->trigger();
+    EXPECT_EQ(Modal.Shown(), QStringList{QStringLiteral("ovl::TGlyphPropertiesForm")});
 }
 
 TEST_F(Commands, HistoryCaptionsAndTheirCuts) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
 #include "screenshot.h"
 
@@ -92,6 +93,39 @@ TEST_F(RealX, PlatformDialogs) {
     });
     FindCommand(*Form, QStringLiteral("GeneralPlatformItem"))->trigger();
     EXPECT_TRUE(nested);
+}
+
+TEST_F(RealX, NamingDialogs) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // The English line of the Windows names: forced lines and Advanced enabled.
+    Shoot(*Form, Modal, "GeneralNameItem", QStringLiteral("naming"),
+          [](QDialog& d) { qobject_cast<TNamingDlg*>(&d)->PlatformList()->setCurrentRow(1); });
+    for (const char* nested : {"add-language", "advanced-naming"}) {
+        bool shown = false;
+        Modal.Queue([&](QDialog& d) {
+            auto* naming = qobject_cast<TNamingDlg*>(&d);
+            EXPECT_NE(naming, nullptr);
+            if (!naming)
+                return int(QDialog::Rejected);
+            naming->show();
+            naming->PlatformList()->setCurrentRow(1);
+            Modal.Queue([&](QDialog& inner) {
+                ShowAndGrab(inner, QString::fromLatin1(nested));
+                shown = true;
+                return int(QDialog::Rejected);
+            });
+            if (QLatin1String(nested) == QLatin1String("add-language"))
+                naming->AddClick();
+            else
+                naming->AdvancedClick();
+            return int(QDialog::Rejected);
+        });
+        FindCommand(*Form, QStringLiteral("GeneralNameItem"))->trigger();
+        EXPECT_TRUE(shown) << nested;
+    }
 }
 
 }  // namespace

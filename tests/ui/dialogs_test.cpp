@@ -2,6 +2,9 @@
 // directly, and what the main window does with their outcome.
 #include "ui_fixture.h"
 
+#include "app/commands/help_commands.h"
+#include "app/help/help_window.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -489,19 +492,22 @@ namespace {
 
 using HelpButtons = UiFixture;
 
-TEST_F(HelpButtons, SayThatHelpIsNotThereYet) {
+TEST_F(HelpButtons, OpenTheirPageInTheHelpWindow) {
     Form->Files().NewFont(TTemplateKind::Unicode);
     TInsertDlg insert(0);
     TOVLOptionsForm options;
     TFontInfoDlg info(*Form->CurrentOverview()->Document());
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&insert, &options, &info}) {
-        Boxes.Clear();
+    const std::pair<QDialog*, const char*> cases[] = {
+        {&insert, "overview.html#insert"}, {&options, "preferences.html"}, {&info, "overview.html#info"}};
+    for (const auto& [dialog, page] : cases) {
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         ASSERT_NE(buttons, nullptr);
         buttons->button(QDialogButtonBox::Help)->click();
-        EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Help is not available in this version of Ovalin yet.")})
+        EXPECT_TRUE(Form->Help().HelpWindow()->isVisible());
+        EXPECT_EQ(Form->Help().HelpWindow()->CurrentPage(), QString::fromLatin1(page))
             << dialog->metaObject()->className();
     }
+    EXPECT_TRUE(Boxes.Texts().isEmpty());
 }
 
 }  // namespace

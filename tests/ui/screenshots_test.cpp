@@ -49,9 +49,8 @@ TEST_F(Screenshots, SmallDialogs) {
     TNewFontDlg newFont;
     newFont.show();
     EXPECT_TRUE(SaveScreenshot(&newFont, QStringLiteral("new-font")));
-    TInstalledFontsDlg installed;
-    installed.show();
-    EXPECT_TRUE(SaveScreenshot(&installed, QStringLiteral("installed-fonts")));
+    // installed-fonts.png comes from the installation tests (ui_xvfb_fonttest),
+    // with a font they installed chosen.
     TInsertDlg insert(4);
     insert.show();
     EXPECT_TRUE(SaveScreenshot(&insert, QStringLiteral("insert")));

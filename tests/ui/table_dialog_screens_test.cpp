@@ -12,6 +12,7 @@
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "editor/glyph_properties.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -94,6 +95,26 @@ TEST_F(RealXDialogs, KerningDialogs) {
     });
     Open("GeneralKerningItem");
     EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TKerningForm", "ovl::TAddKerningPairForm"}));
+}
+
+TEST_F(RealXDialogs, GlyphPropertiesGridAndHeader) {
+    // Properties opens for the glyph under the mouse: "A" (36).
+    TMDIChild* o = Form->CurrentOverview();
+    const QPoint a = o->CellRect(36).center();
+    o->GlyphAt(a.x(), a.y());
+    ASSERT_EQ(o->CurrentGlyph(), 36);
+    Modal.Queue([](QDialog& d) {
+        ShowAndGrab(d, QStringLiteral("glyph-properties"));
+        static_cast<TGlyphPropertiesForm&>(d).Pages()->setCurrentIndex(1);
+        return ShowAndGrab(d, QStringLiteral("glyph-properties-mapping"));
+    });
+    Open("GlyphPropertiesItem");
+    Modal.Queue([](QDialog& d) { return ShowAndGrab(d, QStringLiteral("grid-options")); });
+    Open("ViewGridOptionsItem");
+    Modal.Queue([](QDialog& d) { return ShowAndGrab(d, QStringLiteral("header")); });
+    Open("GeneralHeaderItem");
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TGlyphPropertiesForm", "ovl::TChangeGridDistanceForm",
+                                          "ovl::TFontHeaderForm"}));
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ protected:
         Settings().SingleHeight = 52;
         Settings().GlyphSize = 26;
         Settings().UseColor = true;
+        // No tip of the day pops up over a test's windows.
+        Settings().ShowOnStartup = 0;
         Form = std::make_unique<TOVLMainForm>();
         Form->resize(900, 650);
         Form->show();

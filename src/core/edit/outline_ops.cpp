@@ -49,6 +49,12 @@ const TGlyphSimpleData* TOutlineEditor::Outline() const {
     return Font.Glyf->EditSimple(GlyphNumber);
 }
 
+TGlyphSimpleData* TOutlineEditor::EditOutline() {
+    if (!Font.Glyf || Font.Glyf->Kind(GlyphNumber) != GlyphSimple)
+        return nullptr;
+    return Font.Glyf->EditSimple(GlyphNumber);
+}
+
 std::vector<uint16_t> TOutlineEditor::PointsOfContours(const std::vector<uint16_t>& contours) const {
     std::vector<uint16_t> points;
     const TGlyphSimpleData* s = Outline();
@@ -75,6 +81,7 @@ void TOutlineEditor::StoreRestore(const std::vector<uint16_t>& points) {
     LEWriter w;
     WriteList(points, w);
     std::vector<TGlyphPoint> old;
+    old.reserve(points.size());
     for (const uint16_t p : points)
         old.push_back(s->points[p - 1u]);
     records::WritePoints(old, w);

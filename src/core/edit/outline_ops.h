@@ -50,6 +50,11 @@ public:
     std::function<void()> OnChanged;
 
     int Glyph() const { return GlyphNumber; }
+    TFTfont& Document() const { return Font; }
+    TvrcUndoRedoRepeat& UndoHistory() const { return History; }
+    // The outline to change in place (null when the glyph is not simple);
+    // for the sibling operations that share this editor's selection.
+    TGlyphSimpleData* EditOutline();
     // The outline as it is now (null when the glyph is no longer simple).
     const TGlyphSimpleData* Outline() const;
 

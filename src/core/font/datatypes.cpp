@@ -30,10 +30,11 @@ int16_t DoubleToF2Dot14(double x) {
 static constexpr double kEpochShift = 126316800.0;
 
 double LongDateTimeToDateTime(uint64_t field) {
-    // The high word is ignored unless it says the date lies far beyond 2040;
-    // a fourth byte of 4 or more reads as date-time 0.
+    // A fourth byte of 4 or more reads as date-time 0. Below that the low 34
+    // bits count: dates after 2040-02-06 need more than 32 bits of seconds,
+    // and 34 bits reach beyond 2400.
     if (((field >> 32) & 0xFF) >= 4) return 0.0;
-    uint32_t seconds = static_cast<uint32_t>(field);
+    const uint64_t seconds = field & 0x3FFFFFFFFull;
     return (double(seconds) + kEpochShift) / 86400.0;
 }
 

@@ -64,6 +64,15 @@ bool ReadPoints(std::span<const uint8_t> block, std::vector<TGlyphPoint>& points
     return r.Ok();
 }
 
+bool ReadCheckedPoints(std::span<const uint8_t> block, std::vector<TGlyphPoint>& points) {
+    if (block.size() % kPointSize) return false;
+    LEReader r(block);
+    points.resize(block.size() / kPointSize);
+    for (TGlyphPoint& p : points)
+        if (ReadPoint(r, p) > 1 || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return r.Ok();
+}
+
 void WriteEndPoints(std::span<const uint16_t> endPoints, LEWriter& w) {
     for (uint16_t e : endPoints) w.U16(e);
 }

@@ -38,6 +38,9 @@ void WritePoints(std::span<const TGlyphPoint> points, LEWriter& w);
 // Reads every point record left in the block; false unless the block holds
 // whole records.
 bool ReadPoints(std::span<const uint8_t> block, std::vector<TGlyphPoint>& points);
+// The same for records from outside the program (the clipboard, drops):
+// false unless every on-curve byte is 0 or 1 and every coordinate finite.
+bool ReadCheckedPoints(std::span<const uint8_t> block, std::vector<TGlyphPoint>& points);
 
 void WriteEndPoints(std::span<const uint16_t> endPoints, LEWriter& w);
 // False unless the block holds whole 2-byte values.

@@ -690,12 +690,32 @@ void RestoreTakenInReferences(TFTfont& f, const TGlyphSetUndoData& d) {
             // A subtable added since then (or emptied then) keeps its pairs.
             if (recorded) st->SetPairs(std::move(pairs));
         }
+        // Each subtable found by its pair takes its list back; a code mapped
+        // since then that the list lacks stays. A subtable added since (no
+        // items) keeps what it has; the items of one deleted since stay away.
         for (size_t s = 1; f.Cmap && s <= f.Cmap->SubtableCount(); ++s) {
             TCmapSubtable* st = f.Cmap->MutableSubtable(s);
             if (!st->IsEditable()) continue;
-            st->mappings.clear();
+            std::vector<TCmapMapping> back;
             for (const TCmapItem& it : d.cmap)
-                if (it.subtable == s) st->mappings.push_back(it.mapping);
+                if (it.platformID == st->platformID && it.encodingID == st->encodingID) back.push_back(it.mapping);
+            if (back.empty()) continue;
+            std::stable_sort(back.begin(), back.end(),
+                             [](const TCmapMapping& a, const TCmapMapping& b) { return a.code < b.code; });
+            std::vector<TCmapMapping> o;
+            o.reserve(back.size() + st->mappings.size());
+            size_t i = 0, j = 0;
+            const auto& now = st->mappings;
+            while (i < now.size() || j < back.size()) {
+                if (j == back.size() || (i < now.size() && now[i].code < back[j].code)) {
+                    o.push_back(now[i++]);  // mapped since
+                } else {
+                    if (i < now.size() && now[i].code == back[j].code) ++i;
+                    if (o.empty() || o.back().code != back[j].code) o.push_back(back[j]);
+                    ++j;
+                }
+            }
+            st->mappings = std::move(o);
         }
     }
     for (const TComponentRef& c : d.components) {

@@ -427,17 +427,46 @@ bool TPixelEngine::AddCurveSegment(TPixelPoint s, TPixelPoint c, TPixelPoint e) 
     int h = RegionOf(s);
     bool first = true;
     const double sx = s.x, sy = s.y, cx = c.x, cy = c.y, ex = e.x, ey = e.y;
-    for (int64_t k = 1; k <= n; ++k) {
-        TPixelPoint q;
-        if (k == n) {
-            q = e;
-        } else {
-            const double t = double(k) / double(n), u = 1.0 - t;
-            const double a = u * u, b = 2.0 * t * u, w = t * t;
-            // A convex combination of pixel points: stays within their range.
-            q = {static_cast<int32_t>(RoundHalfEven(a * sx + b * cx + w * ex)),
-                 static_cast<int32_t>(RoundHalfEven(a * sy + b * cy + w * ey))};
+    auto sample = [&](int64_t k) -> TPixelPoint {
+        if (k == n) return e;
+        const double t = double(k) / double(n), u = 1.0 - t;
+        const double a = u * u, b = 2.0 * t * u, w = t * t;
+        // A convex combination of pixel points: stays within their range.
+        return {static_cast<int32_t>(RoundHalfEven(a * sx + b * cx + w * ex)),
+                static_cast<int32_t>(RoundHalfEven(a * sy + b * cy + w * ey))};
+    };
+    // Whether every sample from k0 to k1 lies in outside area g, judged by the
+    // control box of that part of the curve (which holds it) kept a whole
+    // pixel away from the area's edges, far more than the rounding of the
+    // samples can move them.
+    const TPixelRect& clip = ClipRect;
+    auto partInside = [&](int64_t k0, int64_t k1, int g) {
+        const double t0 = double(k0) / double(n), t1 = double(k1) / double(n), u0 = 1.0 - t0;
+        const double p0x = u0 * u0 * sx + 2.0 * t0 * u0 * cx + t0 * t0 * ex;
+        const double p0y = u0 * u0 * sy + 2.0 * t0 * u0 * cy + t0 * t0 * ey;
+        const double dx = u0 * (cx - sx) + t0 * (ex - cx), dy = u0 * (cy - sy) + t0 * (ey - cy);
+        const double p1x = p0x + (t1 - t0) * dx, p1y = p0y + (t1 - t0) * dy;
+        const double u1 = 1.0 - t1;
+        const double p2x = u1 * u1 * sx + 2.0 * t1 * u1 * cx + t1 * t1 * ex;
+        const double p2y = u1 * u1 * sy + 2.0 * t1 * u1 * cy + t1 * t1 * ey;
+        const double minX = std::min({p0x, p1x, p2x}), maxX = std::max({p0x, p1x, p2x});
+        const double minY = std::min({p0y, p1y, p2y}), maxY = std::max({p0y, p1y, p2y});
+        const double L = clip.left, T = clip.top, R = clip.right, B = clip.bottom;
+        bool xOk, yOk;
+        switch (g) {
+        case 1: case 8: case 7: xOk = maxX <= L - 1.0; break;
+        case 3: case 4: case 5: xOk = minX >= R + 1.0; break;
+        default: xOk = minX >= L + 1.0 && maxX <= R - 1.0; break;
         }
+        switch (g) {
+        case 1: case 2: case 3: yOk = maxY <= T - 1.0; break;
+        case 7: case 6: case 5: yOk = minY >= B + 1.0; break;
+        default: yOk = minY >= T + 1.0 && maxY <= B - 1.0; break;
+        }
+        return xOk && yOk;
+    };
+    for (int64_t k = 1; k <= n; ++k) {
+        const TPixelPoint q = sample(k);
         const int g = RegionOf(q);
         // Pieces that stay in one outside area add nothing the corners of
         // their neighbours do not already give.
@@ -447,6 +476,24 @@ bool TPixelEngine::AddCurveSegment(TPixelPoint s, TPixelPoint c, TPixelPoint e) 
         }
         prev = q;
         h = g;
+        if (g == 0 || policy_.sampleEveryPiece || k + 1 >= n) continue;
+        // Step over the run of samples that stays in this area: gallop, then
+        // halve, so a run costs a few tests whatever its length. Only its last
+        // sample matters (it starts the next piece that is drawn).
+        int64_t good = 0, step = 1;
+        while (k + step < n && partInside(k, k + step, g)) {
+            good = step;
+            step *= 2;
+        }
+        if (good == 0) continue;
+        int64_t bad = std::min(step, n - k);  // k + bad may be n: not known to be inside
+        while (bad - good > 1) {
+            const int64_t mid = good + (bad - good) / 2;
+            if (partInside(k, k + mid, g)) good = mid;
+            else bad = mid;
+        }
+        if (good < 2) continue;
+        k += good - 1;  // the loop's next sample is k + good, the run's last
     }
     return true;
 }

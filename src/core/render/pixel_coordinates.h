@@ -76,6 +76,10 @@ struct TRasterPolicy {
     int64_t maxCurvePieces = 1000;
     // Distance beyond the clip corner of the points that corner codes 15 and 37 add.
     int32_t diagonalCornerMargin = 0;
+    // Sample every piece of every curve one by one. Off, runs of pieces that
+    // stay in one area outside the clip rectangle are stepped over (they add
+    // nothing); the polygons are the same either way. On only to check that.
+    bool sampleEveryPiece = false;
 
     static TRasterPolicy Glyph() { return {}; }
     static TRasterPolicy GlyphEditor() {

@@ -16,6 +16,7 @@
 
 #include "app/file_dialogs.h"
 #include "app/mainform.h"
+#include "platform/allocator.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "platform/singleinstance.h"
@@ -118,6 +119,7 @@ bool HasOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ovl::KeepLargeBlocksInProcess();
     // Help and version are answered before the window system is reached,
     // so that they work without a display.
     if (HasOptions(argc, argv)) {

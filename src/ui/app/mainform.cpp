@@ -65,6 +65,7 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     HelpCmds = new THelpCommands(*this, this);
     Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
     EditorCmds->SetEditorHost(this);
+    ViewCmds->SetGridOwner(EditorCmds);
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
 
     CreateMenus();
@@ -289,7 +290,8 @@ void TOVLMainForm::CreateToolWindows() {
     StatusPanel0->setFixedWidth(400);
     StatusPanel1 = new QLabel(statusBar());
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(50);
+    // At least 50 pixels, wider when a drag's text needs it.
+    StatusPanel1->setMinimumWidth(50);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
 }
@@ -476,6 +478,11 @@ void TOVLMainForm::EditorChanged(TGlyphEditForm* editor) {
         UpdateMenuItems();
 }
 
+void TOVLMainForm::SetStatusText(int panel, const QString& text) {
+    if (QLabel* label = StatusPanel(panel))
+        label->setText(text);
+}
+
 void TOVLMainForm::StartupIdle(const QString& commandLineFile) {
     if (!StartupPending)
         return;
@@ -484,6 +491,9 @@ void TOVLMainForm::StartupIdle(const QString& commandLineFile) {
         FileCmds->OpenFontFile(commandLineFile);
     else
         FileCmds->NewFont(TTemplateKind::Unicode);
+    // Without a modal loop of its own: the start goes on behind the tip.
+    if (Settings().ShowOnStartup != 0)
+        HelpCmds->ShowStartupTip();
 }
 
 void TOVLMainForm::OnOpenFileRequested(const QString& path) {

@@ -51,6 +51,7 @@ public:
     const QList<int>& HorizontalGuides() const override { return GuidesH; }
     const QList<int>& VerticalGuides() const override { return GuidesV; }
     void EditorChanged(TGlyphEditForm* editor) override;
+    void SetStatusText(int panel, const QString& text) override;
 
     // IOverviewHost
     bool SaveOverview(TMDIChild* overview) override;

@@ -2,13 +2,28 @@
 
 #include <QDialogButtonBox>
 
+#include <utility>
+
 #include "platform/messages.h"
 
 namespace ovl {
 
+namespace {
+
+THelpViewer& Viewer() {
+    static THelpViewer viewer;
+    return viewer;
+}
+
+}  // namespace
+
+THelpViewer SetHelpViewer(THelpViewer viewer) { return std::exchange(Viewer(), std::move(viewer)); }
+
 void ShowHelp(const QString& topic) {
-    // The help pages come with their own change; until then the button says so.
-    Q_UNUSED(topic);
+    if (Viewer()) {
+        Viewer()(topic);
+        return;
+    }
     Messages().Info(QStringLiteral("Help is not available in this version of Ovalin yet."));
 }
 

@@ -1,9 +1,12 @@
 #include "dialogs/installed_fonts_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "common/help.h"
 
 namespace ovl {
 
@@ -25,20 +28,31 @@ TInstalledFontsDlg::TInstalledFontsDlg(QList<TInstalledFont> fonts, QWidget* par
 void TInstalledFontsDlg::Build() {
     setWindowTitle(tr("Installed Fonts"));
     FontList = new QListWidget(this);
-    FontList->setObjectName(QStringLiteral("lbFonts"));
+    FontList->setObjectName(QStringLiteral("ListBox1"));
     for (const TInstalledFont& f : State.Fonts()) {
         auto* item = new QListWidgetItem(f.FullName, FontList);
         item->setToolTip(f.File);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* caption = new QLabel(tr("Filename:"), this);
+    FileName = new QLabel(this);
+    FileName->setObjectName(QStringLiteral("lbFileName"));
+    FileName->setTextFormat(Qt::PlainText);
+    FileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FileName->setMinimumWidth(1);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
+    ConnectHelpButton(buttons, QStringLiteral("TFInstFo"));
     Ok = buttons->button(QDialogButtonBox::Ok);
     // The row that looks chosen is the one OK opens.
     if (State.Current() >= 0)
         FontList->setCurrentRow(State.Current());
     Ok->setEnabled(State.CanAccept());
+    FileName->setText(State.Path());
     connect(FontList, &QListWidget::currentRowChanged, this, [this](int row) {
         State.Choose(row);
         Ok->setEnabled(State.CanAccept());
+        FileName->setText(State.Path());
     });
     connect(FontList, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -47,9 +61,13 @@ void TInstalledFontsDlg::Build() {
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(FontList);
+    layout->addWidget(FontList, 1);
+    auto* file = new QHBoxLayout;
+    file->addWidget(caption);
+    file->addWidget(FileName, 1);
+    layout->addLayout(file);
     layout->addWidget(buttons);
-    resize(420, 480);
+    resize(420, 320);
 }
 
 }  // namespace ovl

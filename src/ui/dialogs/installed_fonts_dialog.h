@@ -7,6 +7,7 @@
 
 #include "platform/fonts.h"
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -38,6 +39,8 @@ public:
     TInstalledFontsDlg(QList<TInstalledFont> fonts, QWidget* parent);
     const TInstalledFontsModel& Model() const { return State; }
     QListWidget* List() const { return FontList; }
+    // The chosen font's file, shown beside "Filename:".
+    QLabel* FileNameLabel() const { return FileName; }
     QString Path() const { return State.Path(); }
 
 private:
@@ -45,6 +48,7 @@ private:
 
     TInstalledFontsModel State;
     QListWidget* FontList = nullptr;
+    QLabel* FileName = nullptr;
     QPushButton* Ok = nullptr;
 };
 

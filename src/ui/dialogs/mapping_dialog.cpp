@@ -183,27 +183,14 @@ QVariant TCodesListModel::data(const QModelIndex& index, int role) const {
 
 // --- the dialog ----------------------------------------------------------------------
 
-namespace {
-
-// Digits only, never above the largest code: anything else is refused as typed.
-class TCodeValidator : public QValidator {
-public:
-    TCodeValidator(uint32_t max, QObject* parent) : QValidator(parent), Max(max) {}
-    void SetMax(uint32_t max) { Max = max; }
-    State validate(QString& text, int&) const override {
-        const QString t = text.trimmed();
-        if (t.isEmpty())
-            return Intermediate;
-        bool ok = false;
-        const qulonglong v = t.toULongLong(&ok);
-        return ok && v <= Max && t.size() <= 8 ? Acceptable : Invalid;
-    }
-
-private:
-    uint32_t Max;
-};
-
-}  // namespace
+TCodeValidator::State TCodeValidator::validate(QString& text, int&) const {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return Intermediate;
+    bool ok = false;
+    const qulonglong v = t.toULongLong(&ok);
+    return ok && v <= Max && t.size() <= 8 ? Acceptable : Invalid;
+}
 
 TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(font), State(font) {
     setWindowTitle(tr("Mapping dialog"));

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QDialog>
 #include <QString>
+#include <QValidator>
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,18 @@ private:
     size_t Position = 0;
     int GlyphId = 0;
     std::vector<uint32_t> GlyphCodes;
+};
+
+// The code field's text: digits only, never above the largest code;
+// anything else is refused as typed.
+class TCodeValidator : public QValidator {
+public:
+    TCodeValidator(uint32_t max, QObject* parent) : QValidator(parent), Max(max) {}
+    void SetMax(uint32_t max) { Max = max; }
+    State validate(QString& text, int&) const override;
+
+private:
+    uint32_t Max;
 };
 
 // The codes list, decimal, for a view (glyph 0 may have thousands).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 namespace ovl {
 
@@ -21,6 +22,12 @@ public:
     // The editor's state changed (zoom, selection, history): menus, the zoom
     // field and the Transform window follow.
     virtual void EditorChanged(TGlyphEditForm* editor) = 0;
+    // Text for the status bar: panel 0 the pointer's position in font
+    // units, panel 1 what a drag is doing.
+    virtual void SetStatusText(int panel, const QString& text) {
+        (void)panel;
+        (void)text;
+    }
 };
 
 }  // namespace ovl

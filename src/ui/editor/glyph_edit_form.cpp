@@ -1,6 +1,7 @@
 #include "editor/glyph_edit_form.h"
 
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -74,6 +75,10 @@ TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWin
     area->setMinimumSize(64, 64);
     area->OnPaint = [this](QPainter& p) { PaintArea(p); };
     area->installEventFilter(this);
+    for (QWidget* tracked : {static_cast<QWidget*>(area), static_cast<QWidget*>(top), static_cast<QWidget*>(left)}) {
+        tracked->setMouseTracking(true);
+        tracked->installEventFilter(this);
+    }
     TopRuler = top;
     LeftRuler = left;
     Area = area;
@@ -141,6 +146,13 @@ void TGlyphEditForm::SetZoom(double zoom) {
         Repaint();
 }
 
+void TGlyphEditForm::ScrollTo(int64_t x, int64_t y) {
+    ViewState.Width = std::max(1, Area->width());
+    ViewState.Height = std::max(1, Area->height());
+    ViewState.ScrollTo(x, y);
+    Repaint();
+}
+
 void TGlyphEditForm::FitGlyph() {
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
@@ -172,7 +184,8 @@ void TGlyphEditForm::EndRedrawLock() {
 void TGlyphEditForm::Repaint() {
     if (RedrawLock > 0)
         return;
-    Rebuild();
+    Stale = true;
+    SyncGeometry();
     Area->update();
     TopRuler->update();
     LeftRuler->update();
@@ -180,12 +193,24 @@ void TGlyphEditForm::Repaint() {
         Host->EditorChanged(this);
 }
 
-void TGlyphEditForm::Rebuild() {
-    const int w = std::max(1, Area->width()), h = std::max(1, Area->height());
-    ViewState.Width = w;
-    ViewState.Height = h;
+void TGlyphEditForm::SyncGeometry() {
+    ViewState.Width = std::max(1, Area->width());
+    ViewState.Height = std::max(1, Area->height());
     ViewState.ScrollTo(ViewState.ScrollX, ViewState.ScrollY);
     UpdateScrollBars();
+}
+
+void TGlyphEditForm::EnsureBuilt() {
+    if (!Stale && Cache.width() == std::max(1, Area->width()) && Cache.height() == std::max(1, Area->height()))
+        return;
+    Rebuild();
+}
+
+void TGlyphEditForm::Rebuild() {
+    Stale = false;
+    ++Rebuilds;
+    SyncGeometry();
+    const int w = std::max(1, Area->width()), h = std::max(1, Area->height());
     TPixelBuffer buffer(w, h, 0xFFFFFFFFu);
     const double scale = ViewState.Zoom / 1000;
     const int64_t ox = w / 2 - ViewState.ScrollX, oy = h / 2 - ViewState.ScrollY;
@@ -233,6 +258,7 @@ void TGlyphEditForm::Rebuild() {
 }
 
 void TGlyphEditForm::PaintArea(QPainter& p) {
+    EnsureBuilt();
     p.drawImage(0, 0, Cache);
     const int w = Area->width(), h = Area->height();
     // Overlays invert what is under them, as the selection and markers always have.
@@ -376,11 +402,26 @@ void TGlyphEditForm::PaintLeftRuler(QPainter& p) {
     }
 }
 
+void TGlyphEditForm::ShowPointerPosition(QPoint inArea) {
+    if (!Host)
+        return;
+    const int w = std::max(1, Area->width()), h = std::max(1, Area->height());
+    const double k = 1000 / ViewState.Zoom;
+    const int64_t x = RoundEven((double(inArea.x()) + double(ViewState.ScrollX) - w / 2) * k);
+    const int64_t y = -RoundEven((double(inArea.y()) + double(ViewState.ScrollY) - h / 2) * k);
+    Host->SetStatusText(0, QString::number(x) + QLatin1Char(',') + QString::number(y));
+}
+
 bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && (watched == Area || watched == TopRuler || watched == LeftRuler)) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        ShowPointerPosition(Area->mapFrom(static_cast<QWidget*>(watched), move->position().toPoint()));
+    }
     if (watched == Area) {
         if (event->type() == QEvent::Resize) {
             // Resizing keeps the middle of the view where it was.
-            Rebuild();
+            Stale = true;
+            EnsureBuilt();
         } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             const int steps = wheel->angleDelta().y() / 120;
@@ -397,9 +438,14 @@ bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TGlyphEditForm::closeEvent(QCloseEvent* event) {
-    // A glyph left without contours becomes an empty glyph.
-    if (const TGlyphSimpleData* s = Ops->Outline(); s && s->endPoints.empty() && Font.Glyf)
-        Font.Glyf->SetKind(GlyphNumber, GlyphEmpty);
+    Ops->SelectedContours.clear();
+    Ops->SelectedPoints.clear();
+    // A glyph left without contours becomes an empty glyph, selected so
+    // that the overview shows which one it was.
+    if (const TGlyphSimpleData* s = Ops->Outline(); s && s->endPoints.empty() && Font.Glyf) {
+        Font.Glyf->MakeEmpty(GlyphNumber);
+        Font.Glyf->Entry(GlyphNumber).selected = true;
+    }
     event->accept();
     emit Closed();
 }

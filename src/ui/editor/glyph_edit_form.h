@@ -40,16 +40,24 @@ public:
     void SetShowAllPoints(bool show);
 
     void SetZoom(double zoom);
+    // Scroll positions in pixels, held in their ranges (0, 0 shows font
+    // point (0, 0) in the middle).
+    void ScrollTo(int64_t x, int64_t y);
     void FitGlyph();
-    // After every change of the glyph, the view or the settings.
+    // After every change of the glyph, the view or the settings: marks the
+    // drawing stale and schedules a paint. Whatever reads the drawing's
+    // results (paint, hit tests, the selection box) rebuilds it first, once
+    // for any number of changes in between.
     void Repaint();
     void BeginRedrawLock() { ++RedrawLock; }
     void EndRedrawLock();
 
-    // The pixel box of the selected contours, as the last repaint saw it.
-    TPixelRect SelectionRect() const { return Selection; }
-    // The image of the editing area (glyph, band, grid) the last repaint made.
-    const QImage& AreaImage() const { return Cache; }
+    // The pixel box of the selected contours.
+    TPixelRect SelectionRect() { EnsureBuilt(); return Selection; }
+    // The image of the editing area (glyph, band, grid).
+    const QImage& AreaImage() { EnsureBuilt(); return Cache; }
+    // How many times the drawing was rebuilt (for tests and benchmarks).
+    int64_t RebuildCount() const { return Rebuilds; }
     QWidget* EditingArea() const { return Area; }
 
 signals:
@@ -60,6 +68,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void EnsureBuilt();
+    void ShowPointerPosition(QPoint inArea);
+    void SyncGeometry();
     void Rebuild();
     void PaintArea(QPainter& p);
     void PaintTopRuler(QPainter& p);
@@ -75,6 +86,8 @@ private:
     bool Contours = true;
     bool AllPoints = true;
     int RedrawLock = 0;
+    bool Stale = true;
+    int64_t Rebuilds = 0;
     bool SettingScroll = false;
     TPixelCoordinatesGlyphSimple PixelGlyph;
     TPixelRect Selection{123456, 123456, -123456, -123456};

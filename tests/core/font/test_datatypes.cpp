@@ -35,6 +35,12 @@ TEST(DataTypes, Dates) {
     uint64_t t = 3600u * 24u * 365u * 100u + 3600u;
     EXPECT_EQ(DateTimeToLongDateTime(LongDateTimeToDateTime(t)), t);
     EXPECT_DOUBLE_EQ(LongDateTimeToDateTime(0x0000000400000000ull), 0.0);
+    // Past 2040 the seconds need bits 32 and 33: 2041-01-01 00:00 is
+    // 4323456000 s after 1904, day 51502 after 1899-12-30.
+    EXPECT_DOUBLE_EQ(LongDateTimeToDateTime(4323456000ull), 51502.0);
+    EXPECT_EQ(DateTimeToLongDateTime(LongDateTimeToDateTime(4323456000ull)), 4323456000ull);
+    // Only the low 34 bits count below the guard.
+    EXPECT_DOUBLE_EQ(LongDateTimeToDateTime(0xFF00000000000000ull | 4323456000ull), 51502.0);
 }
 
 TEST(DataTypes, PlatformEncodingNames) {

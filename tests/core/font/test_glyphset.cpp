@@ -423,6 +423,37 @@ TEST(GlyphSetDelete, UndoAfterMappingEditsKeepsTheCmapSortedAndUnique) {
     EXPECT_EQ(f->Cmap->LongCodeGlyph(f->Cmap->FindSubtable(3, 10), 0x1F600), 1) << "renumbered, not overwritten";
 }
 
+// Undoing an insertion that took in ids beyond the font gives each subtable
+// (found by pair) its own list back, sorted and unique, whatever subtable or
+// code was added in between.
+TEST(GlyphSetInsert, UndoAfterMappingEditsKeepsMappingsInTheirSubtables) {
+    const struct {
+        const char* what;
+        std::function<void(TFTfont&)> edit;
+        std::vector<TCmapMapping> unicode;  // (3,1) after the undo
+    } cases[] = {
+        {"nothing between: exact", [](TFTfont&) {}, {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x50, 4}}},
+        {"a subtable added before", [](TFTfont& f) { f.Cmap->AddSubtable(0, 3, 4, 0); },
+         {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x50, 4}}},
+        {"a code added", [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 0x44, 0); },
+         {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 0}, {0x50, 4}}},
+        {"the subtable deleted", [](TFTfont& f) { f.Cmap->DeleteSubtable(f.Cmap->FindSubtable(3, 1)); }, {}},
+    };
+    for (const auto& c : cases) {
+        auto f = MakeRichFont(3);
+        f->Cmap->SetMapping(3, 1, 0x50, 4);  // beyond the font: taken in by the insertion
+        f->Glyf->SetSelection({2});
+        ASSERT_TRUE(InsertGlyphs(*f, InsertBeforeSelected, 2).Changed()) << c.what;
+        c.edit(*f);
+        ASSERT_TRUE(f->UndoManager.Undo()) << c.what << f->UndoManager.LastError();
+        const size_t at = f->Cmap->FindSubtable(3, 1);
+        EXPECT_EQ(at ? f->Cmap->Subtable(at)->mappings : std::vector<TCmapMapping>{}, c.unicode) << c.what;
+        if (const size_t added = f->Cmap->FindSubtable(0, 3)) {
+            EXPECT_TRUE(f->Cmap->Subtable(added)->mappings.empty()) << c.what << ": nothing lands in another subtable";
+        }
+    }
+}
+
 TEST(GlyphSetClear, SimpleGlyphsEmptiedOthersKeptUndoRestores) {
     auto f = MakeRichFont(4);
     f->Glyf->EditSimple(2)->instructions = {0xB0, 0x01};

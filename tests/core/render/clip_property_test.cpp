@@ -3,6 +3,7 @@
 // vertex near it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -142,6 +143,42 @@ TEST(ClipProperty, GlyphEditorRasteriserKeepsWindingInside) {
         ASSERT_TRUE(reference.AddOutline(g));
         // The lead-in vertices sit 2 pixels beyond a margin corner.
         CheckOne(clipped, reference, clipped.ClipRect, TPixelEngine::kCornerMargin + 2, it);
+    }
+}
+
+// The editor steps over runs of curve pieces that stay outside; sampling
+// every piece is the oracle. Zooms up to 128000 (128 pixels per unit) make
+// curves of millions of pieces, mostly far outside a small window.
+TEST(ClipProperty, SteppingOverOutsidePiecesGivesTheSamePolygons) {
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> logZoom(std::log(0.01), std::log(128.0));
+    std::uniform_int_distribution<int> coord(-2000, 2000), size(1, 1000), flag(0, 3), near(-3, 3);
+    TRasterPolicy brute = TRasterPolicy::GlyphEditor();
+    brute.sampleEveryPiece = true;
+    for (int it = 0; it < 400; ++it) {
+        TGlyphSimpleData g;
+        const int points = 3 + flag(rng) * 2;
+        for (int i = 0; i < points; ++i)
+            g.points.push_back({flag(rng) == 0, double(coord(rng)) + 0.5 * (flag(rng) & 1), double(coord(rng))});
+        g.endPoints.push_back(uint16_t(g.points.size() - 1));
+        const double z = std::exp(logZoom(rng));
+        // A window centred near one of the points, or near the middle of a
+        // curve, where the outline enters and leaves it.
+        const TGlyphPoint& focus = g.points[size_t(it) % g.points.size()];
+        const int32_t w = size(rng), h = size(rng);
+        TPixelCoordinates fast(TRasterPolicy::GlyphEditor()), slow(brute);
+        for (TPixelCoordinates* r : {&fast, &slow}) {
+            r->ScaleX = r->ScaleY = z;
+            r->OriginX = static_cast<int32_t>(-focus.x * z) + w / 2 + near(rng) * 7;
+            r->OriginY = static_cast<int32_t>(focus.y * z) + h / 2;
+            r->ClipRect = {0, 0, w, h};
+        }
+        slow.OriginX = fast.OriginX;
+        ASSERT_TRUE(fast.AddOutline(g)) << it;
+        ASSERT_TRUE(slow.AddOutline(g)) << it;
+        ASSERT_EQ(fast.BuildPolygons(), slow.BuildPolygons()) << it;
+        ASSERT_EQ(fast.OutPolygonSizes, slow.OutPolygonSizes) << it;
+        ASSERT_TRUE(fast.OutPoints == slow.OutPoints) << it << " zoom " << z;
     }
 }
 

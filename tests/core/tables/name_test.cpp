@@ -180,6 +180,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadName{"LangTagBeyond", W{}.u16s({1, 0, 12, 1, 10, 0}).bytes(), "language tag 1"}),
     [](const testing::TestParamInfo<BadName>& i) { return i.param.name; });
 
+TEST(Name, CheckRecordSaysWhyATextCannotBeStored) {
+    TFTname n;
+    n.SetRecord({3, 1, 0x409, 1, std::string(30000, 'x')});
+    n.SetRecord({3, 1, 0x409, 3, std::string(2768, 'y')});  // storage ends at 65,536
+    using C = TFTname::TSetCheck;
+    const struct {
+        TOneRec rec;
+        C::TWhy why;
+        char32_t character;
+    } cases[] = {
+        {{1, 0, 0, 1, "Caf\u00E9\u2122"}, C::Ok, 0},
+        {{1, 0, 0, 1, "ab\u0416c"}, C::Character, 0x416},  // Mac Roman has no Cyrillic
+        {{1, 1, 11, 1, "\u4E2D"}, C::Character, 0x4E2D},   // kept pairs take bytes only
+        {{3, 1, 0x409, 4, "\U0001F600\n"}, C::StorageFull, 0},  // would start past 0xFFFF
+        {{3, 1, 0x409, 0, "\U0001F600\n"}, C::Ok, 0},           // before the long ones: fits
+        {{3, 1, 0x409, 1, std::string(32768, 'x')}, C::TooLong, 0},
+        {{3, 1, 0x409, 1, std::string(32767, 'x')}, C::Ok, 0},   // replaces, still fits
+        {{3, 1, 0x409, 1, "bad \xC3"}, C::NotUtf8, 0},
+    };
+    for (const auto& c : cases) {
+        const C got = n.CheckRecord(c.rec);
+        EXPECT_EQ(got.why, c.why) << c.rec.nameID << " " << c.rec.text.substr(0, 8);
+        EXPECT_EQ(got.character, c.character);
+    }
+    // Whatever CheckRecord accepts, Write takes.
+    ASSERT_TRUE(n.CheckRecord({3, 1, 0x409, 1, std::string(32767, 'x')}).ok());
+    n.SetRecord({3, 1, 0x409, 1, std::string(32767, 'x')});
+    EXPECT_NO_THROW(n.Write());
+}
+
 TEST(Name, OddUtf16LengthIsKeptAsBytesWithAWarning) {
     Bytes in = NameWith({{3, 1, 0x409, 1, {0, 0x41, 0}}});
     TFTname n;

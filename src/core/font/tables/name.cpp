@@ -180,6 +180,87 @@ Bytes TFTname::Stored(const TNameRecord& r) {
     return out;
 }
 
+size_t TFTname::StoredSize(const TNameRecord& r) {
+    if (r.keptAsBytes) return r.bytes.size();
+    return TextKind(r.platformID, r.encodingID) == TTextKind::Utf16 ? 2 * r.text.size() : r.text.size();
+}
+
+bool TFTname::StoredAsUtf16(const TNameRecord& r) {
+    return !r.keptAsBytes && TextKind(r.platformID, r.encodingID) == TTextKind::Utf16;
+}
+
+bool TFTname::CanHold(uint16_t p, uint16_t e, char32_t c) {
+    switch (TextKind(p, e)) {
+    case TTextKind::Utf16: return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    case TTextKind::MacRoman: {
+        uint8_t b;
+        return c <= 0xFFFF && UnicodeToMacRoman(char16_t(c), b);
+    }
+    case TTextKind::Bytes: return c <= 0xFF;
+    }
+    return false;
+}
+
+TFTname::TSetCheck TFTname::CheckRecord(const TOneRec& record) const {
+    TSetCheck out;
+    std::u16string t;
+    if (!FromUtf8(record.text, t)) {
+        out.why = TSetCheck::NotUtf8;
+        return out;
+    }
+    for (size_t i = 0; i < t.size(); ++i) {
+        char32_t c = t[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!CanHold(record.platformID, record.encodingID, c)) {
+            out.why = TSetCheck::Character;
+            out.character = c;
+            return out;
+        }
+    }
+    TNameRecord encoded;
+    if (!Encode(record, encoded)) {
+        out.why = TSetCheck::NotUtf8;
+        return out;
+    }
+    if (StoredSize(encoded) > 0xFFFF) {
+        out.why = TSetCheck::TooLong;
+        return out;
+    }
+    // Lay the storage area out as Write does, with the record in its place.
+    const auto key = Key(record.platformID, record.encodingID, record.languageID, record.nameID);
+    bool placed = false, replaced = false;
+    uint64_t next = 0;
+    bool fits = true;
+    auto place = [&](size_t size, bool utf16) {
+        if (utf16 && next % 2) ++next;
+        if (next > 0xFFFF) fits = false;
+        next += size;
+    };
+    for (const TNameRecord& r : records_) {
+        const auto k = Key(r.platformID, r.encodingID, r.languageID, r.nameID);
+        if (!placed && k == key) {
+            place(StoredSize(encoded), StoredAsUtf16(encoded));
+            placed = replaced = true;
+            continue;
+        }
+        if (!placed && key < k) {
+            place(StoredSize(encoded), StoredAsUtf16(encoded));
+            placed = true;
+        }
+        place(StoredSize(r), StoredAsUtf16(r));
+    }
+    if (!placed) place(StoredSize(encoded), StoredAsUtf16(encoded));
+    if (format == 1)
+        for (const std::u16string& tag : langTags_) place(2 * tag.size(), true);
+    const uint64_t count = records_.size() + (replaced ? 0 : 1);
+    if (6 + 12 * count + (format == 1 ? 2 + 4 * uint64_t(langTags_.size()) : 0) > 0xFFFF) fits = false;
+    if (!fits) out.why = TSetCheck::StorageFull;
+    return out;
+}
+
 TOneRec TFTname::GetRecord(size_t position) const {
     TOneRec out;
     if (position < 1 || position > records_.size()) {

@@ -46,6 +46,19 @@ public:
     bool SetRecord(const TOneRec& record);
     bool DeleteRecord(size_t position);
 
+    // Why SetRecord would not store a record, or why the table could no
+    // longer be written after it: a character the record's encoding lacks
+    // (the first one, as a code point), a string over 65,535 bytes, or a
+    // storage area whose offsets would pass 16 bits.
+    struct TSetCheck {
+        enum TWhy { Ok, NotUtf8, Character, TooLong, StorageFull } why = Ok;
+        char32_t character = 0;
+        bool ok() const { return why == Ok; }
+    };
+    TSetCheck CheckRecord(const TOneRec& record) const;
+    // Whether a record of this pair can hold the character.
+    static bool CanHold(uint16_t platformID, uint16_t encodingID, char32_t c);
+
     // The text of the last record with platformID 3 and these numbers.
     bool GetWindowsName(uint16_t nameID, uint16_t languageID, std::string& text) const;
     // Replaces the text of every such record; creates none. False when the
@@ -75,6 +88,8 @@ private:
     static bool Encode(const TOneRec& in, TNameRecord& out);
     static std::string View(const TNameRecord& r);
     static Bytes Stored(const TNameRecord& r);
+    static size_t StoredSize(const TNameRecord& r);
+    static bool StoredAsUtf16(const TNameRecord& r);
 
     std::vector<TNameRecord> records_;
     std::vector<std::u16string> langTags_;

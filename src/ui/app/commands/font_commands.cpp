@@ -3,12 +3,16 @@
 #include <QAction>
 
 #include "dialogs/gasp_dialog.h"
+#include "dialogs/header_dialog.h"
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/mapping_dialog.h"
 #include "dialogs/metrics_dialog.h"
+#include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
+#include "fonttest/font_test.h"
+#include "fonttest/install_wizard.h"
 #include "overview/font_info_dialog.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
@@ -17,20 +21,20 @@
 namespace ovl {
 
 TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
-    Later(Test, "FontTestItem", tr("&Test..."), tr("Test current font"));
-    Later(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"));
+    Make(Test, "FontTestItem", tr("&Test..."), tr("Test current font"), [this] { FontTestItemClick(); });
+    Make(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"), [this] { FontInstallItemClick(); });
     Make(Info, "FontInfoItem", tr("&Info..."), tr("View font info"), [this] { Properties1Click(); });
-    const struct {
-        TId id;
-        const char* name;
-        const char* text;
-        const char* hint;
-    } general[] = {
-        {Header, "GeneralHeaderItem", "&Header..", "Header specific information"},
-        {Name, "GeneralNameItem", "&Name...", "Font name and other info"},
-    };
-    for (const auto& g : general)
-        Later(g.id, g.name, tr(g.text), tr(g.hint));
+    Make(Header, "GeneralHeaderItem", tr("&Header.."), tr("Header specific information"), [this] {
+        TMDIChild* o = CurrentOverview();
+        if (o && o->HasDocument() && !o->Document()->HasHead()) {
+            Messages().Info(QStringLiteral("This font has no header table that Ovalin can edit."));
+            return;
+        }
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TFontHeaderForm dlg(*font.Head, font.Hhea.get(), parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
     Make(Metrics, "GeneralMetricsItem", tr("&Metrics..."), tr("Metrics specific information"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             if (!font.HasOS2()) {
@@ -66,6 +70,12 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
             ModalDialogs().Exec(dlg);
         });
     });
+    Make(Name, "GeneralNameItem", tr("&Name..."), tr("Font name and other info"), [this] {
+        RunTableDialog([](TFTfont& font, QWidget* parent) {
+            TNamingDlg dlg(font, parent);
+            ModalDialogs().Exec(dlg);
+        });
+    });
     Make(Platform, "GeneralPlatformItem", tr("&Platform..."), tr("Platform options"), [this] {
         RunTableDialog([](TFTfont& font, QWidget* parent) {
             TPlatformDlg dlg(font, parent);
@@ -84,6 +94,23 @@ void TFontCommands::RunTableDialog(const std::function<void(TFTfont&, QWidget*)>
     run(font, Host.DialogParent());
     if (o->HasDocument())
         o->Redraw();
+    Host.UpdateMenuItems();
+}
+
+void TFontCommands::FontTestItemClick() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    ovl::FontTestItemClick(*o->Document(), Host.DialogParent());
+    Host.UpdateMenuItems();
+}
+
+void TFontCommands::FontInstallItemClick() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    ovl::FontInstallItemClick(*o->Document(), o->Untitled() ? QString() : o->FileName(), Host.DialogParent());
+    // Installing without a copy saves the document over itself.
     Host.UpdateMenuItems();
 }
 

@@ -22,6 +22,9 @@ public:
     void UpdateState() override;
 
     void Properties1Click();
+    // Font > Test and Font > Install on the current font.
+    void FontTestItemClick();
+    void FontInstallItemClick();
 
 private:
     // Opens a dialog that edits the tables of the current font in place:

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QMimeData>
 
+#include "editor/glyph_edit_form.h"
+#include "editor/glyph_properties.h"
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "overview/insert_dialog.h"
@@ -52,7 +54,7 @@ TGlyphSetCommands::TGlyphSetCommands(ICommandHost& host, QObject* parent) : TCom
     // The overview's popup "&Add..." and "&Properties..." live with the other
     // glyph commands so that there is one action per command.
     Make(Add, "GlyphAddItem", tr("&Add..."), QString(), [this] { GlyphAddItemClick(); });
-    Later(Properties, "GlyphPropertiesItem", tr("&Properties..."), QString());
+    Make(Properties, "GlyphPropertiesItem", tr("&Properties..."), QString(), [this] { GlyphPropertiesItemClick(); });
     Make(ContoursDelete, "ContoursDeleteItem", tr("&Delete"), tr("Delete selected Contour(s)"),
          [this] { GlyphDeleteItemClick(); });
     // Paste follows what the clipboard holds, whoever changed it.
@@ -65,9 +67,16 @@ void TGlyphSetCommands::UpdateState() {
         EnableAll({Cut, Copy, Paste, ContoursDelete}, false);
         return;
     }
+    if (TGlyphEditForm* editor = Target.Editor.data()) {
+        // A glyph editor works on contours, not on the glyph set.
+        EnableAll({Delete, Clear, Insert}, false);
+        const bool contours = editor->ContourMode() && !editor->Outline().SelectedContours.empty();
+        EnableAll({Cut, Copy, ContoursDelete}, contours);
+        return;
+    }
     TMDIChild* overview = Target.OverviewActive ? Target.Overview.data() : nullptr;
     if (!overview)
-        return;  // glyph editors set these for their contours
+        return;
     At(Paste)->setEnabled(ClipboardHasGlyphs());
     EnableAll({Delete, Clear, Insert}, true);
     At(ContoursDelete)->setEnabled(false);
@@ -202,6 +211,29 @@ void TGlyphSetCommands::GlyphSelectAllItemClick() {
 void TGlyphSetCommands::GlyphClearSelectionItemClick() {
     if (TMDIChild* o = ActiveOverview())
         o->SetAllSelection(false);
+}
+
+void TGlyphSetCommands::GlyphPropertiesItemClick() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    TFTfont& font = *o->Document();
+    // The glyph under the mouse; without one, the one selected glyph.
+    int glyph = o->CurrentGlyph();
+    if (glyph < 0) {
+        const std::vector<int> selected = font.HasGlyf() ? font.Glyf->Selection() : std::vector<int>{};
+        if (selected.size() != 1)
+            return;
+        glyph = selected.front() - 1;
+    }
+    if (glyph >= font.NumGlyphs())
+        return;
+    TGlyphPropertiesForm dlg(font, glyph, Host.DialogParent());
+    ModalDialogs().Exec(dlg);
+    // Names and mappings are stored before OK, so Cancel may leave changes too.
+    if (dlg.Model().Changed() && o->HasDocument())
+        o->Redraw();
+    Host.UpdateMenuItems();
 }
 
 }  // namespace ovl

@@ -47,6 +47,8 @@ public:
     void GlyphAddItemClick();
     void GlyphSelectAllItemClick();
     void GlyphClearSelectionItemClick();
+    // The overview popup's "&Properties...".
+    void GlyphPropertiesItemClick();
 
 private:
     void AfterGlyphCommand(TMDIChild* overview, bool changed);

@@ -4,7 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "app/commands/editor_commands.h"
 #include "dialogs/options_dialog.h"
+#include "editor/grid_options.h"
 #include "font/font.h"
 #include "overview/mdichild.h"
 #include "platform/modal.h"
@@ -33,7 +35,8 @@ TViewCommands::TViewCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         });
         a->setCheckable(true);
     }
-    Later(GridOptions, "ViewGridOptionsItem", tr("&Grid Options..."), tr("Change grid options"));
+    Make(GridOptions, "ViewGridOptionsItem", tr("&Grid Options..."), tr("Change grid options"),
+         [this] { ViewGridOptionsItemClick(); });
     Make(
         Refresh, "ViewRefreshItem", tr("&Refresh"), tr("Repaint all windows"), [this] { ViewUpdateWindowsItemClick(); },
         QKeySequence(Qt::Key_F5));
@@ -68,6 +71,17 @@ void TViewCommands::ViewUpdateWindowsItemClick() {
             (*it)->widget()->update();
         }
     }
+    Host.UpdateMenuItems();
+}
+
+void TViewCommands::ViewGridOptionsItemClick() {
+    TChangeGridDistanceForm dlg(Grid ? Grid->GridDistance : -50, Host.DialogParent());
+    if (ModalDialogs().Accepted(dlg) && Grid) {
+        Grid->GridDistance = dlg.Model().GridDistance();
+        Grid->Action(TEditorCommands::ShowGrid)->setChecked(Grid->GridDistance > 0);
+    }
+    if (Target.Editor)
+        Target.Editor->Repaint();
     Host.UpdateMenuItems();
 }
 

@@ -9,6 +9,8 @@
 
 namespace ovl {
 
+class TEditorCommands;
+
 class TViewCommands : public TCommandGroup {
     Q_OBJECT
 public:
@@ -37,11 +39,15 @@ public:
     // Repaints every child window with the current settings (F5).
     void ViewUpdateWindowsItemClick();
     void EditOptionsItemClick();
+    // The editors' grid, kept by their controller.
+    void SetGridOwner(TEditorCommands* editorCommands) { Grid = editorCommands; }
+    void ViewGridOptionsItemClick();
     // Limits of the settings on every open history.
     void UpdateAllUndoObjects();
 
 private:
     QPointer<QWidget> Bars[Statusbar + 1];
+    TEditorCommands* Grid = nullptr;
 };
 
 }  // namespace ovl

@@ -1,0 +1,165 @@
+#include "fonttest/font_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include "font/font.h"
+#include "fonttest/view_current_form.h"
+#include "platform/messages.h"
+#include "platform/modal.h"
+#include "platform/settings.h"
+
+namespace ovl {
+
+namespace {
+
+constexpr uint16_t kEnglishUS = 1033;
+// Family, typographic family and WWS family: fontconfig and Qt take the
+// family from 16 (or 21) before 1, so renaming 1 alone would register the
+// font under its own, possibly installed, name.
+constexpr uint16_t kFamilyNameIds[] = {1, 16, 21};
+// The sample text is a text the user types; anything larger is not one.
+constexpr qint64 kMaxSampleText = 1024 * 1024;
+
+const char* const kOldFormat =
+    "Ovalin does not support this old TrueType font format.\n\rBut you are allowed to perform certain operations.";
+
+QString Errr() { return QStringLiteral("Errr"); }
+
+bool LoadSampleText(const QString& path, QString& text) {
+    QFile f(path);
+    if (!f.exists())
+        return true;
+    if (f.size() > kMaxSampleText || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.read(kMaxSampleText + 1);
+    if (bytes.size() > kMaxSampleText || f.error() != QFileDevice::NoError)
+        return false;
+    text = QString::fromUtf8(bytes);
+    return true;
+}
+
+bool SaveSampleText(const QString& path, const QString& text) {
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+}  // namespace
+
+QString NewTestFamilyName() {
+    static QString last;
+    const QStringList known = QFontDatabase::families();
+    QString name;
+    do {
+        name = QStringLiteral("OVL test view") + QString::number(10000 + QRandomGenerator::global()->bounded(80000));
+    } while (name == last || known.contains(name, Qt::CaseInsensitive));
+    last = name;
+    return name;
+}
+
+QByteArray TestFontImage(TFTfont& doc, const QString& family, QString& error) {
+    try {
+        const Bytes image = doc.BuildFileImage();
+        TFTfont scratch;
+        if (!scratch.LoadFromMemory(ByteSpan(image.data(), image.size()), "test font")) {
+            error = scratch.Messages.empty() ? QStringLiteral("The font image cannot be read.")
+                                             : QString::fromStdString(scratch.Messages.back().text);
+            return {};
+        }
+        // The box values are those a save would write, worked out on the copy.
+        scratch.RecalculateMetrics();
+        if (scratch.Name) {
+            const std::string name = family.toStdString();
+            for (uint16_t id : kFamilyNameIds)
+                scratch.Name->SetWindowsName(id, kEnglishUS, name);
+        }
+        const Bytes renamed = scratch.BuildFileImage();
+        return QByteArray(reinterpret_cast<const char*>(renamed.data()), qsizetype(renamed.size()));
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory");
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+TTestFontRegistration::TTestFontRegistration(const QByteArray& image) {
+    Id = QFontDatabase::addApplicationFontFromData(image);
+    if (Id >= 0)
+        FamilyName = QFontDatabase::applicationFontFamilies(Id).value(0);
+}
+
+TTestFontRegistration::~TTestFontRegistration() {
+    if (Id >= 0)
+        QFontDatabase::removeApplicationFont(Id);
+}
+
+bool TTestFontRegistration::Remove() {
+    if (Id < 0)
+        return true;
+    const int id = Id;
+    Id = -1;
+    if (QFontDatabase::removeApplicationFont(id))
+        return true;
+    Messages().Info(QStringLiteral("Install Error rem %1  The font database did not release the test font.").arg(id));
+    return false;
+}
+
+bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(TViewCurrentForm&)>& prepare) {
+    if (!doc.HasOS2()) {
+        Messages().Warning(QString::fromLatin1(kOldFormat));
+        return false;
+    }
+    const QString family = NewTestFamilyName();
+    QString error;
+    const QByteArray image = TestFontImage(doc, family, error);
+    if (image.isEmpty()) {
+        Messages().Error(error);
+        return false;
+    }
+    TTestFontRegistration font(image);
+    // Without a Microsoft English family record to rename, the font keeps a
+    // name of its own (or one the font database makes up), which may be an
+    // installed family: the window would show another font.
+    if (!font.Ok() || font.Family() != family) {
+        Messages().Info(QStringLiteral("Install Error ErrorCode: %1\n\rWindows message: %2\n\r"
+                                       "Probably removed all platforms or cleared the sub family name.")
+                            .arg(font.FontId())
+                            .arg(font.FontId() < 0
+                                     ? QStringLiteral("The font data was refused by the font database.")
+                                     : QStringLiteral("The font is known by the family \"%1\", not by its test name.")
+                                           .arg(font.Family())));
+        return false;
+    }
+    {
+        TViewCurrentForm form(font.Family(), parent);
+        const QString textFile = Settings().TestViewTextFile;
+        QString text = TViewCurrentForm::InitialText();
+        if (LoadSampleText(textFile, text))
+            form.SetText(text);
+        else
+            Messages().Info(Errr());
+        // The printed sheet comes with the printing code; until then the button says so.
+        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form, [] {
+            Messages().Info(QStringLiteral("Printing is not available in this version of Ovalin yet."));
+        });
+        if (prepare)
+            prepare(form);
+        ModalDialogs().Exec(form);
+        if (!SaveSampleText(textFile, form.Text()))
+            Messages().Info(Errr());
+    }
+    font.Remove();
+    return true;
+}
+
+}  // namespace ovl
