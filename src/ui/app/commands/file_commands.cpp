@@ -19,6 +19,8 @@
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
+#include "print/print_job.h"
+#include "print/print_options_dialog.h"
 
 namespace ovl {
 
@@ -54,7 +56,9 @@ TFileCommands::TFileCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(SaveAll, "FileSaveAllItem", tr("Sa&ve All"), tr("Save all font files"), [this] { FileSaveAllItemClick(); });
     Make(Close, "FileCloseItem", tr("&Close"), tr("Close current font file"), [this] { FileCloseItemClick(); });
     Make(CloseAll, "FileCloseAllItem", tr("C&lose All"), QString(), [this] { FileCloseAllItemClick(); });
-    Later(Print, "FilePrintItem", tr("&Print..."), tr("Print glyphs..."), key(Qt::CTRL | Qt::Key_P));
+    Make(
+        Print, "FilePrintItem", tr("&Print..."), tr("Print glyphs..."), [this] { FilePrintItemClick(); },
+        key(Qt::CTRL | Qt::Key_P));
     Make(Exit, "FileExitItem", tr("E&xit"), QString(), [this] { emit ExitRequested(); });
 
     MenuReopen = new QMenu(tr("&Reopen"), host.DialogParent());
@@ -227,6 +231,16 @@ void TFileCommands::FileSaveAllItemClick() {
     QList<TMDIChild*> list = Host.Overviews();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         SaveOverview(*it);  // a failure or a cancelled Save As does not stop the others
+}
+
+void TFileCommands::FilePrintItemClick() {
+    TMDIChild* overview = CurrentOverview();
+    if (!overview || !overview->HasDocument())
+        return;
+    TPrintingDlg dlg(*overview->Document(), overview->FileName(), Host.DialogParent());
+    if (ModalDialogs().Accepted(dlg))
+        PrintGlyphs(overview->Document(), overview->FileName(), dlg.PrintSelection(), dlg.PointSize(),
+                    Host.DialogParent());
 }
 
 void TFileCommands::FileCloseItemClick() {

@@ -43,6 +43,8 @@ public:
     void FileSaveItemClick();
     void FileSaveAsItemClick();
     void FileSaveAllItemClick();
+    // File > Print: the Print Options dialog, then the print job.
+    void FilePrintItemClick();
     void FileCloseItemClick();
     void FileCloseAllItemClick();
 
