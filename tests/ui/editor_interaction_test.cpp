@@ -5,6 +5,8 @@
 // mouse moves lose the held button).
 #include "ui_fixture.h"
 
+#include "trace/generate_contours.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -22,6 +24,7 @@
 #include "editor/glyph_edit_form.h"
 #include "font/glyph_records.h"
 #include "screenshot.h"
+#include "trace/generate_contours.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -446,16 +449,40 @@ TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     EXPECT_EQ(OutlineBytes(E), before);
     EXPECT_EQ(UndoText(), undoBefore);
 
-    // An image enables Paste and says that tracing is not there yet.
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    QApplication::clipboard()->setImage(image);
-    Form->UpdateMenuItems();
+    // An image enables Paste and is traced with the paste settings: ink of
+    // grey 100 lies above their threshold and adds nothing, without a word;
+    // black ink becomes one "Add converted bitmap" level.
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const auto ink = [&](QRgb colour) {
+        for (int y = 16; y < 48; ++y)
+            for (int x = 16; x < 48; ++x)
+                image.setPixel(x, y, colour);
+        QApplication::clipboard()->setImage(image);
+        Form->UpdateMenuItems();
+    };
+    // The progress window runs through the dialog seam: wait for the outcome.
+    const auto waitForTrace = [this] {
+        Modal.Queue([](QDialog& d) {
+            auto& progress = dynamic_cast<TGenerateContoursCancelForm&>(d);
+            EXPECT_TRUE(QTest::qWaitFor([&progress] { return progress.Finished(); }, 30000));
+            return progress.result();
+        });
+    };
+    ink(qRgb(100, 100, 100));
     EXPECT_TRUE(paste->isEnabled());
     Boxes.Clear();
+    waitForTrace();
     paste->trigger();
-    EXPECT_EQ(Boxes.Texts(),
-              QStringList{QStringLiteral("Pasting an image is not available in this version of Ovalin yet.")});
+    EXPECT_EQ(Boxes.Texts(), QStringList{});
+    EXPECT_EQ(OutlineBytes(E), before);
+    EXPECT_EQ(UndoText(), undoBefore);
+    ink(qRgb(0, 0, 0));
+    waitForTrace();
+    paste->trigger();
+    EXPECT_EQ(Boxes.Texts(), QStringList{});
+    EXPECT_EQ(UndoText(), QStringLiteral("&Undo Add converted bitmap"));
+    Undo();
     EXPECT_EQ(OutlineBytes(E), before);
     QApplication::clipboard()->setText(QStringLiteral("neither"));
     Form->UpdateMenuItems();

@@ -4,16 +4,43 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QSaveFile>
 
 #include "font/font.h"
 #include "fonttest/view_current_form.h"
+#include "platform/filedialogs.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "platform/printer.h"
 #include "platform/settings.h"
 
 namespace ovl {
+
+namespace {
+
+// "Print": the text as shown, on the default printer (or into a PDF file
+// when there is none), with the job title of the test window.
+void PrintTestText(QPlainTextEdit* editor) {
+    TOVLPrinter& printer = ThePrinter();
+    if (printer.Busy()) {
+        Messages().Warning(QStringLiteral("Printer is busy."));
+        return;
+    }
+    if (printer.PdfOutput() && printer.OutputFile().isEmpty()) {
+        const QString chosen = FileDialogs().SaveFileName(
+            QStringLiteral("Print to PDF"), QStringLiteral("Testing font.pdf"), QStringLiteral("PDF files (*.pdf)"));
+        if (chosen.isEmpty())
+            return;
+        printer.SetOutputFile(QFileInfo(chosen).absoluteFilePath());
+    }
+    printer.Printer().setDocName(QStringLiteral("Ovalin -- Testing font"));
+    editor->print(&printer.Printer());
+}
+
+}  // namespace
 
 namespace {
 
@@ -148,10 +175,7 @@ bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(T
             form.SetText(text);
         else
             Messages().Info(Errr());
-        // The printed sheet comes with the printing code; until then the button says so.
-        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form, [] {
-            Messages().Info(QStringLiteral("Printing is not available in this version of Ovalin yet."));
-        });
+        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form, [&form] { PrintTestText(form.Editor()); });
         if (prepare)
             prepare(form);
         ModalDialogs().Exec(form);
