@@ -5,8 +5,6 @@
 // mouse moves lose the held button).
 #include "ui_fixture.h"
 
-#include "trace/generate_contours.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
