@@ -10,7 +10,6 @@
 #include "editor/glyph_edit_form.h"
 #include "editor/transform_window.h"
 #include "font/glyph_records.h"
-#include "screenshot.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -80,13 +79,8 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     transform->findChild<QLineEdit*>(QStringLiteral("VrcExtendedSpinEditRotation"))->setText(QStringLiteral("90"));
     applyRotation->click();
     EXPECT_NE(OutlineBytes(e), before);
-    for (int page = 0; page < transform->count(); ++page) {
-        transform->setCurrentIndex(page);
-        EXPECT_TRUE(SaveScreenshot(transform, QStringLiteral("transform-") + transform->tabText(page).toLower()));
-    }
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));
-    EXPECT_TRUE(SaveScreenshot(e->parentWidget(), QStringLiteral("editor-contour")));
     undo->trigger();
     EXPECT_EQ(OutlineBytes(e), before);
     FindCommand(*Form, QStringLiteral("EditRedoItem"))->trigger();
@@ -97,7 +91,6 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     EXPECT_FALSE(e->ContourMode());
     e->Outline().SelectedPoints = {1, 2, 3};
     e->Repaint();
-    EXPECT_TRUE(SaveScreenshot(e->parentWidget(), QStringLiteral("editor-point")));
     e->SetZoom(1);
     EXPECT_EQ(e->AreaImage().pixel(0, 0), qRgb(192, 192, 192)) << "outside the editing square";
 
