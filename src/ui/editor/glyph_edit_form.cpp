@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -269,10 +270,84 @@ void TGlyphEditForm::Rebuild() {
     Selection = ovl::SelectionRect(rects);
 }
 
+namespace {
+
+// The four point markers (on or off the curve, selected or not) as 7 x 7
+// pictures on white; white pixels leave what is under them alone.
+const std::array<QImage, 4>& MarkerSprites() {
+    static const std::array<QImage, 4> sprites = [] {
+        std::array<QImage, 4> made;
+        for (int k = 0; k < 4; ++k) {
+            const bool onCurve = k >= 2, selected = (k & 1) != 0;
+            QImage image(7, 7, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            const QColor c = selected ? QColor(128, 128, 128) : QColor(Qt::black);
+            p.setPen(c);
+            p.setBrush(selected ? c : QColor(Qt::white));
+            if (onCurve) {
+                p.drawRect(QRect(0, 0, 6, 6));
+                if (!selected)
+                    p.fillRect(QRect(2, 2, 3, 3), Qt::black);
+            } else {
+                p.drawEllipse(QRect(0, 0, 6, 6));
+            }
+            p.end();
+            made[size_t(k)] = image;
+        }
+        return made;
+    }();
+    return sprites;
+}
+
+}  // namespace
+
+void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outline, int w, int h) const {
+    std::vector<TMarker> markers;
+    markers.reserve(outline.points.size());
+    for (size_t k = 0; k < outline.points.size(); ++k) {
+        const TPointD q = ViewState.FontToScreen(outline.points[k].x, outline.points[k].y);
+        const bool selected =
+            std::binary_search(Ops->SelectedPoints.begin(), Ops->SelectedPoints.end(), uint16_t(k + 1));
+        markers.push_back({RoundEven(q.X), RoundEven(q.Y), outline.points[k].onCurve, selected});
+    }
+    const auto& sprites = MarkerSprites();
+    const int iw = image.width(), ih = image.height();
+    for (const TMarker& m : VisibleMarkers(markers, w, h, AllPoints)) {
+        const QImage& sprite = sprites[size_t((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0))];
+        for (int dy = 0; dy < 7; ++dy) {
+            const int64_t y = m.Y - 3 + dy;
+            if (y < 0 || y >= ih)
+                continue;
+            auto* row = reinterpret_cast<uint32_t*>(image.scanLine(int(y)));
+            const auto* src = reinterpret_cast<const uint32_t*>(sprite.constScanLine(dy));
+            for (int dx = 0; dx < 7; ++dx) {
+                const int64_t x = m.X - 3 + dx;
+                if (x < 0 || x >= iw || (src[dx] & 0xFFFFFFu) == 0xFFFFFFu)
+                    continue;
+                // What an inverting pen does: not (source xor destination).
+                row[x] = ~(src[dx] ^ row[x]) | 0xFF000000u;
+            }
+        }
+    }
+}
+
 void TGlyphEditForm::PaintArea(QPainter& p) {
     EnsureBuilt();
-    p.drawImage(0, 0, Cache);
     const int w = Area->width(), h = Area->height();
+    // Point markers are inverted into a copy of the drawing: tens of
+    // thousands of them cost a few milliseconds that way, where one painter
+    // call per marker costs tens.
+    const TGlyphSimpleData* markerOutline = nullptr;
+    if (!Contours)
+        markerOutline = PreviewDrawn ? &PreviewOutline : Ops->Outline();
+    if (markerOutline) {
+        QImage composed = Cache;
+        InvertMarkers(composed, *markerOutline, w, h);
+        p.drawImage(0, 0, composed);
+    } else {
+        p.drawImage(0, 0, Cache);
+    }
     // Overlays invert what is under them, as the selection and markers always have.
     p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     // A drag's preview takes the place of the frame or of the markers' old places.
@@ -308,26 +383,6 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                                       {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
             for (const QPoint& at : handles)
                 p.drawRect(QRect(at, QSize(7, 7)));
-            }
-        }
-    } else if (const TGlyphSimpleData* s = PreviewDrawn ? &PreviewOutline : Ops->Outline()) {
-        std::vector<TMarker> markers;
-        for (size_t k = 0; k < s->points.size(); ++k) {
-            const TPointD q = ViewState.FontToScreen(s->points[k].x, s->points[k].y);
-            const bool selected =
-                std::binary_search(Ops->SelectedPoints.begin(), Ops->SelectedPoints.end(), uint16_t(k + 1));
-            markers.push_back({RoundEven(q.X), RoundEven(q.Y), s->points[k].onCurve, selected});
-        }
-        for (const TMarker& m : VisibleMarkers(markers, w, h, AllPoints)) {
-            const QColor c = m.Selected ? QColor(128, 128, 128) : QColor(Qt::black);
-            p.setPen(c);
-            p.setBrush(m.Selected ? c : QColor(Qt::white));
-            if (m.OnCurve) {
-                p.drawRect(QRect(int(m.X) - 3, int(m.Y) - 3, 6, 6));
-                if (!m.Selected)
-                    p.fillRect(QRect(int(m.X) - 1, int(m.Y) - 1, 3, 3), Qt::black);
-            } else {
-                p.drawEllipse(QRect(int(m.X) - 3, int(m.Y) - 3, 6, 6));
             }
         }
     }

@@ -124,6 +124,7 @@ protected:
 
 private:
     void EnsureBuilt();
+    void InvertMarkers(QImage& image, const TGlyphSimpleData& outline, int w, int h) const;
     void ShowPointerPosition(QPoint inArea);
     void SyncGeometry();
     void Rebuild();
