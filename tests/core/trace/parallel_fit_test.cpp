@@ -100,7 +100,16 @@ TEST(ParallelFitting, ReportsComeFromTheCallerAndNeverGoBack) {
 
 TEST(ParallelFitting, StopDuringFittingCancelsWithNoFurtherReports) {
     const auto img = ManyShapes(5);
-    for (int stopAfter : {1, 5, 20}) {
+    // Stops are taken well before the last fitting report: a stop asked for
+    // at the very end may come after the workers' last look at the flag, and
+    // the run then rightly ends as done.
+    int total = 0;
+    TraceBitmap(img, WithThreads(TTraceSettings::DialogDefaults(), 2), [&](const std::string& text, int) {
+        if (text.rfind("Found ", 0) == 0 && text.find('%') != std::string::npos)
+            ++total;
+    });
+    ASSERT_GE(total, 8);
+    for (int stopAfter : {1, 2, total / 3}) {
         std::atomic<bool> stop{false};
         int fitting = 0;
         const auto out = TraceBitmap(img, WithThreads(TTraceSettings::DialogDefaults(), 2),
