@@ -353,12 +353,7 @@ TEditResult TContourEditor::DeleteContoursCommand(const char* caption) {
     const std::vector<uint16_t> list = Valid(Outline.SelectedContours, s->endPoints.size());
     if (list.empty())
         return {};
-    TUndoUpdateScope level(History, caption);
-    StoreSelection(true);
-    DeleteContours(list);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level(caption, [&] { DeleteContours(list); });
 }
 
 TEditResult TContourEditor::ChangeDirection() {
@@ -368,12 +363,7 @@ TEditResult TContourEditor::ChangeDirection() {
     const std::vector<uint16_t> list = Valid(Outline.SelectedContours, s->endPoints.size());
     if (list.empty())
         return {};
-    TUndoUpdateScope level(History, "Change direction");
-    StoreSelection(true);
-    ReverseContours(list);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level("Change direction", [&] { ReverseContours(list); });
 }
 
 TEditResult TContourEditor::AddPoints() {
@@ -397,12 +387,7 @@ TEditResult TContourEditor::AddPoints() {
         const TGlyphPoint& pb = s->points[b];
         added.push_back({pa.onCurve, (pa.x + pb.x) / 2, (pa.y + pb.y) / 2});
     }
-    TUndoUpdateScope level(History, "Add points");
-    StoreSelection(true);
-    InsertPoints(list, added);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level("Add points", [&] { InsertPoints(list, added); });
 }
 
 TEditResult TContourEditor::DeletePointsCommand() {
@@ -421,12 +406,7 @@ TEditResult TContourEditor::DeletePointsCommand() {
     }
     if (list.empty())
         return {};
-    TUndoUpdateScope level(History, "Delete points");
-    StoreSelection(true);
-    DeletePoints(list);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level("Delete points", [&] { DeletePoints(list); });
 }
 
 TEditResult TContourEditor::SetCurveFlag(bool onCurve) {
@@ -448,14 +428,11 @@ TEditResult TContourEditor::NewContour(const std::vector<TGlyphPoint>& points) {
             return {TEditStatus::Refused, kOutsideEditingArea};
     if (!FitsTotals(1, points.size()))
         return {TEditStatus::Refused, kTooManyContoursOrPoints};
-    TUndoUpdateScope level(History, "New contour");
-    StoreSelection(true);
-    Outline.SelectedContours.clear();
-    AppendContours({points});
-    StoreDeleteRecord(Outline.SelectedContours);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level("New contour", [&] {
+        Outline.SelectedContours.clear();
+        AppendContours({points});
+        StoreDeleteRecord(Outline.SelectedContours);
+    });
 }
 
 Bytes TContourEditor::CopyContours() const {
@@ -479,12 +456,7 @@ TEditResult TContourEditor::PasteContours(ByteSpan bytes, const char* caption) {
     std::vector<uint16_t> numbers(block->Counts.size());
     for (size_t k = 0; k < numbers.size(); ++k)
         numbers[k] = uint16_t(s->endPoints.size() + k + 1);
-    TUndoUpdateScope level(History, caption);
-    StoreSelection(true);
-    InsertContours(*block, numbers);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level(caption, [&] { InsertContours(*block, numbers); });
 }
 
 TEditResult TContourEditor::AddConvertedContours(const TContourList& traced) {
@@ -508,14 +480,11 @@ TEditResult TContourEditor::AddConvertedContours(const TContourList& traced) {
         return {};
     if (!FitsTotals(contours.size(), total))
         return {TEditStatus::Refused, kTooManyContoursOrPoints};
-    TUndoUpdateScope level(History, "Add converted bitmap");
-    StoreSelection(true);
-    Outline.SelectedContours.clear();
-    AppendContours(contours);
-    StoreDeleteRecord(Outline.SelectedContours);
-    StoreSelection(false);
-    Changed();
-    return {TEditStatus::Changed, {}};
+    return Level("Add converted bitmap", [&] {
+        Outline.SelectedContours.clear();
+        AppendContours(contours);
+        StoreDeleteRecord(Outline.SelectedContours);
+    });
 }
 
 std::string TContourEditor::PointInformation(uint16_t point) const {

@@ -113,6 +113,17 @@ private:
     // The redo form of an insertion: select the list, delete it.
     void StoreDeleteRecord(const std::vector<uint16_t>& contours);
     void Changed();
+    // One history level around `change`: the selection stored at both ends,
+    // then the editor told.
+    template <typename F>
+    TEditResult Level(const char* caption, F&& change) {
+        TUndoUpdateScope level(History, caption);
+        StoreSelection(true);
+        change();
+        StoreSelection(false);
+        Changed();
+        return {TEditStatus::Changed, {}};
+    }
 
     TGlyphSimpleData* Edit() const { return Outline.EditOutline(); }
     uint32_t UnitsPerEm() const;
