@@ -159,15 +159,31 @@ TPixelRect ClampForDrawing(const TPixelRect& r, int width, int height) {
 
 std::vector<TMarker> VisibleMarkers(const std::vector<TMarker>& markers, int width, int height, bool showAllPoints) {
     std::vector<TMarker> shown;
-    std::set<std::tuple<int64_t, int64_t, bool, bool>> drawn;
-    for (const TMarker& m : markers) {
-        if (m.X < 0 || m.X > width || m.Y < 0 || m.Y > height)
-            continue;
-        if (!m.OnCurve && !showAllPoints)
-            continue;
-        if (drawn.insert({m.X, m.Y, m.OnCurve, m.Selected}).second)
-            shown.push_back(m);
+    shown.reserve(markers.size());
+    const auto visible = [&](const TMarker& m) {
+        return m.X >= 0 && m.X <= width && m.Y >= 0 && m.Y <= height && (m.OnCurve || showAllPoints);
+    };
+    // One byte per pixel of the area, one bit per kind of marker drawn there:
+    // tens of thousands of markers are sorted out in one pass that way.
+    const int64_t columns = int64_t(std::max(width, 0)) + 1, rows = int64_t(std::max(height, 0)) + 1;
+    if (columns * rows <= (int64_t(1) << 26)) {
+        std::vector<uint8_t> drawn(size_t(columns * rows), 0);
+        for (const TMarker& m : markers) {
+            if (!visible(m))
+                continue;
+            const uint8_t bit = uint8_t(1u << ((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0)));
+            uint8_t& cell = drawn[size_t(m.Y * columns + m.X)];
+            if (!(cell & bit)) {
+                cell |= bit;
+                shown.push_back(m);
+            }
+        }
+        return shown;
     }
+    std::set<std::tuple<int64_t, int64_t, bool, bool>> drawn;
+    for (const TMarker& m : markers)
+        if (visible(m) && drawn.insert({m.X, m.Y, m.OnCurve, m.Selected}).second)
+            shown.push_back(m);
     return shown;
 }
 
