@@ -317,6 +317,7 @@ void TBitmapToContours::CreateGrid() {
     Boundary_.clear();
     BitsValid_ = false;
     BoundaryValid_ = false;
+    GridClear_ = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -378,6 +379,8 @@ void TBitmapToContours::AnalyzeImage() {
     const std::uint8_t flip = Settings.NegativeImage ? 1 : 0;
     BitsValid_ = false;
     BoundaryValid_ = false;
+    const bool clear = GridClear_;
+    GridClear_ = false;
     StartRows(Bits_, h);
     std::vector<std::uint8_t> cells(BitWords_ * 64, 0);
     for (std::int32_t y = 0; y < h; ++y) {
@@ -386,7 +389,6 @@ void TBitmapToContours::AnalyzeImage() {
         std::int32_t* row = g.Row(y);
         std::uint8_t* set = cells.data();
         for (std::int32_t x = 0; x < w; ++x) set[x] = static_cast<std::uint8_t>((src[x] <= threshold) ^ flip);
-        for (std::int32_t x = 0; x < w; ++x) row[x] = set[x];
         std::uint64_t* bits = AddRow(Bits_);
         for (std::size_t i = 0; i < BitWords_; ++i) {
             std::uint64_t word = 0;
@@ -398,6 +400,14 @@ void TBitmapToContours::AnalyzeImage() {
             bits[i] = word;
         }
         if (BitWords_ > 0) bits[BitWords_ - 1] = (bits[BitWords_ - 1] & ~PaddingBits(w)) | PaddingBits(w);
+        // A fresh grid is all clear: stretches of 64 paper cells are left
+        // alone, and memory that only paper falls on is never touched.
+        for (std::size_t i = 0; i < BitWords_; ++i) {
+            if (clear && bits[i] == 0) continue;
+            const std::int32_t x0 = static_cast<std::int32_t>(i * 64);
+            const std::int32_t x1 = std::min(w, x0 + 64);
+            for (std::int32_t x = x0; x < x1; ++x) row[x] = set[x];
+        }
     }
     BitsValid_ = true;
 }
@@ -432,6 +442,7 @@ void TBitmapToContours::AddBorders() {
 }
 
 void TBitmapToContours::ErodeOrDilate() {
+    GridClear_ = false;
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     const bool grow = Settings.ErodeDilate > 0;
@@ -476,6 +487,7 @@ void TBitmapToContours::ErodeOrDilate() {
 }
 
 void TBitmapToContours::RetrieveContours() {
+    GridClear_ = false;
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     const bool diagonals = Settings.IncludeDiagonals;
@@ -571,6 +583,7 @@ void TBitmapToContours::FollowBoundary(std::int32_t x, std::int32_t y, int corne
 }
 
 void TBitmapToContours::AssignContours() {
+    GridClear_ = false;
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     static constexpr int kStartDir[4] = {DRight, DRight, DUp, DRight};

@@ -215,6 +215,7 @@ public:
     TDynamicArray* GridPtr() {
         BitsValid_ = false;
         BoundaryValid_ = false;
+        GridClear_ = false;
         return Grid.get();
     }
     const TDynamicArray* GridPtr() const { return Grid.get(); }
@@ -245,6 +246,7 @@ private:
     std::size_t BitWords_ = 0;
     bool BitsValid_ = false;
     bool BoundaryValid_ = false;
+    bool GridClear_ = false;  // every cell 0, as CreateGrid leaves it
 
     const TTraceImage& Image_;
     const std::atomic<bool>* Stop_ = nullptr;
