@@ -1,6 +1,7 @@
 #include "trace/image_loader.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -98,6 +99,31 @@ TLoadedImage Convert(const QImage& image, bool withPicture) {
     return out;
 }
 
+// The formats Qt Gui decodes itself, told by their first bytes. Left to
+// find the format on its own, QImageReader loads every image format plugin
+// (and the libraries behind them) to ask each whether it reads the file,
+// which costs more than decoding a small scan; for these the answer is
+// known, so the reader is told the format and asks no plugin.
+QByteArray BuiltInFormatOf(const QByteArray& head) {
+    if (head.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")))
+        return QByteArrayLiteral("png");
+    if (head.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    if (head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
+        QByteArrayView(" \t\r\n#").contains(head[2])) {
+        static const char* const kNetpbm[] = {"pbm", "pgm", "ppm"};
+        return kNetpbm[(head[1] - '1') % 3];
+    }
+    return {};
+}
+
+void ReadBuiltInFormatAsSuch(QImageReader& reader, const QByteArray& head) {
+    if (const QByteArray format = BuiltInFormatOf(head); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
+}
+
 TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture) {
     TLoadedImage out;
     reader.setAutoTransform(true);
@@ -172,6 +198,10 @@ TLoadedImage LoadDecodedImage(const QImage& image, const QString& name, bool wit
 
 TLoadedImage LoadImageFile(const QString& path, bool withPicture) {
     QImageReader reader(path);
+    QByteArray head;
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        head = file.read(8);
+    ReadBuiltInFormatAsSuch(reader, head);
     return Read(reader, path, withPicture);
 }
 
@@ -181,6 +211,7 @@ TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const 
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    ReadBuiltInFormatAsSuch(reader, bytes.left(8));
     return Read(reader, name, withPicture);
 }
 
