@@ -69,17 +69,23 @@ int main(int argc, char** argv) {
     frame.resize(1000, 800);
     frame.show();
     QCoreApplication::processEvents();
-    strip->SetColumns(3);
-    QCoreApplication::processEvents();
     const qint64 loadMs = clock.elapsed();
+    // Three columns; the strip fits itself once the layout has settled.
+    strip->SetColumns(3);
+    for (QElapsedTimer settle; !settle.isValid() || settle.elapsed() < 300;) {
+        if (!settle.isValid())
+            settle.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     if (!strip->SamplesLoaded() || !boxes.Texts().isEmpty()) {
         std::fprintf(stderr, "the samples font did not load: %s\n", qPrintable(boxes.Texts().join(QStringLiteral(" | "))));
         return 1;
     }
     QScrollBar* bar = strip->SamplesScrollBar;
-    std::printf("samples font: %d glyphs, strip %dx%d, scroll range %d..%d, loaded and drawn in %lld ms\n",
-                strip->SamplesFont()->NumGlyphs(), strip->SamplesImagePresentation->width(),
-                strip->SamplesImagePresentation->height(), bar->minimum(), bar->maximum(), (long long)loadMs);
+    std::printf("samples font: %d glyphs, loaded and drawn in %lld ms; image %dx%d, %d columns, rows %d..%d\n",
+                strip->SamplesFont()->NumGlyphs(), (long long)loadMs, strip->SamplesImagePresentation->width(),
+                strip->SamplesImagePresentation->height(),
+                strip->Geometry().Columns(strip->SamplesImagePresentation->width()), bar->minimum(), bar->maximum());
 
     // One step: the bar moves, the strip redraws and paints.
     auto step = [&](QAbstractSlider::SliderAction action) {
