@@ -420,9 +420,15 @@ void TBitmapToContours::AddBorders() {
         g(x, 0) = 0;
         g(x, h - 1) = 0;
     }
+    // Only set cells are cleared: the frame's columns run through every row,
+    // and writing clear cells would touch every page of a fresh grid. The
+    // bits, while valid, tell which cells are set without reading the grid.
+    const std::size_t lastWord = static_cast<std::size_t>(w - 1) / 64;
+    const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
     for (std::int32_t y = 0; y < h; ++y) {
-        g(0, y) = 0;
-        g(w - 1, y) = 0;
+        const std::uint64_t* bits = BitsValid_ ? Bits_.data() + BitWords_ * static_cast<std::size_t>(y) : nullptr;
+        if (bits ? (bits[0] & 1) != 0 : g(0, y) != 0) g(0, y) = 0;
+        if (bits ? (bits[lastWord] & lastBit) != 0 : g(w - 1, y) != 0) g(w - 1, y) = 0;
     }
     BoundaryValid_ = false;
     if (!BitsValid_) return;
@@ -432,8 +438,6 @@ void TBitmapToContours::AddBorders() {
         std::fill(bits, bits + BitWords_, 0);
         bits[BitWords_ - 1] = padding;
     }
-    const std::size_t lastWord = static_cast<std::size_t>(w - 1) / 64;
-    const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
     for (std::int32_t y = 0; y < h; ++y) {
         std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
         bits[0] &= ~std::uint64_t{1};
