@@ -1,6 +1,6 @@
 // The tracer's worker and its bridge to the user-interface thread, built
-// with AddressSanitizer (the bridge's own code and the worker; Qt and the
-// rest of the program as they are): Cancel at every stage and at moments
+// with AddressSanitizer and with ThreadSanitizer (the bridge's own code, the
+// worker and the tracer; Qt and the rest of the program as they are): Cancel at every stage and at moments
 // spread over a run, with the reports still queued when the progress window
 // has been freed; a Failed outcome and a refusal with their message. No
 // contour is delivered after a Cancel, and nothing touches freed memory.
