@@ -39,4 +39,4 @@ read -r tb tm < <(printf '%s\n' "${theirs[@]}" | stats)
 echo "$("$build/ovalin-tool" trace "$work/letters.pbm" "$work/letters.ttf")"
 printf '| program | best ms | median ms |\n|---|---|---|\n'
 printf '| ovalin-tool trace | %d | %d |\n| potrace -b svg | %d | %d |\n' "$ob" "$om" "$tb" "$tm"
-awk -v a="$om" -v b="$tm" 'BEGIN {printf "ovalin-tool trace / potrace (medians): %.1fx\n", b > 0 ? a / b : 0}'
+awk -v a="$om" -v b="$tm" 'BEGIN {printf "ovalin-tool trace / potrace (medians): %.1fx\n", (b > 0 ? a / b : 0)}'

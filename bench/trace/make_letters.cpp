@@ -1,7 +1,7 @@
 // Writes the scan that bench_tool_trace.sh traces: five bold letters drawn
-// smooth by FreeType into a 1600 x 500 grey page and dithered to black and
-// white (Floyd-Steinberg error diffusion), as a PBM that ovalin-tool and
-// potrace both read.
+// smooth by FreeType into a 1600 x 500 grey page, blurred and noised as a
+// scanner leaves them, and dithered to black and white (Floyd-Steinberg
+// error diffusion), as a PBM that ovalin-tool and potrace both read.
 //
 // make_letters FONT.ttf OUT.pbm [TEXT]
 #include <ft2build.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,24 @@ int main(int argc, char** argv) {
             }
         pen += static_cast<int>(face->glyph->advance.x >> 6);
     }
+    // A scanner's blur (three passes of a 5 x 5 box) and noise.
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<float> out(ink.size(), 0.0f);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                float sum = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, kWidth - 1), ny = std::clamp(y + dy, 0, kHeight - 1);
+                        sum += ink[static_cast<std::size_t>(ny) * kWidth + static_cast<std::size_t>(nx)];
+                    }
+                out[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] = sum / 25.0f;
+            }
+        ink.swap(out);
+    }
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 0.08f);
+    for (float& v : ink) v = std::clamp(v + noise(random), 0.0f, 1.0f);
     // Error diffusion to black and white.
     std::vector<unsigned char> bits(static_cast<std::size_t>((kWidth + 7) / 8) * kHeight, 0);
     for (int y = 0; y < kHeight; ++y)
