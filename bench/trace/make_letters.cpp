@@ -1,9 +1,10 @@
-// Writes the scan that bench_tool_trace.sh traces: five bold letters drawn
-// smooth by FreeType into a 1600 x 500 grey page, blurred and noised as a
-// scanner leaves them, and dithered to black and white (Floyd-Steinberg
-// error diffusion), as a PBM that ovalin-tool and potrace both read.
+// Writes the pages that bench_tool_trace.sh traces: five bold letters drawn
+// smooth by FreeType into a 1600 x 500 grey page and dithered to black and
+// white (Floyd-Steinberg error diffusion), as a PBM that ovalin-tool and
+// potrace both read. With --scan the page is first blurred and noised as a
+// scanner leaves it, which dithers into specks all over the paper.
 //
-// make_letters FONT.ttf OUT.pbm [TEXT]
+// make_letters FONT.ttf OUT.pbm [--scan] [TEXT]
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_letters FONT.ttf OUT.pbm [TEXT]\n");
         return 2;
     }
-    const std::string text = argc > 3 ? argv[3] : "Rsgk&";
+    int next = 3;
+    const bool scan = argc > next && std::string(argv[next]) == "--scan";
+    if (scan) ++next;
+    const std::string text = argc > next ? argv[next] : "Rsgk&";
     constexpr int kWidth = 1600, kHeight = 500, kMargin = 40;
     FT_Library lib;
     FT_Face face;
@@ -54,7 +58,7 @@ int main(int argc, char** argv) {
         pen += static_cast<int>(face->glyph->advance.x >> 6);
     }
     // A scanner's blur (three passes of a 5 x 5 box) and noise.
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < (scan ? 3 : 0); ++pass) {
         std::vector<float> out(ink.size(), 0.0f);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
@@ -70,7 +74,8 @@ int main(int argc, char** argv) {
     }
     std::mt19937 random(11);
     std::normal_distribution<float> noise(0.0f, 0.08f);
-    for (float& v : ink) v = std::clamp(v + noise(random), 0.0f, 1.0f);
+    if (scan)
+        for (float& v : ink) v = std::clamp(v + noise(random), 0.0f, 1.0f);
     // Error diffusion to black and white.
     std::vector<unsigned char> bits(static_cast<std::size_t>((kWidth + 7) / 8) * kHeight, 0);
     for (int y = 0; y < kHeight; ++y)

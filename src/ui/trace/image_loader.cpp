@@ -33,12 +33,22 @@ TTraceImage GreyOfIndexed(const QImage& img) {
         level[static_cast<std::size_t>(i)] =
             GreyLevelOf(OverWhite(qRed(c), a), OverWhite(qGreen(c), a), OverWhite(qBlue(c), a));
     }
-    TTraceImage out(img.width(), img.height(), 255);
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    TTraceImage out(w, h, 255);
+    const QImage::Format format = img.format();
+    for (int y = 0; y < h; ++y) {
         const uchar* row = img.constScanLine(y);
-        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width());
-        for (int x = 0; x < img.width(); ++x)
-            dst[x] = level[row[x]];
+        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (format == QImage::Format_Mono) {  // one bit a pixel, the first the highest
+            for (int x = 0; x < w; ++x)
+                dst[x] = level[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        } else if (format == QImage::Format_MonoLSB) {
+            for (int x = 0; x < w; ++x)
+                dst[x] = level[(row[x >> 3] >> (x & 7)) & 1];
+        } else {
+            for (int x = 0; x < w; ++x)
+                dst[x] = level[row[x]];
+        }
     }
     return out;
 }
@@ -57,10 +67,11 @@ TTraceImage GreyOfArgb(const QImage& img) {
     const bool alpha = img.format() == QImage::Format_ARGB32;
     QRgb last = qRgb(255, 255, 255) | 0xff000000u;
     std::uint8_t lastLevel = 255;
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width());
-        for (int x = 0; x < img.width(); ++x) {
+        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
             QRgb c = row[x];
             if (!alpha)
                 c |= 0xff000000u;
@@ -172,7 +183,12 @@ TTraceImage GreyLevels(const QImage& image) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
-        return GreyOfIndexed(image.convertToFormat(QImage::Format_Indexed8));
+        // Read as they are, bits included: no converted copy first (a
+        // one-bit image without its two colours goes through Qt's own
+        // conversion, which supplies them).
+        if (image.format() != QImage::Format_Indexed8 && image.colorCount() < 2)
+            return GreyOfIndexed(image.convertToFormat(QImage::Format_Indexed8));
+        return GreyOfIndexed(image);
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
         return GreyOfArgb(image);
