@@ -19,6 +19,17 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/trace/make_letters" "$font" "$work/letters.pbm"
 "$build/bench/trace/make_letters" "$font" "$work/scanned.pbm" --scan
 
+# Wall time of one run in milliseconds, read from bash's own clock (no
+# process is started to read it).
+run_ms() {
+    local t0=${EPOCHREALTIME/./} t1
+    "$@" >/dev/null
+    t1=${EPOCHREALTIME/./}
+    echo $(((t1 - t0) / 1000))
+}
+# Best and median of a list of numbers.
+stats() { sort -n | awk '{a[NR] = $1} END {printf "%d %d\n", a[1], a[int((NR + 1) / 2)]}'; }
+
 printf '| page | program | best ms | median ms | ratio of medians |\n|---|---|---|---|---|\n'
 for page in letters scanned; do
     pbm=$work/$page.pbm
