@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     if (!strip->SamplesLoaded() || !boxes.Texts().isEmpty()) {
-        std::fprintf(stderr, "the samples font did not load: %s\n", qPrintable(boxes.Texts().join(QStringLiteral(" | "))));
+        std::fprintf(stderr, "the samples font did not load: %s\n",
+                     qPrintable(boxes.Texts().join(QStringLiteral(" | "))));
         return 1;
     }
     QScrollBar* bar = strip->SamplesScrollBar;

@@ -184,7 +184,8 @@ TDynamicArray::TDynamicArray(std::int32_t width, std::int32_t height)
     : Width_(std::max(width, 0)), Height_(std::max(height, 0)) {
     // calloc rather than a zero-filled vector: large blocks come as fresh
     // zero pages that are not written here.
-    const std::size_t cells = std::max<std::size_t>(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 1);
+    const std::size_t cells =
+        std::max<std::size_t>(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 1);
     Data_.reset(static_cast<std::int32_t*>(std::calloc(cells, sizeof(std::int32_t))));
     if (!Data_) throw std::bad_alloc();
 }
