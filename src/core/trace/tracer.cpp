@@ -181,8 +181,14 @@ TTraceSettings TTraceSettings::DialogDefaults() {
 // ---------------------------------------------------------------------------
 
 TDynamicArray::TDynamicArray(std::int32_t width, std::int32_t height)
-    : Width_(std::max(width, 0)), Height_(std::max(height, 0)),
-      Data_(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 0) {}
+    : Width_(std::max(width, 0)), Height_(std::max(height, 0)) {
+    // calloc rather than a zero-filled vector: large blocks come as fresh
+    // zero pages that are not written here.
+    const std::size_t cells =
+        std::max<std::size_t>(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 1);
+    Data_.reset(static_cast<std::int32_t*>(std::calloc(cells, sizeof(std::int32_t))));
+    if (!Data_) throw std::bad_alloc();
+}
 
 std::int32_t& TDynamicArray::Cell(std::int32_t x, std::int32_t y) {
     if (!Inside(x, y))
@@ -312,6 +318,7 @@ void TBitmapToContours::CreateGrid() {
     Boundary_.clear();
     BitsValid_ = false;
     BoundaryValid_ = false;
+    GridClear_ = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,13 +343,28 @@ std::uint64_t PackEight(std::uint64_t bytes) {
 
 }  // namespace
 
+// The bit rows are zeroed one at a time as a stage reaches them, not all
+// at once before it starts: the memory is reserved whole (so row pointers
+// stay valid) and touched between the stage's stop checks.
+void TBitmapToContours::StartRows(std::vector<std::uint64_t>& rows, std::int32_t height) const {
+    rows.clear();
+    rows.reserve(BitWords_ * static_cast<std::size_t>(height));
+}
+
+std::uint64_t* TBitmapToContours::AddRow(std::vector<std::uint64_t>& rows) const {
+    rows.resize(rows.size() + BitWords_, 0);
+    return rows.data() + (rows.size() - BitWords_);
+}
+
 void TBitmapToContours::PackBits() {
     const TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
-    Bits_.assign(BitWords_ * static_cast<std::size_t>(h), 0);
+    BitsValid_ = false;
+    StartRows(Bits_, h);
     for (std::int32_t y = 0; y < h; ++y) {
+        if (StopRequested()) return;
         const std::int32_t* row = g.Row(y);
-        std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
+        std::uint64_t* bits = AddRow(Bits_);
         for (std::int32_t x = 0; x < w; ++x)
             if (row[x] != 0) bits[x / 64] |= std::uint64_t{1} << (x % 64);
         if (BitWords_ > 0) bits[BitWords_ - 1] |= PaddingBits(w);
@@ -356,8 +378,11 @@ void TBitmapToContours::AnalyzeImage() {
     const std::int32_t w = g.Width(), h = g.Height();
     const std::uint8_t threshold = Settings.Threshold;
     const std::uint8_t flip = Settings.NegativeImage ? 1 : 0;
-    Bits_.assign(BitWords_ * static_cast<std::size_t>(h), 0);
+    BitsValid_ = false;
     BoundaryValid_ = false;
+    const bool clear = GridClear_;
+    GridClear_ = false;
+    StartRows(Bits_, h);
     std::vector<std::uint8_t> cells(BitWords_ * 64, 0);
     for (std::int32_t y = 0; y < h; ++y) {
         if (StopRequested()) return;
@@ -365,8 +390,7 @@ void TBitmapToContours::AnalyzeImage() {
         std::int32_t* row = g.Row(y);
         std::uint8_t* set = cells.data();
         for (std::int32_t x = 0; x < w; ++x) set[x] = static_cast<std::uint8_t>((src[x] <= threshold) ^ flip);
-        for (std::int32_t x = 0; x < w; ++x) row[x] = set[x];
-        std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
+        std::uint64_t* bits = AddRow(Bits_);
         for (std::size_t i = 0; i < BitWords_; ++i) {
             std::uint64_t word = 0;
             for (int k = 0; k < 8; ++k) {
@@ -377,6 +401,14 @@ void TBitmapToContours::AnalyzeImage() {
             bits[i] = word;
         }
         if (BitWords_ > 0) bits[BitWords_ - 1] = (bits[BitWords_ - 1] & ~PaddingBits(w)) | PaddingBits(w);
+        // A fresh grid is all clear: stretches of 64 paper cells are left
+        // alone, and memory that only paper falls on is never touched.
+        for (std::size_t i = 0; i < BitWords_; ++i) {
+            if (clear && bits[i] == 0) continue;
+            const std::int32_t x0 = static_cast<std::int32_t>(i * 64);
+            const std::int32_t x1 = std::min(w, x0 + 64);
+            for (std::int32_t x = x0; x < x1; ++x) row[x] = set[x];
+        }
     }
     BitsValid_ = true;
 }
@@ -389,9 +421,15 @@ void TBitmapToContours::AddBorders() {
         g(x, 0) = 0;
         g(x, h - 1) = 0;
     }
+    // Only set cells are cleared: the frame's columns run through every row,
+    // and writing clear cells would touch every page of a fresh grid. The
+    // bits, while valid, tell which cells are set without reading the grid.
+    const std::size_t lastWord = static_cast<std::size_t>(w - 1) / 64;
+    const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
     for (std::int32_t y = 0; y < h; ++y) {
-        g(0, y) = 0;
-        g(w - 1, y) = 0;
+        const std::uint64_t* bits = BitsValid_ ? Bits_.data() + BitWords_ * static_cast<std::size_t>(y) : nullptr;
+        if (bits ? (bits[0] & 1) != 0 : g(0, y) != 0) g(0, y) = 0;
+        if (bits ? (bits[lastWord] & lastBit) != 0 : g(w - 1, y) != 0) g(w - 1, y) = 0;
     }
     BoundaryValid_ = false;
     if (!BitsValid_) return;
@@ -401,8 +439,6 @@ void TBitmapToContours::AddBorders() {
         std::fill(bits, bits + BitWords_, 0);
         bits[BitWords_ - 1] = padding;
     }
-    const std::size_t lastWord = static_cast<std::size_t>(w - 1) / 64;
-    const std::uint64_t lastBit = std::uint64_t{1} << ((w - 1) % 64);
     for (std::int32_t y = 0; y < h; ++y) {
         std::uint64_t* bits = Bits_.data() + BitWords_ * static_cast<std::size_t>(y);
         bits[0] &= ~std::uint64_t{1};
@@ -411,6 +447,7 @@ void TBitmapToContours::AddBorders() {
 }
 
 void TBitmapToContours::ErodeOrDilate() {
+    GridClear_ = false;
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     const bool grow = Settings.ErodeDilate > 0;
@@ -455,13 +492,15 @@ void TBitmapToContours::ErodeOrDilate() {
 }
 
 void TBitmapToContours::RetrieveContours() {
+    GridClear_ = false;
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     const bool diagonals = Settings.IncludeDiagonals;
     if (!BitsValid_) PackBits();
+    if (StopRequested()) return;
     const std::size_t words = BitWords_;
-    Boundary_.assign(words * static_cast<std::size_t>(h), 0);
     BoundaryValid_ = false;
+    StartRows(Boundary_, h);
     const std::uint64_t padding = words > 0 ? PaddingBits(w) : 0;
     // Rows above the first and below the last read as all set.
     const std::vector<std::uint64_t> outside(words, ~std::uint64_t{0});
@@ -471,7 +510,7 @@ void TBitmapToContours::RetrieveContours() {
         const std::uint64_t* cur = Bits_.data() + words * static_cast<std::size_t>(y);
         const std::uint64_t* up = y > 0 ? cur - words : outside.data();
         const std::uint64_t* down = y + 1 < h ? cur + words : outside.data();
-        std::uint64_t* boundary = Boundary_.data() + words * static_cast<std::size_t>(y);
+        std::uint64_t* boundary = AddRow(Boundary_);
         std::int32_t* row = g.Row(y);
         for (std::size_t i = 0; i < words; ++i) {
             const std::uint64_t set = i + 1 < words ? cur[i] : cur[i] & ~padding;
@@ -549,6 +588,7 @@ void TBitmapToContours::FollowBoundary(std::int32_t x, std::int32_t y, int corne
 }
 
 void TBitmapToContours::AssignContours() {
+    GridClear_ = false;
     TDynamicArray& g = *Grid;
     const std::int32_t w = g.Width(), h = g.Height();
     static constexpr int kStartDir[4] = {DRight, DRight, DUp, DRight};
@@ -1356,18 +1396,30 @@ TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settin
             if (error) *error = e;
             return {};
         }
-        TTraceImage out(image.Width, image.Height, 255);
-        if (image.Width == 0 || image.Height == 0) return out;
+        if (image.Width == 0 || image.Height == 0) return TTraceImage(image.Width, image.Height, 255);
         tracer.CreateGrid();
         tracer.AnalyzeImage();
         tracer.AddBorders();
         tracer.ErodeOrDilate();
         if (tracer.StopRequested())
             return {};
+        // Filled row by row, with the stop checked between rows, rather than
+        // allocated and filled whole first.
         const TDynamicArray& g = *std::as_const(tracer).GridPtr();
-        for (std::int32_t y = 0; y < image.Height; ++y)
-            for (std::int32_t x = 0; x < image.Width; ++x)
-                out.At(x, y) = g(x, y) == 1 ? 0 : 255;
+        const std::size_t w = static_cast<std::size_t>(image.Width);
+        TTraceImage out;
+        out.Pixels.reserve(w * static_cast<std::size_t>(image.Height));
+        for (std::int32_t y = 0; y < image.Height; ++y) {
+            if (tracer.StopRequested())
+                return {};
+            const std::int32_t* cells = g.Row(y);
+            out.Pixels.resize(out.Pixels.size() + w);
+            std::uint8_t* dst = out.Pixels.data() + (out.Pixels.size() - w);
+            for (std::size_t x = 0; x < w; ++x)
+                dst[x] = cells[x] == 1 ? 0 : 255;
+        }
+        out.Width = image.Width;
+        out.Height = image.Height;
         return out;
     } catch (const std::exception& e) {
         if (error) *error = std::string("The preview could not be made: ") + e.what();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,7 +111,10 @@ TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settin
 
 // Two-dimensional grid of 32-bit cells, zero-filled at creation. Stored row
 // after row: every stage walks it row by row, and this keeps those walks
-// in order through memory.
+// in order through memory. The cells come zeroed from the system and are
+// only touched when a stage first writes them, so creating even the largest
+// grid takes no time and the memory is paid for row by row, between the
+// stages' stop checks.
 class TDynamicArray {
 public:
     TDynamicArray(std::int32_t width, std::int32_t height);
@@ -127,8 +131,8 @@ public:
     // Unchecked access for the stages, which test bounds themselves.
     std::int32_t& operator()(std::int32_t x, std::int32_t y) { return Data_[Index(x, y)]; }
     std::int32_t operator()(std::int32_t x, std::int32_t y) const { return Data_[Index(x, y)]; }
-    std::int32_t* Row(std::int32_t y) { return Data_.data() + Index(0, y); }
-    const std::int32_t* Row(std::int32_t y) const { return Data_.data() + Index(0, y); }
+    std::int32_t* Row(std::int32_t y) { return Data_.get() + Index(0, y); }
+    const std::int32_t* Row(std::int32_t y) const { return Data_.get() + Index(0, y); }
 
 private:
     std::size_t Index(std::int32_t x, std::int32_t y) const {
@@ -136,7 +140,10 @@ private:
     }
     std::int32_t Width_;
     std::int32_t Height_;
-    std::vector<std::int32_t> Data_;
+    struct TFree {
+        void operator()(std::int32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::int32_t[], TFree> Data_;
 };
 
 // The pipeline with each stage callable on its own, for the worker and for
@@ -208,6 +215,7 @@ public:
     TDynamicArray* GridPtr() {
         BitsValid_ = false;
         BoundaryValid_ = false;
+        GridClear_ = false;
         return Grid.get();
     }
     const TDynamicArray* GridPtr() const { return Grid.get(); }
@@ -230,12 +238,15 @@ private:
     // last column are 1, as everything outside the grid counts as set. Kept
     // in step with the grid by the pixel stages while BitsValid_.
     void PackBits();
+    void StartRows(std::vector<std::uint64_t>& rows, std::int32_t height) const;
+    std::uint64_t* AddRow(std::vector<std::uint64_t>& rows) const;
     std::vector<std::uint64_t> Bits_;
     // Cells with at least one corner, found by RetrieveContours, same layout.
     std::vector<std::uint64_t> Boundary_;
     std::size_t BitWords_ = 0;
     bool BitsValid_ = false;
     bool BoundaryValid_ = false;
+    bool GridClear_ = false;  // every cell 0, as CreateGrid leaves it
 
     const TTraceImage& Image_;
     const std::atomic<bool>* Stop_ = nullptr;

@@ -1,6 +1,7 @@
 #include "trace/image_loader.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -32,12 +33,22 @@ TTraceImage GreyOfIndexed(const QImage& img) {
         level[static_cast<std::size_t>(i)] =
             GreyLevelOf(OverWhite(qRed(c), a), OverWhite(qGreen(c), a), OverWhite(qBlue(c), a));
     }
-    TTraceImage out(img.width(), img.height(), 255);
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    TTraceImage out(w, h, 255);
+    const QImage::Format format = img.format();
+    for (int y = 0; y < h; ++y) {
         const uchar* row = img.constScanLine(y);
-        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width());
-        for (int x = 0; x < img.width(); ++x)
-            dst[x] = level[row[x]];
+        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        if (format == QImage::Format_Mono) {  // one bit a pixel, the first the highest
+            for (int x = 0; x < w; ++x)
+                dst[x] = level[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        } else if (format == QImage::Format_MonoLSB) {
+            for (int x = 0; x < w; ++x)
+                dst[x] = level[(row[x >> 3] >> (x & 7)) & 1];
+        } else {
+            for (int x = 0; x < w; ++x)
+                dst[x] = level[row[x]];
+        }
     }
     return out;
 }
@@ -56,10 +67,11 @@ TTraceImage GreyOfArgb(const QImage& img) {
     const bool alpha = img.format() == QImage::Format_ARGB32;
     QRgb last = qRgb(255, 255, 255) | 0xff000000u;
     std::uint8_t lastLevel = 255;
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width());
-        for (int x = 0; x < img.width(); ++x) {
+        std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
             QRgb c = row[x];
             if (!alpha)
                 c |= 0xff000000u;
@@ -96,6 +108,31 @@ TLoadedImage Convert(const QImage& image, bool withPicture) {
     if (withPicture)
         out.Picture = PictureOf(image);
     return out;
+}
+
+// The formats Qt Gui decodes itself, told by their first bytes. Left to
+// find the format on its own, QImageReader loads every image format plugin
+// (and the libraries behind them) to ask each whether it reads the file,
+// which costs more than decoding a small scan; for these the answer is
+// known, so the reader is told the format and asks no plugin.
+QByteArray BuiltInFormatOf(const QByteArray& head) {
+    if (head.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")))
+        return QByteArrayLiteral("png");
+    if (head.startsWith("BM"))
+        return QByteArrayLiteral("bmp");
+    if (head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' &&
+        QByteArrayView(" \t\r\n#").contains(head[2])) {
+        static const char* const kNetpbm[] = {"pbm", "pgm", "ppm"};
+        return kNetpbm[(head[1] - '1') % 3];
+    }
+    return {};
+}
+
+void ReadBuiltInFormatAsSuch(QImageReader& reader, const QByteArray& head) {
+    if (const QByteArray format = BuiltInFormatOf(head); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
 }
 
 TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture) {
@@ -146,7 +183,12 @@ TTraceImage GreyLevels(const QImage& image) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
-        return GreyOfIndexed(image.convertToFormat(QImage::Format_Indexed8));
+        // Read as they are, bits included: no converted copy first (a
+        // one-bit image without its two colours goes through Qt's own
+        // conversion, which supplies them).
+        if (image.format() != QImage::Format_Indexed8 && image.colorCount() < 2)
+            return GreyOfIndexed(image.convertToFormat(QImage::Format_Indexed8));
+        return GreyOfIndexed(image);
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
         return GreyOfArgb(image);
@@ -172,6 +214,10 @@ TLoadedImage LoadDecodedImage(const QImage& image, const QString& name, bool wit
 
 TLoadedImage LoadImageFile(const QString& path, bool withPicture) {
     QImageReader reader(path);
+    QByteArray head;
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        head = file.read(8);
+    ReadBuiltInFormatAsSuch(reader, head);
     return Read(reader, path, withPicture);
 }
 
@@ -181,6 +227,7 @@ TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const 
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    ReadBuiltInFormatAsSuch(reader, bytes.left(8));
     return Read(reader, name, withPicture);
 }
 

@@ -1,0 +1,154 @@
+// The tracer's worker and its bridge to the user-interface thread, built
+// with AddressSanitizer and with ThreadSanitizer (the bridge's own code, the
+// worker and the tracer; Qt and the rest of the program as they are): Cancel at every stage and at moments
+// spread over a run, with the reports still queued when the progress window
+// has been freed; a Failed outcome and a refusal with their message. No
+// contour is delivered after a Cancel, and nothing touches freed memory.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/messages.h"
+#include "platform/modal.h"
+#include "trace/generate_contours.h"
+
+namespace ovl::test {
+namespace {
+
+// A ring with a hole, its outlines long enough for many fitting reports.
+TTraceImage Ring(int size) {
+    TTraceImage img(size, size, 255);
+    const double c = size / 2.0, outer = size * 0.4, inner = size * 0.25;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d2 = (x - c) * (x - c) + (y - c) * (y - c);
+            if (d2 <= outer * outer && d2 >= inner * inner)
+                img.At(x, y) = 0;
+        }
+    return img;
+}
+
+class TraceBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessages(&Boxes);
+        SetModalDialogs(&Modal);
+    }
+    void TearDown() override {
+        SetTraceProgressHook({});
+        SetMessages(nullptr);
+        SetModalDialogs(nullptr);
+    }
+    TScriptedMessages Boxes;
+    TScriptedModalDialogs Modal;
+};
+
+TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
+    const TTraceImage img = Ring(400);
+    const char* stages[] = {"Start Generating", "Analyze Image", "Retrieving Contours", "Assign Contours",
+                            "Finding The Contour Points", "Found The Contour Points", "Remove Double Points",
+                            "Remove Invalid Contours"};
+    for (const char* stage : stages) {
+        SCOPED_TRACE(stage);
+        std::mutex m;
+        std::condition_variable cv;
+        bool reached = false, released = false;
+        SetTraceProgressHook([&](const std::string& text, int) {
+            if (text != stage)
+                return;
+            std::unique_lock<std::mutex> g(m);
+            reached = true;
+            cv.notify_all();
+            cv.wait(g, [&] { return released; });
+        });
+        Modal.Queue([&](QDialog& d) {
+            {
+                std::unique_lock<std::mutex> g(m);
+                EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(30), [&] { return reached; }));
+            }
+            auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
+            p.Button1->click();
+            {
+                std::lock_guard<std::mutex> g(m);
+                released = true;
+            }
+            cv.notify_all();
+            return p.result();
+        });
+        int deliveries = 0;
+        RunTrace(nullptr, img, TTraceSettings::DialogDefaults(), [&](const TContourList&) { ++deliveries; });
+        // Whatever was still queued for the freed window runs now.
+        QTest::qWait(30);
+        EXPECT_EQ(deliveries, 0);
+        EXPECT_TRUE(Boxes.Texts().isEmpty());
+        SetTraceProgressHook({});
+    }
+}
+
+TEST_F(TraceBridge, CancelWhileReportsAreQueued) {
+    const TTraceImage img = Ring(900);
+    TTraceSettings s = TTraceSettings::DialogDefaults();
+    s.Multiplier = 1;
+    for (int wait : {0, 5, 20, 60, 150}) {
+        SCOPED_TRACE(wait);
+        Modal.Queue([wait](QDialog& d) {
+            auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
+            // The window is cancelled without handling the reports first.
+            QThread::msleep(static_cast<unsigned long>(wait));
+            p.Button1->click();
+            return p.result();
+        });
+        int deliveries = 0;
+        RunTrace(nullptr, img, s, [&](const TContourList&) { ++deliveries; });
+        QTest::qWait(30);
+        EXPECT_LE(deliveries, 0);
+    }
+    // A run left alone delivers once.
+    Modal.Queue([](QDialog& d) {
+        auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
+        EXPECT_TRUE(QTest::qWaitFor([&p] { return p.Finished(); }, 60000));
+        return p.result();
+    });
+    int deliveries = 0;
+    RunTrace(nullptr, img, s, [&](const TContourList& c) { deliveries += c.Count() == 2; });
+    EXPECT_EQ(deliveries, 1);
+}
+
+TEST_F(TraceBridge, FailedAndRefusedRunsShowTheirMessage) {
+    auto wait = [this] {
+        Modal.Queue([](QDialog& d) {
+            auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
+            EXPECT_TRUE(QTest::qWaitFor([&p] { return p.Finished(); }, 30000));
+            return p.result();
+        });
+    };
+    TTraceSettings s = TTraceSettings::DialogDefaults();
+    s.Multiplier = 100;
+    s.BoundByContours = false;
+    int deliveries = 0;
+    // Beyond the glyph's 16-bit limits: the tracer fails.
+    TTraceImage bar(400, 20, 255);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 395; ++x)
+            bar.At(x, y) = 0;
+    wait();
+    RunTrace(nullptr, bar, s, [&](const TContourList&) { ++deliveries; });
+    EXPECT_EQ(Boxes.Texts().size(), 1);
+    // Inside 16 bits, outside the editing area: refused.
+    TTraceImage wide(200, 40, 255);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 170; x < 190; ++x)
+            wide.At(x, y) = 0;
+    wait();
+    RunTrace(nullptr, wide, s, [&](const TContourList&) { ++deliveries; });
+    ASSERT_EQ(Boxes.Texts().size(), 2);
+    EXPECT_EQ(Boxes.Texts()[1], OutsideEditingAreaMessage());
+    EXPECT_EQ(deliveries, 0);
+}
+
+}  // namespace
+}  // namespace ovl::test
