@@ -90,6 +90,8 @@ public:
     void ApplyNewContour();
     void NewContourBack();
     void CancelNewContour();
+    // The mouse is over the tool window's buttons: the rubber end goes to the first point.
+    void NewContourEndToStart();
     // The information messages of "P&roperties...".
     void ShowProperties();
     // The contour block of the selected contours (contour mode), empty without.
