@@ -341,7 +341,16 @@ TEST_F(EditorInteraction, GuidesFromTheRulers) {
     EXPECT_EQ(Form->HorizontalGuides()[0], int(std::lround(E->View().ScreenToFont(0, 120).Y)));
     // Dragged off the area, it goes.
     const int row = int(std::lround(E->View().FontToScreen(0, Form->HorizontalGuides()[0]).Y));
-    Drag(Area, QPoint(200, row), QPoint(220, -30));
+    // The dragged line is drawn over the drawing: moving it rebuilds nothing.
+    Press(Area, QPoint(200, row));
+    MoveHeld(Area, QPoint(210, row + 10));
+    E->AreaImage();
+    const int64_t rebuilds = E->RebuildCount();
+    for (int y = row + 5; y > -30; y -= 20)
+        MoveHeld(Area, QPoint(220, y));
+    E->AreaImage();
+    EXPECT_EQ(E->RebuildCount(), rebuilds);
+    Release(Area, QPoint(220, -30));
     EXPECT_TRUE(Form->HorizontalGuides().isEmpty());
     // No 101st guide.
     QList<int> full;

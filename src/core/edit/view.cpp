@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <tuple>
 
@@ -159,15 +160,31 @@ TPixelRect ClampForDrawing(const TPixelRect& r, int width, int height) {
 
 std::vector<TMarker> VisibleMarkers(const std::vector<TMarker>& markers, int width, int height, bool showAllPoints) {
     std::vector<TMarker> shown;
-    std::set<std::tuple<int64_t, int64_t, bool, bool>> drawn;
-    for (const TMarker& m : markers) {
-        if (m.X < 0 || m.X > width || m.Y < 0 || m.Y > height)
-            continue;
-        if (!m.OnCurve && !showAllPoints)
-            continue;
-        if (drawn.insert({m.X, m.Y, m.OnCurve, m.Selected}).second)
-            shown.push_back(m);
+    const auto visible = [&](const TMarker& m) {
+        return m.X >= 0 && m.X <= width && m.Y >= 0 && m.Y <= height && (m.OnCurve || showAllPoints);
+    };
+    const size_t cells = (size_t(std::max(width, 0)) + 1) * (size_t(std::max(height, 0)) + 1);
+    if (cells <= (size_t(1) << 26)) {
+        // One byte a pixel, a bit for each kind and selection: tens of
+        // thousands of markers in one pass, where a tree of positions
+        // costs milliseconds.
+        std::vector<uint8_t> drawn(cells, 0);
+        for (const TMarker& m : markers) {
+            if (!visible(m))
+                continue;
+            uint8_t& cell = drawn[size_t(m.Y) * (size_t(width) + 1) + size_t(m.X)];
+            const uint8_t bit = uint8_t(1u << ((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0)));
+            if (!(cell & bit)) {
+                cell |= bit;
+                shown.push_back(m);
+            }
+        }
+        return shown;
     }
+    std::set<std::tuple<int64_t, int64_t, bool, bool>> drawn;
+    for (const TMarker& m : markers)
+        if (visible(m) && drawn.insert({m.X, m.Y, m.OnCurve, m.Selected}).second)
+            shown.push_back(m);
     return shown;
 }
 

@@ -152,7 +152,6 @@ private:
     // "Redraw while moving": the outline drawn in place of the document's.
     bool PreviewDrawn = false;
     TGlyphSimpleData PreviewOutline;
-    std::vector<TGlyphPoint> PreviewPoints;
     QMenu* Popup1 = nullptr;
     QMenu* Popup2 = nullptr;
 

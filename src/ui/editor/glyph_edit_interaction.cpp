@@ -235,8 +235,9 @@ void TGlyphEditForm::TakeResult(const TToolResult& r, QPoint inArea) {
         Host->SetStatusText(1, QString::fromStdString(Machine->StatusText()));
     UpdatePreviewCopy();
     if (r.Redraw || Machine->GuideLine().Shown) {
-        // Selection changes need the frame's box again; previews only a paint.
-        if (Machine->Preview().Kind == TToolPreview::None && !PreviewDrawn)
+        // Selection changes need the frame's box again; previews and a
+        // dragged guide line (both drawn over the drawing) only a paint.
+        if (Machine->Preview().Kind == TToolPreview::None && !PreviewDrawn && !Machine->GuideLine().Shown)
             Repaint();
         else
             Area->update();
@@ -271,8 +272,7 @@ void TGlyphEditForm::UpdatePreviewCopy() {
         PreviewOutline = *s;
         Area->setCursor(Qt::BlankCursor);  // the moved glyph shows where the mouse is
     }
-    MovedCopy(*s, pv.Points, pv.Dx, pv.Dy, PreviewPoints);
-    PreviewOutline.points.assign(PreviewPoints.begin(), PreviewPoints.end());
+    MovedCopy(*s, pv.Points, pv.Dx, pv.Dy, PreviewOutline.points);
     PreviewDrawn = true;
     Stale = true;
     Area->update();

@@ -148,6 +148,15 @@ TEST(EditorView, SelectionFrameMarkersAndBearings) {
     };
     EXPECT_EQ(VisibleMarkers(markers, 100, 50, true).size(), 3u);
     EXPECT_EQ(VisibleMarkers(markers, 100, 50, false).size(), 2u) << "off-curve points hidden";
+    // The edges count; an area too large for the per-pixel table gives the same.
+    std::vector<TMarker> edges = markers;
+    edges.push_back({100, 50, false, true});
+    edges.push_back({0, 0, true, false});
+    edges.push_back({100, 50, false, true});
+    const std::vector<TMarker> want = {edges[0], edges[2], edges[3], edges[6], edges[7]};
+    EXPECT_EQ(VisibleMarkers(edges, 100, 50, true), want);
+    edges.push_back({100001, 5, true, false});
+    EXPECT_EQ(VisibleMarkers(edges, 100000, 100000, true).size(), 6u);
 
     // Origin and advance of a glyph with xMin 100, lsb 50, advance 600, at
     // zoom 1000 in an unscrolled 1000 x 700 area.
