@@ -1,8 +1,9 @@
 // Prints every glyph of a font at 24 points into a PDF at 600 dpi, twice,
 // each in a process of its own so that peak memory is its own:
-//   ours       through PrintGlyphs: the progress window's job in slices of
-//              ten glyphs from the event loop, outlines through the rasteriser;
-//              also the longest gap between two turns of the event loop;
+//   ours       through PrintGlyphs: the progress window's job, cells read in
+//              slices of ten from the event loop and painted on the job's
+//              painting thread, outlines through the rasteriser; also the
+//              longest gap between two turns of the event loop;
 //   reference  the same job (pages, headers, captions, frames, writer and
 //              resolution) with each glyph drawn from QRawFont::pathForGlyph.
 // Reports time, PDF size and peak memory of both and their ratios.

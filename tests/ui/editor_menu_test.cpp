@@ -1,9 +1,11 @@
 // The frame's commands with a glyph editor active: what is enabled, checked
 // and captioned in contour and point mode, with and without a selection,
-// and the document's Modified flag following the editor's history.
+// and the document's Modified flag following the editor's history; a tool
+// ends and the Drawing toolbar follows when another window becomes active.
 #include "ui_fixture.h"
 
 #include <QClipboard>
+#include <QDockWidget>
 #include <QGuiApplication>
 
 #include "app/commands/editor_commands.h"
@@ -105,6 +107,78 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
     EXPECT_FALSE(o->Document()->Modified);
     Form->UpdateMenuItems();
     EXPECT_TRUE(o->Document()->Modified) << "the editor can still undo after the save";
+}
+
+TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollows) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("activation.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    const auto glyph = [&](const char* name) {
+        for (int k = 1; k <= o->Document()->NumGlyphs(); ++k)
+            if (o->GlyphName(k) == QString::fromLatin1(name))
+                return k;
+        return 0;
+    };
+    TGlyphEditForm* a = Form->Editor().OpenGlyphEditor(o, glyph("o"));
+    TGlyphEditForm* b = Form->Editor().OpenGlyphEditor(o, glyph("n"));
+    ASSERT_TRUE(a && b);
+    b->SetShowAllPoints(false);
+    b->SetZoom(1234);
+    const auto sub = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+    QAction* zoomIn = FindCommand(*Form, QStringLiteral("TBZoomIn"));
+    QAction* allPoints = FindCommand(*Form, QStringLiteral("TBShowAllPoints"));
+    QDockWidget* newContour = Form->TWApplyCancel();
+
+    struct TTool {
+        const char* what;
+        const char* command;
+        int mode;
+    };
+    struct TTarget {
+        const char* what;
+        QMdiSubWindow* window;
+    };
+    const TTool tools[] = {{"the zoom tool", "TBZoomIn", 1}, {"the New Contour tool", "ContoursNewItem", 11}};
+    const TTarget targets[] = {{"another editor", sub(b)}, {"the overview", SubOf(o)}};
+    for (const TTool& tool : tools)
+        for (const TTarget& target : targets) {
+            SCOPED_TRACE(testing::Message() << tool.what << ", then " << target.what);
+            Form->MdiArea()->setActiveSubWindow(sub(a));
+            ASSERT_EQ(Form->MdiArea()->currentSubWindow(), sub(a));
+            FindCommand(*Form, QString::fromLatin1(tool.command))->trigger();
+            ASSERT_EQ(a->ToolMode(), tool.mode);
+            EXPECT_EQ(zoomIn->isChecked(), tool.mode == 1);
+            EXPECT_EQ(newContour->isVisible(), tool.mode == 11);
+
+            Form->MdiArea()->setActiveSubWindow(target.window);
+            ASSERT_EQ(Form->MdiArea()->currentSubWindow(), target.window);
+            EXPECT_EQ(a->ToolMode(), 0) << "the editor left goes back to selecting";
+            EXPECT_FALSE(zoomIn->isChecked());
+            EXPECT_FALSE(newContour->isVisible());
+            if (target.window == sub(b)) {
+                EXPECT_EQ(b->ToolMode(), 0);
+                EXPECT_TRUE(zoomIn->isEnabled());
+                EXPECT_EQ(Form->ZoomField()->text(), QStringLiteral("123.40"));
+                EXPECT_FALSE(allPoints->isChecked()) << "the shown points of the editor now active";
+                EXPECT_TRUE(FindCommand(*Form, QStringLiteral("TBShowOnPoints"))->isChecked());
+            } else {
+                EXPECT_FALSE(zoomIn->isEnabled());
+            }
+            // Back in the first editor: still selecting, its own state shown.
+            Form->MdiArea()->setActiveSubWindow(sub(a));
+            EXPECT_EQ(a->ToolMode(), 0);
+            EXPECT_FALSE(zoomIn->isChecked());
+            EXPECT_TRUE(allPoints->isChecked());
+            EXPECT_EQ(Form->ZoomField()->text(), QString::number(a->Zoom() / 10, 'f', 2));
+        }
+
+    // The editor armed last and then activated again keeps nothing either.
+    Form->MdiArea()->setActiveSubWindow(sub(b));
+    zoomIn->trigger();
+    ASSERT_EQ(b->ToolMode(), 1);
+    Form->MdiArea()->setActiveSubWindow(sub(a));
+    Form->MdiArea()->setActiveSubWindow(sub(b));
+    EXPECT_EQ(b->ToolMode(), 0);
+    EXPECT_FALSE(zoomIn->isChecked());
 }
 
 }  // namespace

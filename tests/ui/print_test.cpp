@@ -300,6 +300,11 @@ TEST_F(RealXPrint, Screenshots) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         QTest::qWait(200);
         EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("print-options")));
+        // The whole font, for a progress window with something to show.
+        auto* selected = d.findChild<QCheckBox*>(QStringLiteral("CheckBoxPrintSelection"));
+        EXPECT_TRUE(selected && selected->isEnabled());
+        if (selected)
+            selected->setChecked(false);
         return int(QDialog::Accepted);
     });
     bool grabbed = false;
@@ -314,7 +319,6 @@ TEST_F(RealXPrint, Screenshots) {
             form.BitBtn1Click();
         });
     });
-    Doc->Glyf->SetSelection({});
     FindCommand(*Form, QStringLiteral("FilePrintItem"))->trigger();
     EXPECT_TRUE(grabbed);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <set>
 #include <tuple>
 
@@ -160,20 +159,20 @@ TPixelRect ClampForDrawing(const TPixelRect& r, int width, int height) {
 
 std::vector<TMarker> VisibleMarkers(const std::vector<TMarker>& markers, int width, int height, bool showAllPoints) {
     std::vector<TMarker> shown;
+    shown.reserve(markers.size());
     const auto visible = [&](const TMarker& m) {
         return m.X >= 0 && m.X <= width && m.Y >= 0 && m.Y <= height && (m.OnCurve || showAllPoints);
     };
-    const size_t cells = (size_t(std::max(width, 0)) + 1) * (size_t(std::max(height, 0)) + 1);
-    if (cells <= (size_t(1) << 26)) {
-        // One byte a pixel, a bit for each kind and selection: tens of
-        // thousands of markers in one pass, where a tree of positions
-        // costs milliseconds.
-        std::vector<uint8_t> drawn(cells, 0);
+    // One byte per pixel of the area, one bit per kind of marker drawn there:
+    // tens of thousands of markers are sorted out in one pass that way.
+    const int64_t columns = int64_t(std::max(width, 0)) + 1, rows = int64_t(std::max(height, 0)) + 1;
+    if (columns * rows <= (int64_t(1) << 26)) {
+        std::vector<uint8_t> drawn(size_t(columns * rows), 0);
         for (const TMarker& m : markers) {
             if (!visible(m))
                 continue;
-            uint8_t& cell = drawn[size_t(m.Y) * (size_t(width) + 1) + size_t(m.X)];
             const uint8_t bit = uint8_t(1u << ((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0)));
+            uint8_t& cell = drawn[size_t(m.Y * columns + m.X)];
             if (!(cell & bit)) {
                 cell |= bit;
                 shown.push_back(m);

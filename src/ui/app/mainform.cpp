@@ -82,7 +82,13 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateToolbars();
     CreateToolWindows();
     ViewCmds->SetBars(TbMenu, TbDrawing, DockSamples, DockTransformation, statusBar());
-    connect(Area, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+    connect(Area, &QMdiArea::subWindowActivated, this, [this] {
+        // Activating or leaving an editor ends its tool (currentSubWindow
+        // stays while another application has the focus: nothing ends then).
+        UpdateMenuItems();
+        if (!Closing)
+            EditorCmds->ActiveWindowChanged(Area->currentSubWindow());
+    });
 
     if (auto s = OpenUserSettings()) {
         QStringList list;

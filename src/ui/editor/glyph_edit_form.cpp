@@ -224,27 +224,37 @@ void TGlyphEditForm::Rebuild() {
     const double scale = ViewState.Zoom / 1000;
     const int64_t ox = w / 2 - ViewState.ScrollX, oy = h / 2 - ViewState.ScrollY;
 
-    // Grid dots first, under the glyph.
+    // Grid dots first, under the glyph: the rows and columns they fall on,
+    // each found once.
     const TGridDots dots = GridDots(ViewState, Host ? Host->GridDistance() : -50);
     if (dots.Visible) {
-        for (int64_t x = dots.FirstX; x <= dots.LastX; x += dots.Step) {
-            const int64_t px = RoundEven(ViewState.FontToScreen(double(x), 0).X);
-            if (px < 0 || px >= w)
-                continue;
-            for (int64_t y = dots.FirstY; y <= dots.LastY; y += dots.Step) {
-                const int64_t py = RoundEven(ViewState.FontToScreen(0, double(y)).Y);
-                if (py >= 0 && py < h)
-                    buffer.Set(int32_t(px), int32_t(py), kGray);
-            }
+        std::vector<int32_t> columns, rows;
+        for (int64_t x = dots.FirstX; x <= dots.LastX; x += dots.Step)
+            if (const int64_t px = RoundEven(ViewState.FontToScreen(double(x), 0).X); px >= 0 && px < w)
+                columns.push_back(int32_t(px));
+        for (int64_t y = dots.FirstY; y <= dots.LastY; y += dots.Step)
+            if (const int64_t py = RoundEven(ViewState.FontToScreen(0, double(y)).Y); py >= 0 && py < h)
+                rows.push_back(int32_t(py));
+        for (const int32_t py : rows) {
+            uint32_t* row = buffer.Row(py);
+            for (const int32_t px : columns)
+                row[px] = kGray;
         }
     }
-    // Silver outside the editing square.
+    // Silver outside the editing square, a row or the two ends of a row at a time.
     const int64_t l = RoundEven(double(ox) + kEditMin * scale), r = RoundEven(double(ox) + kEditMax * scale);
     const int64_t t = RoundEven(double(oy) - kEditMax * scale), b = RoundEven(double(oy) - kEditMin * scale);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            if (x < l || x > r || y < t || y > b)
-                buffer.Set(x, y, kSilver);
+    const int32_t inLeft = int32_t(std::clamp<int64_t>(l, 0, w));           // [0, inLeft) is outside
+    const int32_t inRight = int32_t(std::clamp<int64_t>(r + 1, inLeft, w));  // [inRight, w) is outside
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* row = buffer.Row(y);
+        if (y < t || y > b) {
+            std::fill_n(row, w, kSilver);
+        } else {
+            std::fill_n(row, inLeft, kSilver);
+            std::fill(row + inRight, row + w, kSilver);
+        }
+    }
 
     PixelGlyph = TPixelCoordinatesGlyphSimple();
     PixelGlyph.ScaleX = PixelGlyph.ScaleY = scale;
@@ -303,47 +313,108 @@ const std::array<QImage, 4>& MarkerSprites() {
 }  // namespace
 
 void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outline, int w, int h) const {
+    // The points' places on screen; those outside the area or hidden are
+    // left out here already (VisibleMarkers would drop them anyway).
     std::vector<TMarker> markers;
     markers.reserve(outline.points.size());
+    const std::vector<uint16_t>& selected = Ops->SelectedPoints;  // ascending
+    auto nextSelected = selected.begin();
     for (size_t k = 0; k < outline.points.size(); ++k) {
-        const TPointD q = ViewState.FontToScreen(outline.points[k].x, outline.points[k].y);
-        const bool selected =
-            std::binary_search(Ops->SelectedPoints.begin(), Ops->SelectedPoints.end(), uint16_t(k + 1));
-        markers.push_back({RoundEven(q.X), RoundEven(q.Y), outline.points[k].onCurve, selected});
+        const TGlyphPoint& point = outline.points[k];
+        while (nextSelected != selected.end() && *nextSelected < k + 1)
+            ++nextSelected;
+        if (!point.onCurve && !AllPoints)
+            continue;
+        const TPointD q = ViewState.FontToScreen(point.x, point.y);
+        const int64_t x = RoundEven(q.X), y = RoundEven(q.Y);
+        if (x < 0 || x > w || y < 0 || y > h)
+            continue;
+        markers.push_back({x, y, point.onCurve, nextSelected != selected.end() && *nextSelected == k + 1});
     }
-    const auto& sprites = MarkerSprites();
+    // Each sprite as the list of its pixels that are not white, with what an
+    // inverting pen does to them: not (source xor destination), that is
+    // destination xor (not source).
+    struct TDot {
+        int dx, dy;
+        uint32_t flip;
+    };
+    static const std::array<std::vector<TDot>, 4> dots = [] {
+        std::array<std::vector<TDot>, 4> made;
+        const auto& sprites = MarkerSprites();
+        for (size_t k = 0; k < 4; ++k)
+            for (int dy = 0; dy < 7; ++dy) {
+                const auto* src = reinterpret_cast<const uint32_t*>(sprites[k].constScanLine(dy));
+                for (int dx = 0; dx < 7; ++dx)
+                    if ((src[dx] & 0xFFFFFFu) != 0xFFFFFFu)
+                        made[k].push_back({dx - 3, dy - 3, ~src[dx] & 0xFFFFFFu});
+            }
+        return made;
+    }();
     const int iw = image.width(), ih = image.height();
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto pixel = [&](int64_t x, int64_t y) {
+        return reinterpret_cast<uint32_t*>(bits + y * stride) + x;
+    };
     for (const TMarker& m : VisibleMarkers(markers, w, h, AllPoints)) {
-        const QImage& sprite = sprites[size_t((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0))];
-        for (int dy = 0; dy < 7; ++dy) {
-            const int64_t y = m.Y - 3 + dy;
-            if (y < 0 || y >= ih)
-                continue;
-            auto* row = reinterpret_cast<uint32_t*>(image.scanLine(int(y)));
-            const auto* src = reinterpret_cast<const uint32_t*>(sprite.constScanLine(dy));
-            for (int dx = 0; dx < 7; ++dx) {
-                const int64_t x = m.X - 3 + dx;
-                if (x < 0 || x >= iw || (src[dx] & 0xFFFFFFu) == 0xFFFFFFu)
-                    continue;
-                // What an inverting pen does: not (source xor destination).
-                row[x] = ~(src[dx] ^ row[x]) | 0xFF000000u;
+        const std::vector<TDot>& sprite = dots[size_t((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0))];
+        if (m.X >= 3 && m.Y >= 3 && m.X + 3 < iw && m.Y + 3 < ih) {
+            for (const TDot& d : sprite) {
+                uint32_t* at = pixel(m.X + d.dx, m.Y + d.dy);
+                *at = (*at ^ d.flip) | 0xFF000000u;
+            }
+        } else {
+            for (const TDot& d : sprite) {
+                const int64_t x = m.X + d.dx, y = m.Y + d.dy;
+                if (x >= 0 && x < iw && y >= 0 && y < ih) {
+                    uint32_t* at = pixel(x, y);
+                    *at = (*at ^ d.flip) | 0xFF000000u;
+                }
             }
         }
     }
 }
 
+void TGlyphEditForm::InvertBearings(QImage& image) const {
+    const THmtxEntry metrics = Font.Hmtx ? Font.Hmtx->Get(GlyphNumber) : THmtxEntry{};
+    const TGlyphSimpleData* s = Ops->Outline();
+    const TBearings b = BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
+                                      Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0,
+                                      Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
+    // Inverted across the whole area, however large, as a black inverting
+    // pen would: where two lines cross, the pixel is inverted twice.
+    const int iw = image.width(), ih = image.height();
+    for (const int64_t x : {b.OriginX, b.AdvanceX})
+        if (x >= 0 && x < iw)
+            for (int y = 0; y < ih; ++y) {
+                uint32_t* at = reinterpret_cast<uint32_t*>(image.scanLine(y)) + x;
+                *at = ~*at | 0xFF000000u;
+            }
+    for (const int64_t y : {b.AscentY, b.DescentY})
+        if (y >= 0 && y < ih) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(image.scanLine(int(y)));
+            for (int x = 0; x < iw; ++x)
+                row[x] = ~row[x] | 0xFF000000u;
+        }
+}
+
 void TGlyphEditForm::PaintArea(QPainter& p) {
     EnsureBuilt();
     const int w = Area->width(), h = Area->height();
-    // Point markers are inverted into a copy of the drawing: tens of
-    // thousands of them cost a few milliseconds that way, where one painter
-    // call per marker costs tens.
+    // Point markers and the bearings lines are inverted into a copy of the
+    // drawing: tens of thousands of markers cost a few milliseconds that
+    // way, where one painter call per marker costs tens, and a line costs a
+    // pass over one row or column where an inverting pen costs far more.
     const TGlyphSimpleData* markerOutline = nullptr;
     if (!Contours)
         markerOutline = PreviewDrawn ? &PreviewOutline : Ops->Outline();
-    if (markerOutline) {
+    const bool bearings = Host && Host->ShowBearings();
+    if (markerOutline || bearings) {
         QImage composed = Cache;
-        InvertMarkers(composed, *markerOutline, w, h);
+        if (markerOutline)
+            InvertMarkers(composed, *markerOutline, w, h);
+        if (bearings)
+            InvertBearings(composed);
         p.drawImage(0, 0, composed);
     } else {
         p.drawImage(0, 0, Cache);
@@ -385,21 +456,6 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                 p.drawRect(QRect(at, QSize(7, 7)));
             }
         }
-    }
-    if (Host && Host->ShowBearings()) {
-        const THmtxEntry metrics = Font.Hmtx ? Font.Hmtx->Get(GlyphNumber) : THmtxEntry{};
-        const TGlyphSimpleData* s = Ops->Outline();
-        const TBearings b = BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
-                                          Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0,
-                                          Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
-        p.setPen(Qt::black);
-        // Across the whole area, however large.
-        for (const int64_t x : {b.OriginX, b.AdvanceX})
-            if (x >= 0 && x <= w)
-                p.drawLine(int(x), 0, int(x), h);
-        for (const int64_t y : {b.AscentY, b.DescentY})
-            if (y >= 0 && y <= h)
-                p.drawLine(0, int(y), w, int(y));
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (Host) {

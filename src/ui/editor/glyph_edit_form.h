@@ -127,6 +127,7 @@ protected:
 private:
     void EnsureBuilt();
     void InvertMarkers(QImage& image, const TGlyphSimpleData& outline, int w, int h) const;
+    void InvertBearings(QImage& image) const;
     void ShowPointerPosition(QPoint inArea);
     void SyncGeometry();
     void Rebuild();

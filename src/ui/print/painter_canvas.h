@@ -31,4 +31,17 @@ private:
     TScreenResolution Dpi;
 };
 
+// The same path kept for later, for drawing on another thread.
+class TPathGlyphCanvas : public TGlyphCanvas {
+public:
+    explicit TPathGlyphCanvas(TScreenResolution resolution = {96.0, 96.0}) : Dpi(resolution) {}
+    TScreenResolution Resolution() const override { return Dpi; }
+    void FillPolygons(const TPolygonSet& polygons) override { Path = TPainterGlyphCanvas::PathOf(polygons); }
+
+    QPainterPath Path;
+
+private:
+    TScreenResolution Dpi;
+};
+
 }  // namespace ovl

@@ -53,6 +53,10 @@ TPrintJob::TPrintJob(const TFTfont& font, bool selection, double pointSize, cons
     : Font(font), Printer(printer), Selection(selection), PointSize(pointSize), Path(path) {}
 
 TPrintJob::~TPrintJob() {
+    if (PaintingWorker.joinable()) {
+        Abort();
+        Wait();
+    }
     if (Result == TOutcome::Running && Painter.isActive()) {
         Abort();
         Finish();
@@ -61,7 +65,15 @@ TPrintJob::~TPrintJob() {
 
 QString TPrintJob::GlyphText() const { return QStringLiteral("%1 of %2").arg(Done()).arg(GlyphCount); }
 
-QString TPrintJob::PageText() const { return QStringLiteral("%1 of %2").arg(CurrentPage).arg(Layout.Pages); }
+QString TPrintJob::PageText() const { return QStringLiteral("%1 of %2").arg(CurrentPage.load()).arg(Layout.Pages); }
+
+void TPrintJob::Abort() {
+    {
+        std::lock_guard lock(QueueLock);
+        AbortFlag = true;
+    }
+    QueueChanged.notify_all();
+}
 
 bool TPrintJob::Begin() {
     const auto fail = [this](const QString& text) {
@@ -133,29 +145,46 @@ void TPrintJob::DrawHeader(int y) {
     Painter.setFont(CaptionFont);
 }
 
-void TPrintJob::DrawCell(int i) {
-    const int g = Selection ? Glyphs[size_t(i - 1)] : i;
+TPrintJob::TCell TPrintJob::PrepareCell(int i) {
+    TCell cell;
+    cell.Glyph = Selection ? Glyphs[size_t(i - 1)] : i;
     const TCellPlace place = CellPlace(Layout, i);
-    if (place.Page != CurrentPage) {
+    if (place.Page != PreparedPage) {
+        PreparedPage = place.Page;
+        PageTop = place.RowY;
+    }
+    cell.Page = place.Page;
+    cell.Column = place.Column;
+    cell.X = place.X;
+    cell.Y = int(place.RowY - PageTop) + Layout.HeaderH;
+    cell.Name = PrintGlyphName(Font, cell.Glyph);
+    if (!GlyphPainter) {
+        const int S = Layout.S, textH = Layout.TextH, x = cell.X, y = cell.Y;
+        const TPixelRect clip{x - 1, y + textH - 1, x + S - 1, y + textH + S - 1};
+        TPathGlyphCanvas canvas;
+        cell.Drawn = DrawGlyphOnCanvas(Font, cell.Glyph, canvas, Layout.Cell, y + textH + Round(Layout.Cell / 2),
+                                       x + Round(Layout.Cell / 4), clip);
+        cell.Outline = std::move(canvas.Path);
+    }
+    return cell;
+}
+
+void TPrintJob::PaintCell(const TCell& cell) {
+    if (cell.Page != CurrentPage) {
         Printer.Printer().newPage();
         Painter.setBrush(Qt::white);
         Painter.setPen(BlackPen());
-        ++CurrentPage;
+        CurrentPage = cell.Page;
         DrawHeader(TextHeight12);
-        PageTop = place.RowY;
     }
-    const int S = Layout.S, textH = Layout.TextH, x = place.X;
-    const int y = int(place.RowY - PageTop) + Layout.HeaderH;
-
-    const TPixelRect clip{x - 1, y + textH - 1, x + S - 1, y + textH + S - 1};
-    const int originY = y + textH + Round(Layout.Cell / 2), originX = x + Round(Layout.Cell / 4);
-    bool drawn = false;
+    const int S = Layout.S, textH = Layout.TextH, x = cell.X, y = cell.Y;
+    bool drawn = cell.Drawn;
     if (GlyphPainter) {
-        drawn = GlyphPainter(Painter, g, Layout.Cell, originY, originX,
-                             QRect(QPoint(clip.left, clip.top), QPoint(clip.right, clip.bottom)));
-    } else {
-        TPainterGlyphCanvas canvas(Painter);
-        drawn = DrawGlyphOnCanvas(Font, g, canvas, Layout.Cell, originY, originX, clip);
+        drawn = GlyphPainter(Painter, cell.Glyph, Layout.Cell, y + textH + Round(Layout.Cell / 2),
+                             x + Round(Layout.Cell / 4), QRect(QPoint(x - 1, y + textH - 1), QPoint(x + S - 1, y + textH + S - 1)));
+    } else if (!cell.Outline.isEmpty()) {
+        Painter.setBrush(Qt::black);
+        Painter.drawPath(cell.Outline);
     }
     if (!drawn)
         ++FailedGlyphs;
@@ -166,7 +195,7 @@ void TPrintJob::DrawCell(int i) {
     const QFontMetrics metrics = Painter.fontMetrics();
     int pad = 0;
     const std::string caption = FitCaption(
-        PrintGlyphName(Font, g), S,
+        cell.Name, S,
         [&metrics](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); }, &pad);
     if (!caption.empty())
         Painter.drawText(x + pad, y + 1 + metrics.ascent(), QString::fromStdString(caption));
@@ -175,16 +204,88 @@ void TPrintJob::DrawCell(int i) {
     const int bottom = y + textH + S - 1;
     Painter.drawLine(x, bottom, x + S - pw, bottom);
     Painter.drawLine(x + S - pw, bottom, x + S - pw, y);
-    if (place.Column == 0)
+    if (cell.Column == 0)
         Painter.drawLine(x - 1, bottom, x - 1, y);
+    ++Painted;
 }
 
 bool TPrintJob::Step(int glyphs) {
     if (Result != TOutcome::Running || !Painter.isActive())
         return false;
     for (int k = 0; k < glyphs && Next <= GlyphCount && !AbortFlag; ++k, ++Next)
-        DrawCell(Next);
+        PaintCell(PrepareCell(Next));
     return Next <= GlyphCount && !AbortFlag;
+}
+
+void TPrintJob::StartPainting() {
+    if (Result != TOutcome::Running || !Painter.isActive() || PaintingWorker.joinable())
+        return;
+    PaintingDone = false;
+    PaintingWorker = std::thread([this] { PaintingThread(); });
+}
+
+// Enough cells to keep the painter busy for a while, few enough that their
+// outlines take little memory.
+constexpr size_t kWaiting = 200;
+
+bool TPrintJob::Hungry() {
+    std::lock_guard lock(QueueLock);
+    return Queue.size() < kWaiting && !InputEnded;
+}
+
+bool TPrintJob::Feed(int glyphs) {
+    if (!PaintingWorker.joinable() || AbortFlag) {
+        QueueChanged.notify_all();
+        return false;
+    }
+    std::vector<TCell> cells;
+    {
+        std::lock_guard lock(QueueLock);
+        if (InputEnded)
+            return false;
+        if (Queue.size() >= kWaiting)
+            return true;
+    }
+    for (int k = 0; k < glyphs && Next <= GlyphCount; ++k, ++Next)
+        cells.push_back(PrepareCell(Next));
+    const bool more = Next <= GlyphCount;
+    {
+        std::lock_guard lock(QueueLock);
+        for (TCell& c : cells)
+            Queue.push_back(std::move(c));
+        InputEnded = !more;
+    }
+    QueueChanged.notify_all();
+    return more;
+}
+
+void TPrintJob::PaintingThread() {
+    for (;;) {
+        TCell cell;
+        {
+            std::unique_lock lock(QueueLock);
+            QueueChanged.wait(lock, [this] { return AbortFlag || !Queue.empty() || InputEnded; });
+            if (AbortFlag || Queue.empty())
+                break;
+            cell = std::move(Queue.front());
+            Queue.pop_front();
+        }
+        PaintCell(cell);
+    }
+    Finish();
+    PaintingDone = true;
+}
+
+TPrintJob::TOutcome TPrintJob::Wait() {
+    if (PaintingWorker.joinable()) {
+        {
+            std::lock_guard lock(QueueLock);
+            InputEnded = true;
+        }
+        QueueChanged.notify_all();
+        PaintingWorker.join();
+    }
+    return Result;
 }
 
 bool TPrintJob::EndOutput(bool keep) {
@@ -301,22 +402,27 @@ void TFormPrintAbort::PrintPages() {
     }
     ShowProgress();
     emit Progressed();
-    // One slice per turn of the event loop: paints, input and Cancel come
-    // in between.
+    PrintJob->StartPainting();
+    // Each turn of the event loop prepares slices of ten cells for a few
+    // milliseconds at most; paints, input and Cancel come in between.
     auto* slices = new QTimer(this);
-    slices->setInterval(0);
+    slices->setInterval(5);
     connect(slices, &QTimer::timeout, this, [this, slices] {
         const int page = PrintJob->Page();
-        if (PrintJob->Step()) {
+        QElapsedTimer turn;
+        turn.start();
+        while (turn.elapsed() < 10 && PrintJob->Hungry() && PrintJob->Feed()) {
+        }
+        if (PrintJob->Painting()) {
             if (PrintJob->Page() != page || LastShown.elapsed() >= 50)
                 ShowProgress();
             emit Progressed();
             return;
         }
         slices->stop();
+        const bool printed = PrintJob->Wait() == TPrintJob::TOutcome::Printed;
         ShowProgress();
         emit Progressed();
-        const bool printed = PrintJob->Finish() == TPrintJob::TOutcome::Printed;
         done(printed ? QDialog::Accepted : QDialog::Rejected);
     });
     slices->start();
@@ -347,6 +453,10 @@ bool PrintGlyphs(const TFTfont* font, const QString& path, bool selection, doubl
     TFormPrintAbort form(*font, selection, pointSize, path, printer, parent);
     ModalDialogs().Exec(form);
     TPrintJob& job = form.Job();
+    if (job.Painting()) {
+        job.Abort();
+        job.Wait();
+    }
     if (job.Outcome() == TPrintJob::TOutcome::Running) {
         job.Abort();
         job.Finish();

@@ -1,6 +1,9 @@
-// A print job of glyph sheets and its progress window "Printing". The job
-// draws ten glyphs at a time from the event loop, so the window answers and
-// Cancel is seen between two slices; nothing calls processEvents.
+// A print job of glyph sheets and its progress window "Printing". The
+// window's job reads the document ten glyphs at a time from the event loop
+// and hands the prepared cells to a painting thread, which draws them, starts
+// the pages and ends the document: the printer's writer compresses a whole
+// page at once when the next begins, too long a stop for the event loop.
+// Nothing calls processEvents.
 #pragma once
 
 #include <QDialog>
@@ -9,8 +12,16 @@
 #include <QPainter>
 #include <QString>
 
+#include <QPainterPath>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "print/print_layout.h"
@@ -48,18 +59,31 @@ public:
     bool Begin();
     // Draws up to `glyphs` more cells; false when every cell is drawn.
     bool Step(int glyphs = kSlice);
-    // Noted now, acted on at the next Step or Finish.
-    void Abort() { AbortFlag = true; }
+    // Noted now, acted on at the next Step, cell painted or Finish.
+    void Abort();
     bool AbortRequested() const { return AbortFlag; }
     // Ends (or aborts) the document; for PDF renames or removes the file.
     TOutcome Finish();
     // Begin, every Step and Finish at once.
     TOutcome Run();
 
+    // After Begin, the same job with its painting on a thread of its own:
+    // Feed prepares cells from the document on the caller's thread (up to
+    // `glyphs`, fewer when enough wait to be painted) and is false once
+    // every cell is handed over or the job is aborted; the thread paints
+    // them and then finishes the document. Nothing else may paint meanwhile.
+    void StartPainting();
+    bool Feed(int glyphs = kSlice);
+    // True while few enough cells wait to be painted for Feed to add more.
+    bool Hungry();
+    bool Painting() const { return !PaintingDone; }
+    // Waits for the painting thread; the outcome.
+    TOutcome Wait();
+
     TOutcome Outcome() const { return Result; }
     QString Error() const { return ErrorText; }
     int Count() const { return GlyphCount; }
-    int Done() const { return Next - 1; }
+    int Done() const { return Painted; }
     int Failures() const { return FailedGlyphs; }
     int Page() const { return CurrentPage; }
     int Pages() const { return Layout.Pages; }
@@ -71,8 +95,20 @@ public:
     QString PageText() const;
 
 private:
+    // A cell with everything read from the document: where it goes, the
+    // glyph's outline in page pixels and its name.
+    struct TCell {
+        int Glyph = 0;
+        int Page = 0;
+        int X = 0, Y = 0, Column = 0;
+        bool Drawn = false;
+        QPainterPath Outline;
+        std::string Name;
+    };
+    TCell PrepareCell(int i);
+    void PaintCell(const TCell& cell);
+    void PaintingThread();
     void DrawHeader(int y);
-    void DrawCell(int i);
     bool EndOutput(bool keep);
 
     const TFTfont& Font;
@@ -90,11 +126,20 @@ private:
     TGlyphPainter GlyphPainter;
     QFont CaptionFont, HeaderFont;
     int TextHeight12 = 0;  // height of a 12-point line, the header's place on later pages
-    long long PageTop = 0;
-    int CurrentPage = 0;
-    int Next = 1;  // the next glyph to draw, from 1
-    int FailedGlyphs = 0;
-    bool AbortFlag = false;
+    long long PageTop = 0;   // of the page being prepared
+    int PreparedPage = 1;
+    std::atomic<int> CurrentPage = 0;  // the page being painted
+    int Next = 1;                      // the next glyph to prepare, from 1
+    std::atomic<int> Painted = 0;
+    std::atomic<int> FailedGlyphs = 0;
+    std::atomic<bool> AbortFlag = false;
+    // Cells handed to the painting thread.
+    std::thread PaintingWorker;
+    std::mutex QueueLock;
+    std::condition_variable QueueChanged;
+    std::deque<TCell> Queue;
+    bool InputEnded = false;
+    std::atomic<bool> PaintingDone = true;
     TOutcome Result = TOutcome::Running;
     QString ErrorText;
 };

@@ -228,6 +228,30 @@ std::function<void(const TContourList&)> TEditorCommands::Deliverer(TGlyphEditFo
     };
 }
 
+void TEditorCommands::ActiveWindowChanged(QMdiSubWindow* window) {
+    if (window == LastWindow)
+        return;
+    const QPointer<TGlyphEditForm> left = LastEditor;
+    LastWindow = window;
+    LastEditor = window ? qobject_cast<TGlyphEditForm*>(window->widget()) : nullptr;
+    if (left && left != LastEditor)
+        left->SetToolMode(0);
+    if (LastEditor)
+        LastEditor->SetToolMode(0);
+    SyncMainWindow();
+}
+
+void TEditorCommands::SyncMainWindow() {
+    At(ZoomIn)->setChecked(false);
+    TGlyphEditForm* e = ActiveEditor();
+    if (!e)
+        return;
+    if (Zoom && !Zoom->hasFocus())
+        Zoom->SetValue(e->Zoom() / 10);
+    At(ShowAllPoints)->setChecked(e->ShowAllPoints());
+    At(ShowOnPoints)->setChecked(!e->ShowAllPoints());
+}
+
 void TEditorCommands::UpdateState() {
     EnableAll({ContoursNew, ContoursChangeDirection, ContoursImportImage, PointsAdd, PointsDelete, PointsOnCurve,
                PointsOffCurve},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -66,6 +67,15 @@ public:
     static constexpr int kMaxEditorsPerFont = 5;
     void SetEditorHost(IEditorHost* host) { EditorHost = host; }
 
+    // The frame's active child window is now `window` (null: none). The
+    // editor that was active and the one that now is both leave whatever
+    // tool they were in (the zoom tool, the New Contour tool) for plain
+    // selecting, and the Drawing toolbar follows: SyncMainWindow.
+    void ActiveWindowChanged(QMdiSubWindow* window);
+    // The zoom tool's button comes up; with an active editor, the zoom
+    // field and the shown-points buttons show its state.
+    void SyncMainWindow();
+
     // Grid spacing of every editor; negative: hidden.
     int GridDistance = -50;
 
@@ -84,6 +94,8 @@ private:
     IEditorHost* EditorHost = nullptr;
     TvrcExtendedSpinEdit* Zoom = nullptr;
     QAction* ZoomAction = nullptr;
+    QPointer<QMdiSubWindow> LastWindow;
+    QPointer<TGlyphEditForm> LastEditor;
 };
 
 }  // namespace ovl
