@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <array>
 #include <cmath>
@@ -135,9 +136,15 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     auto* e = qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget());
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->Glyph(), glyph);
-    Form->MdiArea()->currentSubWindow()->resize(700, 560);
-    QTest::qWait(50);
-    e->FitGlyph();
+    // Fitted by the toolbar's "Center" button once the window has its size.
+    QTest::qWait(200);
+    QAction* centre = FindCommand(*Form, QStringLiteral("TBCenter"));
+    QWidget* centreButton = nullptr;
+    for (QToolBar* bar : Form->findChildren<QToolBar*>())
+        if (QWidget* w = bar->widgetForAction(centre); w && w->isVisible())
+            centreButton = w;
+    ASSERT_NE(centreButton, nullptr);
+    QTest::mouseClick(centreButton, Qt::LeftButton);
     QWidget* area = e->EditingArea();
     const auto pixel = [&](double x, double y) {
         const TPointD p = e->View().FontToScreen(x, y);
