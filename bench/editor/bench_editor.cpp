@@ -210,13 +210,23 @@ void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFig
     for (size_t p = 1; p <= points; ++p)
         ops.SelectedPoints.push_back(uint16_t(p));
     editor.Repaint();
-    for (size_t n = 0; n < points; ++n) {
-        const TGlyphPoint& point = ops.Outline()->points[(points / 2 + n) % points];
-        const TPointD at = editor.View().FontToScreen(point.x, point.y);
-        const QPoint press(int(std::lround(at.X)), int(std::lround(at.Y)));
-        if (FreeOfGuides(editor, guides, press)) {
-            f.dragPoints[k] = DragMoves(editor, target, press, 10);
-            break;
+    // A point in the area and off the guides; when none shows (zoomed in
+    // between the tiles), the middle point scrolled into the centre first.
+    for (int attempt = 0; attempt < 2 && f.dragPoints[k] < 0; ++attempt) {
+        if (attempt == 1) {
+            const TGlyphPoint& middle = ops.Outline()->points[points / 2];
+            const double z = editor.Zoom();
+            editor.ScrollTo(std::llround(middle.x * z / 1000), -std::llround(middle.y * z / 1000));
+            editor.Repaint();
+        }
+        for (size_t n = 0; n < points; ++n) {
+            const TGlyphPoint& point = ops.Outline()->points[(points / 2 + n) % points];
+            const TPointD at = editor.View().FontToScreen(point.x, point.y);
+            const QPoint press(int(std::lround(at.X)), int(std::lround(at.Y)));
+            if (FreeOfGuides(editor, guides, press)) {
+                f.dragPoints[k] = DragMoves(editor, target, press, 10);
+                break;
+            }
         }
     }
     ops.SelectedPoints.clear();
