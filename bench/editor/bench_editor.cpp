@@ -22,10 +22,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <numbers>
 
 #include "../dialogs/dialog_bench.h"
 #include "editor/editor_host.h"
+#include "edit/hit_test.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
 #include "platform/allocator.h"
@@ -115,7 +117,8 @@ void Paint(TGlyphEditForm& e, QImage& target) {
 
 // Presses at `from`, starts a drag, then times 20 further mouse moves, each
 // with the paint that follows; Escape ends the drag (the glyph stays).
-double DragMoves(TGlyphEditForm& editor, QImage& target, QPoint from) {
+// -1 when the press did not start the drag `mode` (nothing to measure).
+double DragMoves(TGlyphEditForm& editor, QImage& target, QPoint from, int mode) {
     QWidget* area = editor.EditingArea();
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent ev(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
@@ -124,26 +127,45 @@ double DragMoves(TGlyphEditForm& editor, QImage& target, QPoint from) {
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseMove, from + QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
     std::vector<double> v;
-    for (int i = 0; i < 20; ++i) {
-        const QPoint at = from + QPoint(12 + i, 11 + i % 3);
-        v.push_back(TimeMs([&] {
-            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-            Paint(editor, target);
-        }));
-    }
+    if (editor.ToolMode() == mode)
+        for (int i = 0; i < 20; ++i) {
+            const QPoint at = from + QPoint(12 + i, 11 + i % 3);
+            v.push_back(TimeMs([&] {
+                send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+                Paint(editor, target);
+            }));
+        }
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&editor, &escape);
     send(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
-    return bench::Median(v);
+    return v.empty() ? -1 : bench::Median(v);
 }
 
-// A pixel of the drawn glyph (black), or (-1, -1).
-QPoint GlyphPixel(TGlyphEditForm& editor) {
+// Whether a press at `at` lies in the editing area and grabs no guide (a
+// guide within 2 pixels of the press would be dragged instead).
+bool FreeOfGuides(TGlyphEditForm& editor, const QList<int>& guides, QPoint at) {
+    const std::span<const int> list(guides.constData(), size_t(guides.size()));
+    return QRect(QPoint(0, 0), editor.EditingArea()->size()).contains(at) &&
+           !HorizontalGuideAt(editor.View(), list, at.y()) && !VerticalGuideAt(editor.View(), list, at.x());
+}
+
+// A pixel of the drawn glyph (black) free of guides, or (-1, -1).
+QPoint GlyphPixel(TGlyphEditForm& editor, const QList<int>& guides) {
     const QImage& image = editor.AreaImage();
     for (int y = image.height() / 2; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == qRgb(0, 0, 0))
+            if (image.pixel(x, y) == qRgb(0, 0, 0) && FreeOfGuides(editor, guides, {x, y}))
                 return {x, y};
+    return {-1, -1};
+}
+
+// The bottom-right scale handle of the selection where it can be pressed, or (-1, -1).
+QPoint ScaleHandle(TGlyphEditForm& editor, const QList<int>& guides) {
+    const TPixelRect r = editor.SelectionRect();
+    for (int64_t y = r.bottom + 2; y <= r.bottom + 8; ++y)
+        for (int64_t x = r.right + 2; x <= r.right + 8; ++x)
+            if (std::llabs(x) < 100000 && std::llabs(y) < 100000 && FreeOfGuides(editor, guides, QPoint(int(x), int(y))))
+                return QPoint(int(x), int(y));
     return {-1, -1};
 }
 
@@ -152,26 +174,61 @@ void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFig
     host.Guides.clear();
     for (int g = 0; g < 100; ++g)
         host.Guides.append(-15000 + g * 300);
+    const QList<int>& guides = host.Guides;
     Settings().RedrawWhileMoving = true;
     Settings().SnapToGridlines = true;
     TOutlineEditor& ops = editor.Outline();
     const size_t contours = ops.Outline()->endPoints.size(), points = ops.Outline()->points.size();
     editor.SetContourMode(true);
+    ops.SelectedContours.clear();
     for (size_t c = 1; c <= contours; ++c)
         ops.SelectedContours.push_back(uint16_t(c));
     editor.Repaint();
-    if (const QPoint at = GlyphPixel(editor); at.x() >= 0)
-        f.dragContours[k] = DragMoves(editor, target, at);
-    const TPixelRect r = editor.SelectionRect();
-    f.dragScale[k] = DragMoves(editor, target, QPoint(int(std::clamp<int64_t>(r.right, -100000, 100000)) + 5,
-                                                      int(std::clamp<int64_t>(r.bottom, -100000, 100000)) + 5));
+    if (const QPoint at = GlyphPixel(editor, guides); at.x() >= 0) {
+        f.dragContours[k] = DragMoves(editor, target, at, 6);
+        QPoint handle = ScaleHandle(editor, guides);
+        if (handle.x() < 0) {
+            // The whole selection's handles lie off the area: the contour
+            // under the glyph pixel alone, selected by a click.
+            ops.SelectedContours.clear();
+            editor.Repaint();
+            QWidget* area = editor.EditingArea();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent ev(type, QPointF(at), area->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(area, &ev);
+            }
+            // A click on a selected contour turns to the rotate handles: back to scaling.
+            editor.Tool().HandleMode = 1;
+            handle = ScaleHandle(editor, guides);
+        }
+        if (handle.x() >= 0)
+            f.dragScale[k] = DragMoves(editor, target, handle, 8);
+    }
     editor.SetContourMode(false);
+    ops.SelectedPoints.clear();
     for (size_t p = 1; p <= points; ++p)
         ops.SelectedPoints.push_back(uint16_t(p));
     editor.Repaint();
-    const TGlyphPoint& first = ops.Outline()->points[points / 2];
-    const TPointD at = editor.View().FontToScreen(first.x, first.y);
-    f.dragPoints[k] = DragMoves(editor, target, QPoint(int(std::lround(at.X)), int(std::lround(at.Y))));
+    // A point in the area and off the guides; when none shows (zoomed in
+    // between the tiles), the middle point scrolled into the centre first.
+    for (int attempt = 0; attempt < 2 && f.dragPoints[k] < 0; ++attempt) {
+        if (attempt == 1) {
+            const TGlyphPoint& middle = ops.Outline()->points[points / 2];
+            const double z = editor.Zoom();
+            editor.ScrollTo(std::llround(middle.x * z / 1000), -std::llround(middle.y * z / 1000));
+            editor.Repaint();
+        }
+        for (size_t n = 0; n < points; ++n) {
+            const TGlyphPoint& point = ops.Outline()->points[(points / 2 + n) % points];
+            const TPointD at = editor.View().FontToScreen(point.x, point.y);
+            const QPoint press(int(std::lround(at.X)), int(std::lround(at.Y)));
+            if (FreeOfGuides(editor, guides, press)) {
+                f.dragPoints[k] = DragMoves(editor, target, press, 10);
+                break;
+            }
+        }
+    }
     ops.SelectedPoints.clear();
     editor.SetContourMode(true);
     host.Guides = saved;
@@ -304,9 +361,11 @@ int main(int argc, char** argv) {
     for (const auto& [name, ms] : big.ops)
         std::printf("  %-28s %8.2f  (budget 16 + one rebuild, included)\n", name, ms);
     std::printf("  move all points              %8.2f  (budget 33)\n", big.movePoints);
+    // -1: no such press inside the area (at Zoom 10000 every contour's box,
+    // and so its handles, reaches beyond the area).
     for (int k = 0; k < 2; ++k)
         std::printf("  one drag move, %s: contours %.2f, points %.2f, scale handle %.2f  (budget 16 each; "
-                    "redraw while moving, 100 guides)\n",
+                    "redraw while moving, 100 guides; -1 no such press in the area)\n",
                     k == 0 ? "fit zoom  " : "Zoom 10000", big.dragContours[k], big.dragPoints[k], big.dragScale[k]);
     std::printf("  20,000 / 5,000 points (move all points) %.2f  (budget 6)\n", small > 0 ? big.movePoints / small : 0);
 

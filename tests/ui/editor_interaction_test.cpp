@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -340,7 +341,16 @@ TEST_F(EditorInteraction, GuidesFromTheRulers) {
     EXPECT_EQ(Form->HorizontalGuides()[0], int(std::lround(E->View().ScreenToFont(0, 120).Y)));
     // Dragged off the area, it goes.
     const int row = int(std::lround(E->View().FontToScreen(0, Form->HorizontalGuides()[0]).Y));
-    Drag(Area, QPoint(200, row), QPoint(220, -30));
+    // The dragged line is drawn over the drawing: moving it rebuilds nothing.
+    Press(Area, QPoint(200, row));
+    MoveHeld(Area, QPoint(210, row + 10));
+    E->AreaImage();
+    const int64_t rebuilds = E->RebuildCount();
+    for (int y = row + 5; y > -30; y -= 20)
+        MoveHeld(Area, QPoint(220, y));
+    E->AreaImage();
+    EXPECT_EQ(E->RebuildCount(), rebuilds);
+    Release(Area, QPoint(220, -30));
     EXPECT_TRUE(Form->HorizontalGuides().isEmpty());
     // No 101st guide.
     QList<int> full;
@@ -386,6 +396,24 @@ TEST_F(EditorInteraction, NewContourToolWithTheDock) {
     EXPECT_EQ(E->Tool().NewContourPoints().size(), 4u);
     dock->findChild<QPushButton*>(QStringLiteral("ButtonBack"))->click();
     EXPECT_EQ(E->Tool().NewContourPoints().size(), 3u);
+    // The rubber end follows the mouse; over the window's buttons it sits
+    // on the first point and the preview closes.
+    const auto end = [&] { return QPoint(int(E->Tool().NewContourEnd().X), int(E->Tool().NewContourEnd().Y)); };
+    Send(Area, QEvent::MouseMove, QPoint(150, 150), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(end(), QPoint(150, 150));
+    const QImage open = Area->grab().toImage();
+    QPushButton* apply = dock->findChild<QPushButton*>(QStringLiteral("ButtonApply"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(apply->mapTo(apply->window(), QPoint(5, 5))),
+                      QPointF(apply->mapToGlobal(QPoint(5, 5))));
+    QApplication::sendEvent(apply, &enter);
+    EXPECT_EQ(end(), QPoint(50, 50));
+    const QImage closed = Area->grab().toImage();
+    // The rubber end's square moved from the mouse to the first point.
+    EXPECT_NE(closed.pixel(147, 147), open.pixel(147, 147));
+    EXPECT_NE(closed.pixel(47, 47), open.pixel(47, 47));
+    Send(Area, QEvent::MouseMove, QPoint(150, 150), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(Area->grab().toImage(), open) << "back over the area, the end follows the mouse again";
+    QApplication::sendEvent(apply, &enter);
     dock->findChild<QPushButton*>(QStringLiteral("ButtonApply"))->click();
     EXPECT_EQ(E->ToolMode(), 0);
     EXPECT_FALSE(dock->isVisible());

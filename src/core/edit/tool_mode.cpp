@@ -83,6 +83,8 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
     TToolResult out;
     const TEditorView& view = *scene.View;
     if (Mode == 11) {
+        NewEnd = {double(x), double(y)};
+        out.Redraw = true;
         const TPointD f = view.ScreenToFont(double(x), double(y));
         if (InSquare(f.X) && InSquare(f.Y)) {
             NewPoints.push_back({button == TMouseButton::Left, f.X, f.Y});
@@ -167,8 +169,12 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
 TToolResult TToolMachine::Move(const TToolScene& scene, int64_t x, int64_t y) {
     TToolResult out;
     const TEditorView& view = *scene.View;
-    if (Mode == 11)
+    if (Mode == 11) {
+        // The rubber end follows the mouse.
+        NewEnd = {double(x), double(y)};
+        out.Redraw = true;
         return out;
+    }
     if (RulerState == 1 || RulerState == 2) {
         // A new guide from a ruler, on whole font units.
         const TPointD f = view.ScreenToFont(double(x), double(y));
@@ -439,6 +445,7 @@ TEditResult TToolMachine::Nudge(bool contourMode, double right, double up) {
 void TToolMachine::StartNewContour() {
     SetToolMode(11);
     NewPoints.clear();
+    NewEnd = {-1000, -1000};
     Outline.SelectedContours.clear();
 }
 
@@ -453,6 +460,17 @@ TEditResult TToolMachine::NewContourApply(TContourEditor& contours) {
     SetToolMode(0);
     NewPoints.clear();
     return r;
+}
+
+bool TToolMachine::NewContourEndToStart(const TEditorView& view) {
+    if (Mode != 11 || NewPoints.empty())
+        return false;
+    const TPixelPos first = PixelOf(view, NewPoints.front().x, NewPoints.front().y);
+    const TPointD end{double(first.X), double(first.Y)};
+    if (end.X == NewEnd.X && end.Y == NewEnd.Y)
+        return false;
+    NewEnd = end;
+    return true;
 }
 
 std::vector<TPointD> TToolMachine::NewContourPath(const TEditorView& view, TPointD end) const {

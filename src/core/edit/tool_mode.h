@@ -119,10 +119,18 @@ public:
     // "New contour" with more than two points; the tool ends either way.
     TEditResult NewContourApply(TContourEditor& contours);
     const std::vector<TGlyphPoint>& NewContourPoints() const { return NewPoints; }
+    // The preview's rubber end (pixels): where the mouse last pressed or
+    // moved over the editing area, or, while the mouse is over the tool
+    // window's buttons, the first point, so that the preview closes.
+    TPointD NewContourEnd() const { return NewEnd; }
+    // The mouse went over the tool window's buttons; false without a first
+    // point (the end stays) or when the end is there already.
+    bool NewContourEndToStart(const TEditorView& view);
     // The open outline from the first point through all points to `end`
     // (pixels), curves as polylines of max(1, round(4 |M - C|)) + 1 pieces,
     // at most 1000.
     std::vector<TPointD> NewContourPath(const TEditorView& view, TPointD end) const;
+    std::vector<TPointD> NewContourPath(const TEditorView& view) const { return NewContourPath(view, NewEnd); }
 
     const TToolPreview& Preview() const { return Shown; }
     const TGuideLine& GuideLine() const { return Line; }
@@ -155,6 +163,7 @@ private:
     TGuideLine Line;
     std::string Status;
     std::vector<TGlyphPoint> NewPoints;
+    TPointD NewEnd{-1000, -1000};
 };
 
 }  // namespace ovl

@@ -1,6 +1,7 @@
 #include "app/new_contour_dock.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -8,15 +9,40 @@
 
 namespace ovl {
 
+namespace {
+
+// The mouse entering a button puts the rubber end on the first point, so
+// the preview shows the closed contour that Apply makes.
+class TRubberEndToStart : public QObject {
+public:
+    TRubberEndToStart(std::function<TGlyphEditForm*()> activeEditor, QObject* parent)
+        : QObject(parent), ActiveEditor(std::move(activeEditor)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::HoverMove)
+            if (TGlyphEditForm* e = ActiveEditor())
+                e->NewContourEndToStart();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<TGlyphEditForm*()> ActiveEditor;
+};
+
+}  // namespace
+
 void BuildNewContourDock(QDockWidget* dock, std::function<TGlyphEditForm*()> activeEditor) {
     auto* panel = new QWidget(dock);
     auto* row = new QHBoxLayout(panel);
+    auto* toStart = new TRubberEndToStart(activeEditor, panel);
     row->setContentsMargins(6, 6, 6, 6);
     const auto button = [&](const char* name, const QString& text, void (TGlyphEditForm::*run)()) {
         auto* b = new QPushButton(text, panel);
         b->setObjectName(QString::fromLatin1(name));
         // The editor keeps the keyboard: Escape still ends the tool there.
         b->setFocusPolicy(Qt::NoFocus);
+        b->installEventFilter(toStart);
         QObject::connect(b, &QPushButton::clicked, dock, [activeEditor, run] {
             if (TGlyphEditForm* e = activeEditor())
                 (e->*run)();

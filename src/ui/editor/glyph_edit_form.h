@@ -90,6 +90,8 @@ public:
     void ApplyNewContour();
     void NewContourBack();
     void CancelNewContour();
+    // The mouse is over the tool window's buttons: the rubber end goes to the first point.
+    void NewContourEndToStart();
     // The information messages of "P&roperties...".
     void ShowProperties();
     // The contour block of the selected contours (contour mode), empty without.
@@ -151,7 +153,6 @@ private:
     // "Redraw while moving": the outline drawn in place of the document's.
     bool PreviewDrawn = false;
     TGlyphSimpleData PreviewOutline;
-    std::vector<TGlyphPoint> PreviewPoints;
     QMenu* Popup1 = nullptr;
     QMenu* Popup2 = nullptr;
 

@@ -162,7 +162,11 @@ bool TGlyphEditForm::MouseEvent(QWidget* source, QEvent* event) {
         if (ruler && !RulerDrag)
             return false;
         if (Machine->ToolMode() == 11) {
-            Area->update();  // the rubber end follows the mouse
+            // The rubber end follows the mouse (only the view is needed).
+            TToolScene view;
+            view.View = &ViewState;
+            if (Machine->Move(view, at.x(), at.y()).Redraw)
+                Area->update();
             return true;
         }
         TakeResult(Machine->Move(Scene(), at.x(), at.y()), at);
@@ -231,8 +235,9 @@ void TGlyphEditForm::TakeResult(const TToolResult& r, QPoint inArea) {
         Host->SetStatusText(1, QString::fromStdString(Machine->StatusText()));
     UpdatePreviewCopy();
     if (r.Redraw || Machine->GuideLine().Shown) {
-        // Selection changes need the frame's box again; previews only a paint.
-        if (Machine->Preview().Kind == TToolPreview::None && !PreviewDrawn)
+        // Selection changes need the frame's box again; previews and a
+        // dragged guide line (both drawn over the drawing) only a paint.
+        if (Machine->Preview().Kind == TToolPreview::None && !PreviewDrawn && !Machine->GuideLine().Shown)
             Repaint();
         else
             Area->update();
@@ -267,8 +272,7 @@ void TGlyphEditForm::UpdatePreviewCopy() {
         PreviewOutline = *s;
         Area->setCursor(Qt::BlankCursor);  // the moved glyph shows where the mouse is
     }
-    MovedCopy(*s, pv.Points, pv.Dx, pv.Dy, PreviewPoints);
-    PreviewOutline.points.assign(PreviewPoints.begin(), PreviewPoints.end());
+    MovedCopy(*s, pv.Points, pv.Dx, pv.Dy, PreviewOutline.points);
     PreviewDrawn = true;
     Stale = true;
     Area->update();
@@ -324,26 +328,32 @@ void TGlyphEditForm::PaintOverlays(QPainter& p) {
         else
             p.drawLine(pos, 0, pos, h);
     }
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (Machine->ToolMode() == 11) {
-        // The contour drawn so far, its end on the mouse.
-        const std::vector<TPointD> path =
-            Machine->NewContourPath(ViewState, TPointD{double(LastMouse.x()), double(LastMouse.y())});
+    if (Machine->ToolMode() == 11 && !Machine->NewContourPoints().empty()) {
+        // The contour drawn so far up to the rubber end, inverted: squares
+        // for on-curve points (a smaller one for the first), circles for
+        // off-curve points, a square at the rubber end.
+        const auto at = [far](TPointD q) { return QPoint(ClampCoordinate(q.X, far), ClampCoordinate(q.Y, far)); };
         QPolygon line;
-        for (const TPointD& q : path)
-            line << QPoint(ClampCoordinate(q.X, far), ClampCoordinate(q.Y, far));
-        p.setPen(QPen(Qt::blue, 1));
+        for (const TPointD& q : Machine->NewContourPath(ViewState))
+            line << at(q);
+        p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(line);
+        bool first = true;
         for (const TGlyphPoint& pt : Machine->NewContourPoints()) {
-            const TPointD q = ViewState.FontToScreen(pt.x, pt.y);
-            const QRect r(ClampCoordinate(q.X, far) - 3, ClampCoordinate(q.Y, far) - 3, 6, 6);
+            const QPoint c = at(ViewState.FontToScreen(pt.x, pt.y));
+            const int half = first ? 2 : 3;
+            const QRect r(c.x() - half, c.y() - half, 2 * half, 2 * half);
             if (pt.onCurve)
                 p.drawRect(r);
             else
                 p.drawEllipse(r);
+            first = false;
         }
+        const QPoint end = at(Machine->NewContourEnd());
+        p.drawRect(QRect(end.x() - 3, end.y() - 3, 6, 6));
     }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 bool TGlyphEditForm::DropEvent(QEvent* event) {
@@ -528,6 +538,11 @@ void TGlyphEditForm::NewContourBack() {
         return;
     Machine->NewContourBack();
     Area->update();
+}
+
+void TGlyphEditForm::NewContourEndToStart() {
+    if (Machine->NewContourEndToStart(ViewState))
+        Area->update();
 }
 
 void TGlyphEditForm::CancelNewContour() {

@@ -562,6 +562,18 @@ TEST(ToolMode, NewContourTool) {
     EXPECT_EQ(path.front().X, 10);
     EXPECT_EQ(path.back().X, 60) << "to the rubber end";
     EXPECT_GT(path.size(), 4u) << "the curve through the off-curve point";
+    // The rubber end follows the mouse; over the tool window's buttons it
+    // sits on the first point, and the preview closes.
+    f.Move(70, 80);
+    EXPECT_EQ(f.Tool->NewContourEnd().X, 70);
+    EXPECT_EQ(f.Tool->NewContourEnd().Y, 80);
+    EXPECT_TRUE(f.Tool->NewContourEndToStart(f.View));
+    const std::vector<TPointD> closed = f.Tool->NewContourPath(f.View);
+    EXPECT_EQ(closed.back().X, 10);
+    EXPECT_EQ(closed.back().Y, 20);
+    EXPECT_FALSE(f.Tool->NewContourEndToStart(f.View)) << "already there";
+    f.Move(71, 80);
+    EXPECT_EQ(f.Tool->NewContourEnd().X, 71);
     f.Tool->NewContourBack();
     EXPECT_EQ(f.Tool->NewContourPoints().size(), 2u);
     EXPECT_EQ(f.Tool->NewContourApply(*f.Contours).Status, TEditStatus::Nothing) << "two points add nothing";
@@ -569,6 +581,7 @@ TEST(ToolMode, NewContourTool) {
     EXPECT_FALSE(f.History.CanUndo());
 
     f.Tool->StartNewContour();
+    EXPECT_FALSE(f.Tool->NewContourEndToStart(f.View)) << "no first point yet";
     f.Press(10, 20);
     f.Press(30, 20, false, TMouseButton::Other);
     f.Press(50, 40);
