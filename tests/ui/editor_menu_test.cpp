@@ -7,6 +7,9 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 
 #include "app/commands/editor_commands.h"
 #include "editor/glyph_edit_form.h"
@@ -179,6 +182,31 @@ TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollow
     Form->MdiArea()->setActiveSubWindow(sub(b));
     EXPECT_EQ(b->ToolMode(), 0);
     EXPECT_FALSE(zoomIn->isChecked());
+}
+
+// With the overview maximized, an editor opens maximized over the whole work
+// area (not pushed down by its cascade place, with the work area scrolling),
+// and restoring it gives that place back.
+TEST_F(EditorMenus, AnEditorOpenedOverAMaximizedOverviewFillsTheWorkArea) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("maximized.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    auto* overviewWindow = qobject_cast<QMdiSubWindow*>(o->parentWidget());
+    ASSERT_NE(overviewWindow, nullptr);
+    overviewWindow->showMaximized();
+    QCoreApplication::processEvents();
+    TGlyphEditForm* e = Form->Editor().OpenGlyphEditor(o, 40);
+    ASSERT_NE(e, nullptr);
+    QCoreApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(e->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QMdiArea* area = Form->MdiArea();
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), area->viewport()->rect());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    sub->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << sub->geometry().y();
+    EXPECT_TRUE(overviewWindow->isVisible());
 }
 
 }  // namespace

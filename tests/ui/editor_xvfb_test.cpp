@@ -96,6 +96,8 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     auto* e = qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget());
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->Glyph(), g);
+    // It opened maximized over the maximized overview; a window of its own.
+    Form->MdiArea()->currentSubWindow()->showNormal();
     Form->MdiArea()->currentSubWindow()->resize(700, 560);
     e->FitGlyph();
     Form->Files().FileSaveItemClick();

@@ -472,9 +472,11 @@ TMDIChild* TOVLMainForm::CreateMDIChild(const QString& path, bool untitled) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(ProgramIcon());
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
-    sub->show();
-    // Wholly inside the work area, cascaded from the top left.
+    // Wholly inside the work area, cascaded from the top left. Placed before
+    // it shows: when the active window is maximized the new one opens
+    // maximized too, and this stays its normal place.
     sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, QSize(560, 420)));
+    sub->show();
     Area->setActiveSubWindow(sub);
     return child;
 }
@@ -490,8 +492,8 @@ QMdiSubWindow* TOVLMainForm::AddChildWindow(QWidget* child) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(ProgramIcon());
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
-    sub->show();
     sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, wanted));
+    sub->show();
     Area->setActiveSubWindow(sub);
     return sub;
 }
