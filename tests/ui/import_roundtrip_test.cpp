@@ -3,7 +3,7 @@
 // then a PNG, through the scripted file dialog, Preview and Generate),
 // undone and redone, saved and read back by ots-sanitize and FreeType; and
 // the heart of the built-in samples dropped from the Samples strip onto an
-// editor of a font of 2048 units per em.
+// editor of a new font from the symbol template (2048 units per em).
 #include "ui_fixture.h"
 
 #include <QApplication>
@@ -18,8 +18,10 @@
 
 #include "app/commands/editor_commands.h"
 #include "app/samples_strip.h"
+#include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
 #include "font/glyf.h"
+#include "font/templates.h"
 #include "font/glyph_records.h"
 #include "outside_tools.h"
 #include "trace/generate_contours.h"
@@ -150,9 +152,26 @@ TEST_F(TracedIntoFont, ImportImageTwiceUndoRedoAndSaveWhatOutsideToolsRead) {
 // The strip's drag source, for a drop made by hand.
 QObject* StripImage = nullptr;
 
-TEST_F(TracedIntoFont, HeartDroppedOnA2048UnitFontIsScaledInOneStep) {
-    // DejaVu Sans has 2048 units per em, the built-in samples 1000.
-    OpenEditor(CopyOfDejaVu(QStringLiteral("heart.ttf")), QStringLiteral("o"));
+TEST_F(TracedIntoFont, HeartDroppedOnANewSymbolFontIsScaledInOneStep) {
+    // A new font from the symbol template has 2048 units per em, the
+    // built-in samples 1000. Its last glyph is empty: drawn in as simple.
+    TMDIChild* o = Form->Files().NewFont(TTemplateKind::Symbol);
+    ASSERT_NE(o, nullptr);
+    Glyph = o->Document()->NumGlyphs();
+    ASSERT_EQ(o->Document()->Glyf->Kind(Glyph), GlyphEmpty);
+    Modal.Queue([](QDialog& d) {
+        auto* ask = qobject_cast<TEmptyGlyphForm*>(&d);
+        EXPECT_NE(ask, nullptr);
+        if (ask)
+            ask->SimpleButton()->click();
+        return int(QDialog::Accepted);
+    });
+    E = Form->Editor().OpenGlyphEditor(o, Glyph);
+    ASSERT_NE(E, nullptr);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(E->parentWidget()))
+        sub->resize(640, 480);
+    QApplication::processEvents();
+    E->FitGlyph();
     ASSERT_TRUE(E->Document().HasHead());
     ASSERT_EQ(E->Document().Head->unitsPerEm, 2048);
     const int before = Contours();
