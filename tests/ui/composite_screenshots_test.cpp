@@ -3,6 +3,7 @@
 // double-click opens it, written to build/screenshots/. Runs only under a
 // real X server (the ui_xvfb_windows test); the headless run skips.
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,13 +23,6 @@ namespace {
 using RealX = UiFixture;
 
 bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
-int GlyphNamed(TMDIChild* o, const QString& name) {
-    for (int g = 1; g <= o->Document()->NumGlyphs(); ++g)
-        if (o->GlyphName(g) == name)
-            return g;
-    return 0;
-}
 
 void Grab(QWidget& window, const QString& name) {
     window.show();

@@ -9,6 +9,7 @@
 // that ots-sanitize takes, whose "o" FreeType reads with the expected
 // contours and points, and whose other glyphs are unchanged.
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,29 +39,6 @@ using namespace ovl::test;
 namespace {
 
 using RealX = UiFixture;
-
-QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-Bytes OutlineBytes(TGlyphEditForm* e) {
-    LEWriter w;
-    records::WriteOutline(*e->Outline().Outline(), w);
-    return w.Data();
-}
-
-// ft_outlines' lines in font units, by glyph id.
-std::map<int, QString> UnscaledOutlines(const QString& font) {
-    QProcess p;
-    p.start(QStringLiteral(OVALIN_FT_OUTLINES), {font});
-    p.waitForFinished(120000);
-    std::map<int, QString> lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("u ")))
-            lines[line.section(QLatin1Char(' '), 1, 1).toInt()] = line;
-    return lines;
-}
 
 // "u 82 adv 1253 c 2 p 34: e16 e33 x,yn ...": the end points and the points.
 struct TFtGlyph {

@@ -6,6 +6,7 @@
 // frames of both handle modes. The editor's own drawing (AreaImage: glyph,
 // band, grid) is the reference the overlays are compared with.
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QApplication>
 
@@ -32,15 +33,9 @@ protected:
         UiFixture::SetUp();
         Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("grab.ttf")));
         TMDIChild* o = Form->CurrentOverview();
-        for (int k = 1; k <= o->Document()->NumGlyphs() && !Glyph; ++k)
-            if (o->GlyphName(k) == QStringLiteral("o"))
-                Glyph = k;
-        E = Form->Editor().OpenGlyphEditor(o, Glyph);
+        Glyph = GlyphNamed(o, QStringLiteral("o"));
+        E = OpenFittedEditor(*Form, o, Glyph);
         ASSERT_NE(E, nullptr);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(E->parentWidget()))
-            sub->resize(640, 480);
-        QApplication::processEvents();
-        E->FitGlyph();
         Area = E->EditingArea();
     }
     // The window as it is on screen, and the editor's drawing under the overlays.

@@ -4,6 +4,7 @@
 // sample drops. Mouse events go straight to the editing area (offscreen
 // mouse moves lose the held button).
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,12 +30,6 @@ using namespace ovl;
 using namespace ovl::test;
 
 namespace {
-
-Bytes OutlineBytes(TGlyphEditForm* e) {
-    LEWriter w;
-    records::WriteOutline(*e->Outline().Outline(), w);
-    return w.Data();
-}
 
 void Send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
           Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -73,15 +68,9 @@ protected:
         QApplication::clipboard()->clear();
         Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("interaction.ttf")));
         TMDIChild* o = Form->CurrentOverview();
-        for (int k = 1; k <= o->Document()->NumGlyphs() && !Glyph; ++k)
-            if (o->GlyphName(k) == QStringLiteral("o"))
-                Glyph = k;
-        E = Form->Editor().OpenGlyphEditor(o, Glyph);
+        Glyph = GlyphNamed(o, QStringLiteral("o"));
+        E = OpenFittedEditor(*Form, o, Glyph);
         ASSERT_NE(E, nullptr);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(E->parentWidget()))
-            sub->resize(640, 480);
-        QApplication::processEvents();
-        E->FitGlyph();
         Area = E->EditingArea();
         ASSERT_EQ(Contours(), 2);
         // The outer contour is the larger one.

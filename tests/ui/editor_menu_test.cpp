@@ -3,6 +3,7 @@
 // and the document's Modified flag following the editor's history; a tool
 // ends and the Drawing toolbar follows when another window becomes active.
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QClipboard>
 #include <QDockWidget>
@@ -115,12 +116,7 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
 TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollows) {
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("activation.ttf")));
     TMDIChild* o = Form->CurrentOverview();
-    const auto glyph = [&](const char* name) {
-        for (int k = 1; k <= o->Document()->NumGlyphs(); ++k)
-            if (o->GlyphName(k) == QString::fromLatin1(name))
-                return k;
-        return 0;
-    };
+    const auto glyph = [o](const char* name) { return GlyphNamed(o, QString::fromLatin1(name)); };
     TGlyphEditForm* a = Form->Editor().OpenGlyphEditor(o, glyph("o"));
     TGlyphEditForm* b = Form->Editor().OpenGlyphEditor(o, glyph("n"));
     ASSERT_TRUE(a && b);

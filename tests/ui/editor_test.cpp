@@ -1,6 +1,7 @@
 // The glyph editor window opened from the overview: where it opens, what it
 // shows, its history through the Edit menu, and a valid font after saving.
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -17,19 +18,6 @@ using namespace ovl::test;
 namespace {
 
 using Editor = UiFixture;
-
-int GlyphNamed(TMDIChild* o, const QString& name) {
-    for (int g = 1; g <= o->Document()->NumGlyphs(); ++g)
-        if (o->GlyphName(g) == name)
-            return g;
-    return 0;
-}
-
-Bytes OutlineBytes(TGlyphEditForm* e) {
-    LEWriter w;
-    records::WriteOutline(*e->Outline().Outline(), w);
-    return w.Data();
-}
 
 TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     const QString path = CopyOfDejaVu(QStringLiteral("editor.ttf"));

@@ -32,23 +32,6 @@ using RealX = UiFixture;
 
 bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
-QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// ft_outlines' lines in font units, by glyph id.
-std::map<int, QString> UnscaledOutlines(const QString& font) {
-    QProcess p;
-    p.start(QStringLiteral(OVALIN_FT_OUTLINES), {font});
-    p.waitForFinished(120000);
-    std::map<int, QString> lines;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("u ")))
-            lines[line.section(QLatin1Char(' '), 1, 1).toInt()] = line;
-    return lines;
-}
-
 struct TFtPoint {
     long x, y;
 };

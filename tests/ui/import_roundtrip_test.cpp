@@ -5,6 +5,7 @@
 // the heart of the built-in samples dropped from the Samples strip onto an
 // editor of a new font from the symbol template (2048 units per em).
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -32,12 +33,6 @@ using namespace ovl::test;
 
 namespace {
 
-Bytes OutlineBytes(TGlyphEditForm* e) {
-    LEWriter w;
-    records::WriteOutline(*e->Outline().Outline(), w);
-    return w.Data();
-}
-
 class TracedIntoFont : public UiFixture {
 protected:
     // Opens the editor of the glyph named `name` of the font at path.
@@ -45,16 +40,10 @@ protected:
         Form->Files().OpenFontFile(path);
         TMDIChild* o = Form->CurrentOverview();
         ASSERT_NE(o, nullptr);
-        for (int k = 1; k <= o->Document()->NumGlyphs() && !Glyph; ++k)
-            if (o->GlyphName(k) == name)
-                Glyph = k;
+        Glyph = GlyphNamed(o, name);
         ASSERT_GT(Glyph, 0);
-        E = Form->Editor().OpenGlyphEditor(o, Glyph);
+        E = OpenFittedEditor(*Form, o, Glyph);
         ASSERT_NE(E, nullptr);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(E->parentWidget()))
-            sub->resize(640, 480);
-        QApplication::processEvents();
-        E->FitGlyph();
     }
     int Contours() const { return int(E->Outline().Outline()->endPoints.size()); }
     QString UndoText() const { return FindCommand(*Form, QStringLiteral("EditUndoItem"))->text(); }
@@ -166,12 +155,8 @@ TEST_F(TracedIntoFont, HeartDroppedOnANewSymbolFontIsScaledInOneStep) {
             ask->SimpleButton()->click();
         return int(QDialog::Accepted);
     });
-    E = Form->Editor().OpenGlyphEditor(o, Glyph);
+    E = OpenFittedEditor(*Form, o, Glyph);
     ASSERT_NE(E, nullptr);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(E->parentWidget()))
-        sub->resize(640, 480);
-    QApplication::processEvents();
-    E->FitGlyph();
     ASSERT_TRUE(E->Document().HasHead());
     ASSERT_EQ(E->Document().Head->unitsPerEm, 2048);
     const int before = Contours();

@@ -3,10 +3,13 @@
 // reading of names, mappings and glyph names (read_back.py).
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -53,6 +56,24 @@ inline QStringList FontTools(const QString& font, const QStringList& queries) {
     QStringList lines = out.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    return lines;
+}
+
+// The whole file, empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ft_outlines' lines in font units ("u <glyph id> ..."), by glyph id.
+inline std::map<int, QString> UnscaledOutlines(const QString& font) {
+    QProcess p;
+    p.start(QStringLiteral(OVALIN_FT_OUTLINES), {font});
+    p.waitForFinished(120000);
+    std::map<int, QString> lines;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("u ")))
+            lines[line.section(QLatin1Char(' '), 1, 1).toInt()] = line;
     return lines;
 }
 
