@@ -158,12 +158,13 @@ TPrintJob::TCell TPrintJob::PrepareCell(int i) {
     cell.X = place.X;
     cell.Y = int(place.RowY - PageTop) + Layout.HeaderH;
     cell.Name = PrintGlyphName(Font, cell.Glyph);
+    const int S = Layout.S, textH = Layout.TextH, x = cell.X, y = cell.Y;
+    cell.Clip = {x - 1, y + textH - 1, x + S - 1, y + textH + S - 1};
+    cell.OriginY = y + textH + Round(Layout.Cell / 2);
+    cell.OriginX = x + Round(Layout.Cell / 4);
     if (!GlyphPainter) {
-        const int S = Layout.S, textH = Layout.TextH, x = cell.X, y = cell.Y;
-        const TPixelRect clip{x - 1, y + textH - 1, x + S - 1, y + textH + S - 1};
         TPathGlyphCanvas canvas;
-        cell.Drawn = DrawGlyphOnCanvas(Font, cell.Glyph, canvas, Layout.Cell, y + textH + Round(Layout.Cell / 2),
-                                       x + Round(Layout.Cell / 4), clip);
+        cell.Drawn = DrawGlyphOnCanvas(Font, cell.Glyph, canvas, Layout.Cell, cell.OriginY, cell.OriginX, cell.Clip);
         cell.Outline = std::move(canvas.Path);
     }
     return cell;
@@ -180,8 +181,9 @@ void TPrintJob::PaintCell(const TCell& cell) {
     const int S = Layout.S, textH = Layout.TextH, x = cell.X, y = cell.Y;
     bool drawn = cell.Drawn;
     if (GlyphPainter) {
-        drawn = GlyphPainter(Painter, cell.Glyph, Layout.Cell, y + textH + Round(Layout.Cell / 2),
-                             x + Round(Layout.Cell / 4), QRect(QPoint(x - 1, y + textH - 1), QPoint(x + S - 1, y + textH + S - 1)));
+        const TPixelRect& c = cell.Clip;
+        drawn = GlyphPainter(Painter, cell.Glyph, Layout.Cell, cell.OriginY, cell.OriginX,
+                             QRect(QPoint(c.left, c.top), QPoint(c.right, c.bottom)));
     } else if (!cell.Outline.isEmpty()) {
         Painter.setBrush(Qt::black);
         Painter.drawPath(cell.Outline);
@@ -234,10 +236,8 @@ bool TPrintJob::Hungry() {
 }
 
 bool TPrintJob::Feed(int glyphs) {
-    if (!PaintingWorker.joinable() || AbortFlag) {
-        QueueChanged.notify_all();
+    if (!PaintingWorker.joinable() || AbortFlag)
         return false;
-    }
     std::vector<TCell> cells;
     {
         std::lock_guard lock(QueueLock);

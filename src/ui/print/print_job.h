@@ -10,9 +10,8 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QPainter>
-#include <QString>
-
 #include <QPainterPath>
+#include <QString>
 
 #include <atomic>
 #include <condition_variable>
@@ -25,6 +24,7 @@
 #include <vector>
 
 #include "print/print_layout.h"
+#include "render/pixel_coordinates.h"
 
 class QLabel;
 class QPushButton;
@@ -101,6 +101,9 @@ private:
         int Glyph = 0;
         int Page = 0;
         int X = 0, Y = 0, Column = 0;
+        // The glyph square the outline is clipped to, and the glyph's origin.
+        TPixelRect Clip{};
+        int OriginX = 0, OriginY = 0;
         bool Drawn = false;
         QPainterPath Outline;
         std::string Name;
