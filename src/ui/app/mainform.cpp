@@ -464,34 +464,27 @@ TMDIChild* TOVLMainForm::CreateMDIChild(const QString& path, bool untitled) {
     auto* child = new TMDIChild(this, TWindowTag::FirstFreeOverview(tags));
     child->SetFileName(path, untitled);
     ConnectOverview(child);
-    QList<QRect> open;
-    for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder))
-        if (w->isVisible() && !w->isMinimized())
-            open.append(w->geometry());
-    QMdiSubWindow* sub = Area->addSubWindow(child);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(ProgramIcon());
-    connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
-    // Wholly inside the work area, cascaded from the top left. Placed before
-    // it shows: when the active window is maximized the new one opens
-    // maximized too, and this stays its normal place.
-    sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, QSize(560, 420)));
-    sub->show();
-    Area->setActiveSubWindow(sub);
+    // Wholly inside the work area, cascaded from the top left.
+    PlaceChildWindow(child, QSize(560, 420));
     return child;
 }
 
 QMdiSubWindow* TOVLMainForm::AddChildWindow(QWidget* child) {
+    // The window's own size plus the sub-window's frame and title bar.
+    return PlaceChildWindow(child, child->size() + QSize(8, 32));
+}
+
+QMdiSubWindow* TOVLMainForm::PlaceChildWindow(QWidget* child, QSize wanted) {
     QList<QRect> open;
     for (QMdiSubWindow* w : Area->subWindowList(QMdiArea::CreationOrder))
         if (w->isVisible() && !w->isMinimized())
             open.append(w->geometry());
-    // The window's own size plus the sub-window's frame and title bar.
-    const QSize wanted = child->size() + QSize(8, 32);
     QMdiSubWindow* sub = Area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(ProgramIcon());
     connect(sub, &QObject::destroyed, this, [this] { UpdateMenuItems(); });
+    // Placed before it shows: when the active window is maximized the new
+    // one opens maximized too, and this stays its normal place.
     sub->setGeometry(TChildPlacement::NewWindow(ArrangeArea(), open, wanted));
     sub->show();
     Area->setActiveSubWindow(sub);

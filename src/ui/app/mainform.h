@@ -112,6 +112,9 @@ private:
     // Where Tile, Cascade and new windows go: the work area less what
     // floating tool windows cover.
     QRect ArrangeArea() const;
+    // Adds child to the work area at a free cascade place of size `wanted`,
+    // shown and active.
+    QMdiSubWindow* PlaceChildWindow(QWidget* child, QSize wanted);
     QList<QMdiSubWindow*> ArrangedWindows() const;
     void CreateMenus();
     void CreateToolbars();
