@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 
 #include "platform/filedialogs.h"
@@ -27,6 +26,7 @@
 #include "platform/modal.h"
 #include "trace/generate_contours.h"
 #include "trace/image_loader.h"
+#include "trace_stage_gate.h"
 #include "trace/import_image_dialog.h"
 #include "widgets/spin_edit.h"
 
@@ -548,31 +548,14 @@ TEST_F(ImportImage, CancelAtEveryStageDeliversNothing) {
     for (const char* stage : stages) {
         SCOPED_TRACE(stage);
         // The worker waits at the stage until the window has been cancelled.
-        std::mutex m;
-        std::condition_variable cv;
-        bool reached = false, released = false;
-        SetTraceProgressHook([&](const std::string& text, int) {
-            if (text != stage)
-                return;
-            std::unique_lock<std::mutex> g(m);
-            reached = true;
-            cv.notify_all();
-            cv.wait(g, [&] { return released; });
-        });
+        TStageGate gate(stage);
         Modal.Queue([&](QDialog& d) {
-            {
-                std::unique_lock<std::mutex> g(m);
-                EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(20), [&] { return reached; }));
-            }
+            EXPECT_TRUE(gate.WaitReached(20));
             auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
             EXPECT_EQ(p.windowTitle(), QStringLiteral("Generate Contours"));
             QTest::keyClick(p.Button1, Qt::Key_Escape);
             p.Button1->click();
-            {
-                std::lock_guard<std::mutex> g(m);
-                released = true;
-            }
-            cv.notify_all();
+            gate.Release();
             return p.result();
         });
         int deliveries = 0;
@@ -580,7 +563,6 @@ TEST_F(ImportImage, CancelAtEveryStageDeliversNothing) {
         QTest::qWait(20);
         EXPECT_EQ(deliveries, 0);
         EXPECT_TRUE(Boxes.Texts().isEmpty());
-        SetTraceProgressHook({});
     }
 }
 

@@ -9,12 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
 
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "trace/generate_contours.h"
+#include "trace_stage_gate.h"
 
 namespace ovl::test {
 namespace {
@@ -54,29 +53,12 @@ TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
                             "Remove Invalid Contours"};
     for (const char* stage : stages) {
         SCOPED_TRACE(stage);
-        std::mutex m;
-        std::condition_variable cv;
-        bool reached = false, released = false;
-        SetTraceProgressHook([&](const std::string& text, int) {
-            if (text != stage)
-                return;
-            std::unique_lock<std::mutex> g(m);
-            reached = true;
-            cv.notify_all();
-            cv.wait(g, [&] { return released; });
-        });
+        TStageGate gate(stage);
         Modal.Queue([&](QDialog& d) {
-            {
-                std::unique_lock<std::mutex> g(m);
-                EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(30), [&] { return reached; }));
-            }
+            EXPECT_TRUE(gate.WaitReached(30));
             auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
             p.Button1->click();
-            {
-                std::lock_guard<std::mutex> g(m);
-                released = true;
-            }
-            cv.notify_all();
+            gate.Release();
             return p.result();
         });
         int deliveries = 0;
@@ -85,7 +67,6 @@ TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
         QTest::qWait(30);
         EXPECT_EQ(deliveries, 0);
         EXPECT_TRUE(Boxes.Texts().isEmpty());
-        SetTraceProgressHook({});
     }
 }
 
