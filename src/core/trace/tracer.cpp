@@ -182,12 +182,11 @@ TTraceSettings TTraceSettings::DialogDefaults() {
 
 TDynamicArray::TDynamicArray(std::int32_t width, std::int32_t height)
     : Width_(std::max(width, 0)), Height_(std::max(height, 0)) {
-    // calloc rather than a zero-filled vector: large blocks come as fresh
-    // zero pages that are not written here.
-    const std::size_t cells =
-        std::max<std::size_t>(static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_), 1);
-    Data_.reset(static_cast<std::int32_t*>(std::calloc(cells, sizeof(std::int32_t))));
-    if (!Data_) throw std::bad_alloc();
+    // Zero pages that are not written here: memory is paid for where a
+    // stage first writes it.
+    const std::size_t cells = static_cast<std::size_t>(Width_) * static_cast<std::size_t>(Height_);
+    Block_ = TZeroedBlock(cells * sizeof(std::int32_t));
+    Data_ = static_cast<std::int32_t*>(Block_.Data());
 }
 
 std::int32_t& TDynamicArray::Cell(std::int32_t x, std::int32_t y) {
@@ -714,8 +713,7 @@ struct Piece {
 // A search for the closest sample starts at 0 or where the previous point's
 // search ended, and walks forward by adding the step each time. So every
 // parameter it looks at lies on one chain 0, 0 + step, (0 + step) + step, ...
-// which depends only on the number of samples: the chain of each count is
-// worked out once, and each pass works out all its samples in one go.
+// and each pass works out all the samples of that chain in one go.
 class PolygonFitter {
 public:
     using TCurvePoint = TBitmapToContours::TCurvePoint;
@@ -833,34 +831,26 @@ private:
         return spread <= Settings_.MaxQuadraticError && std::sqrt(sums.worst2) <= Settings_.MaxErrorDistance;
     }
 
-    // Parameters of the chain for n samples: 0, step, step + step, ...
-    // while below 1 + step, added up exactly as a search walks them.
-    const std::vector<double>& Chain(int n) {
-        if (Chains_.size() <= static_cast<std::size_t>(n)) Chains_.resize(static_cast<std::size_t>(n) + 1);
-        std::vector<double>& chain = Chains_[static_cast<std::size_t>(n)];
-        if (chain.empty()) {
-            const double step = 1.0 / n, limit = 1 + step;
-            for (double t = 0; t < limit; t += step) chain.push_back(t);
-        }
-        return chain;
-    }
-
-    // Works out every sample of the piece's chain, followed by one at
-    // infinity, which no distance is ever below. Points lie on the image's
-    // lattice and every pass moves the control point towards them, so samples
-    // and distances stay far from overflowing.
+    // Works out every sample of the piece, followed by one at infinity, which
+    // no distance is ever below. The parameters are 0, step, step + step, ...
+    // while below 1 + step, added up exactly as a search walks them: n + 1 of
+    // them, or n + 2 when the sum falls short of the limit. Points lie on the
+    // image's lattice and every pass moves the control point towards them, so
+    // samples and distances stay far from overflowing.
     void FillSamples(const Piece& piece) {
-        const std::vector<double>& chain = Chain(piece.n);
-        Length_ = chain.size();
-        Sx_.resize(Length_ + 1);
-        Sy_.resize(Length_ + 1);
+        const std::size_t room = static_cast<std::size_t>(piece.n) + 3;
+        if (Sx_.size() < room) {
+            Sx_.resize(room);
+            Sy_.resize(room);
+        }
         double* sx = Sx_.data();
         double* sy = Sy_.data();
-        const double* t = chain.data();
-        for (std::size_t i = 0; i < Length_; ++i) {
-            sx[i] = piece.X(t[i]);
-            sy[i] = piece.Y(t[i]);
+        std::size_t i = 0;
+        for (double t = 0; t < piece.limit && i + 1 < room; t += piece.step, ++i) {
+            sx[i] = piece.X(t);
+            sy[i] = piece.Y(t);
         }
+        Length_ = i;
         sx[Length_] = sy[Length_] = kInf;
     }
 
@@ -919,7 +909,6 @@ private:
     const std::atomic<bool>* Stop_;
     std::vector<double> Px_, Py_;  // the points of the piece being fitted
     std::vector<std::pair<int, int>> Pending_;
-    std::vector<std::vector<double>> Chains_;  // by sample count
     std::vector<double> Sx_, Sy_;              // samples of the current pass, then one at infinity
     std::size_t Length_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "trace/contours.h"
+#include "trace/zeroed_block.h"
 
 namespace ovl {
 
@@ -131,8 +132,11 @@ public:
     // Unchecked access for the stages, which test bounds themselves.
     std::int32_t& operator()(std::int32_t x, std::int32_t y) { return Data_[Index(x, y)]; }
     std::int32_t operator()(std::int32_t x, std::int32_t y) const { return Data_[Index(x, y)]; }
-    std::int32_t* Row(std::int32_t y) { return Data_.get() + Index(0, y); }
-    const std::int32_t* Row(std::int32_t y) const { return Data_.get() + Index(0, y); }
+    std::int32_t* Row(std::int32_t y) { return Data_ + Index(0, y); }
+    const std::int32_t* Row(std::int32_t y) const { return Data_ + Index(0, y); }
+    // Whether the cells lie in a mapping of their own, in large pages where
+    // the system has them (grids of 2 MB and more).
+    bool InLargePages() const { return Block_.Mapped(); }
 
 private:
     std::size_t Index(std::int32_t x, std::int32_t y) const {
@@ -140,10 +144,8 @@ private:
     }
     std::int32_t Width_;
     std::int32_t Height_;
-    struct TFree {
-        void operator()(std::int32_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::int32_t[], TFree> Data_;
+    TZeroedBlock Block_;
+    std::int32_t* Data_;
 };
 
 // The pipeline with each stage callable on its own, for the worker and for

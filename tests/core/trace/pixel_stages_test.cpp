@@ -167,6 +167,28 @@ TEST(PixelStages, GridAccessOutsideRaisesTheMessage) {
     }
 }
 
+TEST(PixelStages, GridsOfEverySizeStartClearAndHoldTheirLastCell) {
+    // Grids of 2 MB and more get a mapping of their own, rounded up to whole
+    // large pages; smaller ones come from the heap.
+    struct Case {
+        std::int32_t w, h;
+        bool ownMapping;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{1, 1, false}, Case{3, 2, false}, Case{724, 724, false},
+                         Case{725, 724, true}, Case{1000, 600, true}, Case{4096, 4096, true}}) {
+        TDynamicArray g(c.w, c.h);
+        EXPECT_EQ(g.InLargePages(), c.ownMapping) << c.w << "x" << c.h;
+        if (c.w == 0) continue;
+        const std::int32_t lx = c.w - 1, ly = c.h - 1;
+        for (auto [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {lx, 0}, {lx / 2, ly / 2}, {lx, ly}})
+            EXPECT_EQ(g.Cell(x, y), 0) << c.w << "x" << c.h << " at " << x << "," << y;
+        g(0, 0) = -1;
+        g(lx, ly) = 0x7FFFFFFF;
+        EXPECT_EQ(g.Row(ly)[lx], 0x7FFFFFFF);
+        EXPECT_EQ(g.Cell(0, 0), c.w * c.h == 1 ? 0x7FFFFFFF : -1);
+    }
+}
+
 TEST(PixelStages, KneeRemovalDropsClockwiseUnitTurns) {
     // A 2x2 block: 8 lattice points; its four outer corners are
     // counter-clockwise turns, the mid-side points straight, so nothing goes.
