@@ -1,6 +1,7 @@
 // trace: turns an image into the outline of one glyph of a new font, with
 // the Import Image dialog's settings, so the tracer can be run and checked
 // on whole images from scripts.
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdio>
@@ -58,8 +59,12 @@ int CmdTrace(int argc, char** argv) {
     if (!imagePath || !outPath) return Usage();
 
     // The same loader as the Import Image dialog: the size is checked from
-    // the header before anything is decoded.
-    const TLoadedImage image = LoadImageFile(QString::fromLocal8Bit(imagePath), false);
+    // the header before anything is decoded. Qt Gui reads the common formats
+    // itself; for those this one-shot run does not look through the image
+    // format plugins at all (Qt reads every plugin's description first).
+    const QString path = QString::fromLocal8Bit(imagePath);
+    if (IsBuiltInImageFile(path)) QCoreApplication::setLibraryPaths({});
+    const TLoadedImage image = LoadImageFile(path, false);
     if (!image.Ok()) {
         std::fprintf(stderr, "ovalin-tool trace: %s\n", image.Error.toLocal8Bit().constData());
         return 1;

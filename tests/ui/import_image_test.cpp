@@ -2,6 +2,8 @@
 // itself and the trace run with its progress window, Cancel and refusals.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,6 +242,47 @@ TEST(ImageLoader, FormatsGiveTheTracersGreyLevels) {
         EXPECT_TRUE(bare.Picture.isNull());
         EXPECT_EQ(bare.Grey.Pixels, img.Grey.Pixels);
     }
+}
+
+TEST(ImageLoader, OneBitImagesMatchTheirColourConversion) {
+    // Bits in both orders, a row length that is not whole bytes, and a
+    // colour table whose "white" is grey: every pixel as the full-colour
+    // conversion of the same image gives it.
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
+        QImage img(21, 3, format);
+        img.setColorTable({qRgb(100, 100, 100), qRgb(0, 0, 0)});
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? 1 : 0);
+        const TTraceImage grey = GreyLevels(img);
+        const TTraceImage reference = GreyLevels(img.convertToFormat(QImage::Format_RGB32));
+        ASSERT_EQ(grey.Width, 21);
+        EXPECT_EQ(grey.Pixels, reference.Pixels) << int(format);
+        EXPECT_EQ(grey.At(0, 0), 0);
+        EXPECT_EQ(grey.At(1, 0), 100);
+        EXPECT_EQ(grey.At(20, 2), 0);
+    }
+}
+
+TEST(ImageLoader, BuiltInFormatsAreToldByTheirFirstBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage img = HalfInk(QImage::Format_RGB32, qRgb(0, 0, 0));
+    const struct {
+        const char* file;
+        const char* format;
+        bool builtIn;
+    } cases[] = {{"a.png", "PNG", true}, {"a.bmp", "BMP", true},  {"a.pbm", "PBM", true},
+                 {"a.pgm", "PGM", true}, {"a.jpg", "JPEG", false}, {"png-named.gif", "GIF", false}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        if (std::strcmp(c.format, "GIF") == 0)
+            WriteBytes(path, TwoFrameGif(8, 4));
+        else
+            ASSERT_TRUE(img.save(path, c.format)) << c.file;
+        EXPECT_EQ(IsBuiltInImageFile(path), c.builtIn) << c.file;
+    }
+    EXPECT_FALSE(IsBuiltInImageFile(dir.filePath(QStringLiteral("missing.png"))));
 }
 
 TEST(ImageLoader, BadFilesGiveTheirMessageAndNoImage) {

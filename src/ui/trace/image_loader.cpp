@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace ovl {
 
@@ -36,15 +37,27 @@ TTraceImage GreyOfIndexed(const QImage& img) {
     const int w = img.width(), h = img.height();
     TTraceImage out(w, h, 255);
     const QImage::Format format = img.format();
+    const bool mono = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    // One-bit images: the eight levels of every byte value, so a byte of
+    // the image becomes eight pixels in one copy. Mono holds the first pixel
+    // in the highest bit, MonoLSB in the lowest.
+    std::array<std::array<std::uint8_t, 8>, 256> eight{};
+    if (mono) {
+        const bool highFirst = format == QImage::Format_Mono;
+        for (int b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                eight[static_cast<std::size_t>(b)][static_cast<std::size_t>(k)] =
+                    level[static_cast<std::size_t>((b >> (highFirst ? 7 - k : k)) & 1)];
+    }
+    const int wholeBytes = w / 8;
     for (int y = 0; y < h; ++y) {
         const uchar* row = img.constScanLine(y);
         std::uint8_t* dst = out.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        if (format == QImage::Format_Mono) {  // one bit a pixel, the first the highest
-            for (int x = 0; x < w; ++x)
-                dst[x] = level[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        } else if (format == QImage::Format_MonoLSB) {
-            for (int x = 0; x < w; ++x)
-                dst[x] = level[(row[x >> 3] >> (x & 7)) & 1];
+        if (mono) {
+            for (int b = 0; b < wholeBytes; ++b)
+                std::memcpy(dst + 8 * b, eight[row[b]].data(), 8);
+            for (int x = wholeBytes * 8; x < w; ++x)
+                dst[x] = eight[row[x >> 3]][static_cast<std::size_t>(x & 7)];
         } else {
             for (int x = 0; x < w; ++x)
                 dst[x] = level[row[x]];
@@ -212,12 +225,18 @@ TLoadedImage LoadDecodedImage(const QImage& image, const QString& name, bool wit
     return Convert(image, withPicture);
 }
 
+namespace {
+QByteArray HeadOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+}
+}  // namespace
+
+bool IsBuiltInImageFile(const QString& path) { return !BuiltInFormatOf(HeadOf(path)).isEmpty(); }
+
 TLoadedImage LoadImageFile(const QString& path, bool withPicture) {
     QImageReader reader(path);
-    QByteArray head;
-    if (QFile file(path); file.open(QIODevice::ReadOnly))
-        head = file.read(8);
-    ReadBuiltInFormatAsSuch(reader, head);
+    ReadBuiltInFormatAsSuch(reader, HeadOf(path));
     return Read(reader, path, withPicture);
 }
 

@@ -40,6 +40,11 @@ TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const 
 // kMaxTracePixels and converted like a loaded one.
 TLoadedImage LoadDecodedImage(const QImage& image, const QString& name, bool withPicture = true);
 
+// Whether the file is in a format Qt Gui decodes itself (PNG, BMP, Netpbm),
+// told by its first bytes. Such a file needs no image format plugin: a
+// process that reads only it may leave the plugin directories unread.
+bool IsBuiltInImageFile(const QString& path);
+
 // Grey levels of any QImage, transparency onto white.
 TTraceImage GreyLevels(const QImage& image);
 
