@@ -8,7 +8,7 @@ PKGS=(
   qt6-base-dev libqt6svg6 libgl-dev libfontconfig-dev libfreetype-dev
   opentype-sanitizer python3-fonttools
   fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-open-sans
-  xvfb xauth potrace poppler-utils
+  xvfb xauth potrace poppler-utils imagemagick
   desktop-file-utils appstream man-db groff-base
 )
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `ovalin-tool trace` against potrace, each a whole run of its program, on
-# 1600 x 500 pages of five bold letters dithered to black and white (drawn
-# by make_letters from DejaVu Sans Bold): the smooth letters, and the same
-# blurred and noised as from a scanner first. Prints the best and the median
+# 1600 x 500 pages of five bold letters (drawn by make_letters from DejaVu
+# Sans Bold) dithered to black and white by ImageMagick's -monochrome: the
+# smooth letters, and the same blurred and noised as from a scanner first.
+# Without ImageMagick, make_letters dithers the pages itself. Prints the best and the median
 # of RUNS runs of each program on each page and the ratio of the medians.
 # Usage: bench/trace/bench_tool_trace.sh [BUILD_DIR] [RUNS]   (default build, 15)
 set -euo pipefail
@@ -16,8 +17,16 @@ command -v potrace >/dev/null || { echo "potrace is not installed (apt-get insta
 cmake --build "$build" -j2 --target ovalin-tool make_letters >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench/trace/make_letters" "$font" "$work/letters.pbm"
-"$build/bench/trace/make_letters" "$font" "$work/scanned.pbm" --scan
+if command -v convert >/dev/null; then
+    "$build/bench/trace/make_letters" "$font" "$work/letters.pgm" --grey
+    "$build/bench/trace/make_letters" "$font" "$work/scanned.pgm" --scan --grey
+    for page in letters scanned; do convert "$work/$page.pgm" -monochrome "$work/$page.pbm"; done
+    echo "pages dithered by ImageMagick (convert -monochrome)"
+else
+    "$build/bench/trace/make_letters" "$font" "$work/letters.pbm"
+    "$build/bench/trace/make_letters" "$font" "$work/scanned.pbm" --scan
+    echo "pages dithered by make_letters (ImageMagick's convert is not installed)"
+fi
 
 # Wall time of one run in milliseconds, read from bash's own clock (no
 # process is started to read it).

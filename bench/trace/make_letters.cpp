@@ -2,9 +2,11 @@
 // smooth by FreeType into a 1600 x 500 grey page and dithered to black and
 // white (Floyd-Steinberg error diffusion), as a PBM that ovalin-tool and
 // potrace both read. With --scan the page is first blurred and noised as a
-// scanner leaves it, which dithers into specks all over the paper.
+// scanner leaves it, which dithers into specks all over the paper. With
+// --grey the grey page is written as it is (a PGM) for another program to
+// dither.
 //
-// make_letters FONT.ttf OUT.pbm [--scan] [TEXT]
+// make_letters FONT.ttf OUT.pbm|OUT.pgm [--scan] [--grey] [TEXT]
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -17,12 +19,14 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_letters FONT.ttf OUT.pbm [TEXT]\n");
+        std::fprintf(stderr, "usage: make_letters FONT.ttf OUT.pbm|OUT.pgm [--scan] [--grey] [TEXT]\n");
         return 2;
     }
     int next = 3;
     const bool scan = argc > next && std::string(argv[next]) == "--scan";
     if (scan) ++next;
+    const bool grey = argc > next && std::string(argv[next]) == "--grey";
+    if (grey) ++next;
     const std::string text = argc > next ? argv[next] : "Rsgk&";
     constexpr int kWidth = 1600, kHeight = 500, kMargin = 40;
     FT_Library lib;
@@ -76,6 +80,14 @@ int main(int argc, char** argv) {
     std::normal_distribution<float> noise(0.0f, 0.08f);
     if (scan)
         for (float& v : ink) v = std::clamp(v + noise(random), 0.0f, 1.0f);
+    if (grey) {
+        std::ofstream out(argv[2], std::ios::binary);
+        out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
+        for (const float v : ink) out.put(static_cast<char>(255 - static_cast<int>(v * 255.0f + 0.5f)));
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return out ? 0 : 1;
+    }
     // Error diffusion to black and white.
     std::vector<unsigned char> bits(static_cast<std::size_t>((kWidth + 7) / 8) * kHeight, 0);
     for (int y = 0; y < kHeight; ++y)
