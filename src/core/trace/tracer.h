@@ -24,7 +24,9 @@ namespace ovl {
 struct TTraceImage {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    std::vector<std::uint8_t> Pixels;
+    // Row after row, Width bytes a row. Large images get memory of their
+    // own in large pages (see TLargeBlockAllocator).
+    std::vector<std::uint8_t, TLargeBlockAllocator<std::uint8_t>> Pixels;
 
     TTraceImage() = default;
     TTraceImage(std::int32_t width, std::int32_t height, std::uint8_t fill = 255);
@@ -135,7 +137,7 @@ public:
     std::int32_t* Row(std::int32_t y) { return Data_ + Index(0, y); }
     const std::int32_t* Row(std::int32_t y) const { return Data_ + Index(0, y); }
     // Whether the cells lie in a mapping of their own, in large pages where
-    // the system has them (grids of 2 MB and more).
+    // the system has them (grids of kOwnMappingBytes and more).
     bool InLargePages() const { return Block_.Mapped(); }
 
 private:

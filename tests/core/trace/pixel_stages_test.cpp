@@ -168,14 +168,14 @@ TEST(PixelStages, GridAccessOutsideRaisesTheMessage) {
 }
 
 TEST(PixelStages, GridsOfEverySizeStartClearAndHoldTheirLastCell) {
-    // Grids of 2 MB and more get a mapping of their own, rounded up to whole
-    // large pages; smaller ones come from the heap.
+    // Grids of 512 KB and more get a mapping of their own, rounded up to
+    // whole large pages; smaller ones come from the heap.
     struct Case {
         std::int32_t w, h;
         bool ownMapping;
     };
-    for (const Case c : {Case{0, 0, false}, Case{1, 1, false}, Case{3, 2, false}, Case{724, 724, false},
-                         Case{725, 724, true}, Case{1000, 600, true}, Case{4096, 4096, true}}) {
+    for (const Case c : {Case{0, 0, false}, Case{1, 1, false}, Case{3, 2, false}, Case{362, 362, false},
+                         Case{363, 362, true}, Case{1000, 600, true}, Case{4096, 4096, true}}) {
         TDynamicArray g(c.w, c.h);
         EXPECT_EQ(g.InLargePages(), c.ownMapping) << c.w << "x" << c.h;
         if (c.w == 0) continue;
