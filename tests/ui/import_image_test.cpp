@@ -300,9 +300,14 @@ TEST(ImageLoader, BadFilesGiveTheirMessageAndNoImage) {
     WriteBytes(dir.filePath("empty.bmp"), QByteArray());
     WriteBytes(dir.filePath("cut.png"), png.left(png.size() / 2));
     WriteBytes(dir.filePath("huge.png"), PngHeaderOnly(50000, 50000));
-    // Qt's own BMP and PGM readers refuse these headers themselves.
+    // Qt's own BMP and Netpbm readers refuse these headers without telling
+    // the size; the message still gives it.
     WriteBytes(dir.filePath("huge.bmp"), BmpHeaderOnly(50000, 50000));
+    WriteBytes(dir.filePath("topdown.bmp"), BmpHeaderOnly(40000, -30000));
     WriteBytes(dir.filePath("wide.pgm"), "P5\n50000 50000\n255\n");
+    WriteBytes(dir.filePath("noted.pbm"), "P4 # a scan\n# of a page\n 70000\t300\n");
+    // Within what Qt reads but past the tracer's limit: Qt tells the size.
+    WriteBytes(dir.filePath("big.pbm"), "P4\n5000 4000\n");
 
     struct Case {
         const char* file;
@@ -314,8 +319,11 @@ TEST(ImageLoader, BadFilesGiveTheirMessageAndNoImage) {
         {"cut.png", "Cannot read the image"},
         {"missing.png", "Cannot read the image"},
         {"huge.png", "is too large to import: 50,000 x 50,000 pixels (at most 16,777,216 pixels)."},
-        {"huge.bmp", "Cannot read the image"},
-        {"wide.pgm", "Cannot read the image"},
+        {"huge.bmp", "is too large to import: 50,000 x 50,000 pixels"},
+        {"topdown.bmp", "is too large to import: 40,000 x 30,000 pixels"},
+        {"wide.pgm", "is too large to import: 50,000 x 50,000 pixels"},
+        {"noted.pbm", "is too large to import: 70,000 x 300 pixels"},
+        {"big.pbm", "is too large to import: 5,000 x 4,000 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

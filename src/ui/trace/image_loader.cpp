@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <limits>
 #include <cstring>
 
 namespace ovl {
@@ -141,6 +143,47 @@ QByteArray BuiltInFormatOf(const QByteArray& head) {
     return {};
 }
 
+// The size a BMP or Netpbm header declares, read from the file's first
+// bytes; invalid when it cannot be read there. Qt's own readers refuse
+// headers past their limits without telling the size, so a refusal can
+// still say how large the image claims to be.
+QSize DeclaredSizeOf(const QByteArray& head) {
+    const QByteArray format = BuiltInFormatOf(head);
+    if (format == "bmp") {
+        // The info header's width and height (a negative height: rows top down).
+        if (head.size() < 26) return {};
+        auto le32 = [&head](int at) {
+            quint32 v = 0;
+            for (int i = 3; i >= 0; --i) v = v << 8 | quint8(head[at + i]);
+            return qint64(qint32(v));
+        };
+        const qint64 w = le32(18), h = le32(22);
+        if (w <= 0 || h == 0 || h == std::numeric_limits<qint32>::min()) return {};
+        return {int(std::min<qint64>(w, INT_MAX)), int(std::min<qint64>(h < 0 ? -h : h, INT_MAX))};
+    }
+    if (format == "pbm" || format == "pgm" || format == "ppm") {
+        // Magic, then width and height as decimal numbers, with white space
+        // and comments (# to the end of the line) between.
+        qsizetype at = 2;
+        qint64 values[2] = {0, 0};
+        for (qint64& v : values) {
+            for (;;) {
+                while (at < head.size() && QByteArrayView(" \t\r\n").contains(head[at])) ++at;
+                if (at < head.size() && head[at] == '#') {
+                    while (at < head.size() && head[at] != '\n') ++at;
+                    continue;
+                }
+                break;
+            }
+            const qsizetype start = at;
+            while (at < head.size() && head[at] >= '0' && head[at] <= '9' && v <= INT_MAX) v = v * 10 + (head[at++] - '0');
+            if (at == start || at >= head.size() || v <= 0) return {};
+        }
+        return {int(std::min<qint64>(values[0], INT_MAX)), int(std::min<qint64>(values[1], INT_MAX))};
+    }
+    return {};
+}
+
 void ReadBuiltInFormatAsSuch(QImageReader& reader, const QByteArray& head) {
     if (const QByteArray format = BuiltInFormatOf(head); !format.isEmpty()) {
         reader.setFormat(format);
@@ -148,12 +191,13 @@ void ReadBuiltInFormatAsSuch(QImageReader& reader, const QByteArray& head) {
     }
 }
 
-TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture) {
+TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture, const QByteArray& head) {
     TLoadedImage out;
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kImageAllocationLimitMB);
     // Refused from the header, before any pixel is decoded.
-    const QSize declared = reader.size();
+    QSize declared = reader.size();
+    if (!declared.isValid()) declared = DeclaredSizeOf(head);
     if (declared.isValid() && TooLarge(declared.width(), declared.height())) {
         out.Error = TooLargeMessage(name, declared.width(), declared.height());
         return out;
@@ -226,9 +270,13 @@ TLoadedImage LoadDecodedImage(const QImage& image, const QString& name, bool wit
 }
 
 namespace {
+// Enough of a file's start for its format and, in BMP and Netpbm files,
+// its declared size.
+constexpr qint64 kHeadBytes = 512;
+
 QByteArray HeadOf(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? file.read(kHeadBytes) : QByteArray();
 }
 }  // namespace
 
@@ -236,8 +284,9 @@ bool IsBuiltInImageFile(const QString& path) { return !BuiltInFormatOf(HeadOf(pa
 
 TLoadedImage LoadImageFile(const QString& path, bool withPicture) {
     QImageReader reader(path);
-    ReadBuiltInFormatAsSuch(reader, HeadOf(path));
-    return Read(reader, path, withPicture);
+    const QByteArray head = HeadOf(path);
+    ReadBuiltInFormatAsSuch(reader, head);
+    return Read(reader, path, withPicture, head);
 }
 
 TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const QByteArray& format,
@@ -246,8 +295,9 @@ TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const 
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    ReadBuiltInFormatAsSuch(reader, bytes.left(8));
-    return Read(reader, name, withPicture);
+    const QByteArray head = bytes.left(kHeadBytes);
+    ReadBuiltInFormatAsSuch(reader, head);
+    return Read(reader, name, withPicture, head);
 }
 
 }  // namespace ovl
