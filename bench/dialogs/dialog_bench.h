@@ -14,16 +14,28 @@
 namespace ovl::bench {
 
 // Set the environment before the application exists: construct this first.
+// Settings and data live in a temporary home, so a run neither reads nor
+// changes the user's.
 class TOffscreenRun {
 public:
     TOffscreenRun(int& argc, char** argv) : Env(Home()), App(argc, argv) { SetMessages(&Boxes); }
     ~TOffscreenRun() { SetMessages(nullptr); }
 
+    // The messages shown so far.
+    const TScriptedMessages& Messages() const { return Boxes; }
+    // A file in the temporary home.
+    static QString HomeFile(const QString& name) { return HomeDir().filePath(name); }
+
 private:
-    static bool Home() {
+    static QTemporaryDir& HomeDir() {
         static QTemporaryDir home;
+        return home;
+    }
+    static bool Home() {
+        const QByteArray root = HomeDir().path().toLocal8Bit();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("XDG_CONFIG_HOME", (home.path().toLocal8Bit() + "/config").constData(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
         return true;
     }
     bool Env;

@@ -12,17 +12,16 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "app/samples_strip.h"
 #include "font/font.h"
-#include "platform/messages.h"
 #include "platform/settings.h"
+
+#include "../dialogs/dialog_bench.h"
 
 namespace {
 
@@ -38,24 +37,17 @@ void Print(const char* what, std::vector<double> ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-    QApplication app(argc, argv);
+    ovl::bench::TOffscreenRun run(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velloran"));
     QApplication::setApplicationName(QStringLiteral("Ovalin"));
     const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QStringLiteral("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
     // The strip reads a copy, never the system's file.
-    const QString copy = home.filePath(QStringLiteral("samples.ttf"));
+    const QString copy = run.HomeFile(QStringLiteral("samples.ttf"));
     if (!QFile::copy(source, copy)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
         return 1;
     }
-    ovl::TScriptedMessages boxes;
-    ovl::SetMessages(&boxes);
     ovl::Settings().SamplesFilename = copy;
 
     QMainWindow frame;
@@ -77,9 +69,9 @@ int main(int argc, char** argv) {
             settle.start();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    if (!strip->SamplesLoaded() || !boxes.Texts().isEmpty()) {
+    if (!strip->SamplesLoaded() || !run.Messages().Texts().isEmpty()) {
         std::fprintf(stderr, "the samples font did not load: %s\n",
-                     qPrintable(boxes.Texts().join(QStringLiteral(" | "))));
+                     qPrintable(run.Messages().Texts().join(QStringLiteral(" | "))));
         return 1;
     }
     QScrollBar* bar = strip->SamplesScrollBar;

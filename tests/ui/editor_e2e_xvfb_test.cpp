@@ -97,17 +97,11 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     TMDIChild* o = Form->CurrentOverview();
     ASSERT_NE(o, nullptr);
     qobject_cast<QMdiSubWindow*>(o->parentWidget())->showMaximized();
-    int glyph = 0;
-    for (int k = 1; k <= o->Document()->NumGlyphs() && !glyph; ++k)
-        if (o->GlyphName(k) == QStringLiteral("o"))
-            glyph = k;
+    const int glyph = GlyphNamed(o, QStringLiteral("o"));
     ASSERT_GT(glyph, 0);
 
     // "o" opened by a double-click on its cell, scrolled into view.
-    QScrollBar* bar = o->verticalScrollBar();
-    for (int v = bar->minimum(); v <= bar->maximum() && !o->viewport()->rect().contains(o->CellRect(glyph - 1)); ++v)
-        bar->setValue(v);
-    const QRect cell = o->CellRect(glyph - 1);
+    const QRect cell = ScrollCellIntoView(o, glyph);
     ASSERT_TRUE(o->viewport()->rect().contains(cell));
     DoubleClick(o->viewport(), cell.center());
     QTest::qWait(100);
@@ -288,16 +282,7 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     const std::map<int, QString> was = UnscaledOutlines(original), now = UnscaledOutlines(saved);
     ASSERT_EQ(was.size(), now.size());
     // Composites built on "o" (oacute, ograve, ...) change with it.
-    const TFTglyf& glyf = *o->Document()->Glyf;
-    std::set<int> usesO{glyph};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (int k = 1; k <= glyf.Count(); ++k)
-            if (const TGlyphCompositeData* c = glyf.Composite(k); c && !usesO.count(k))
-                for (const TGlyphComponent& part : c->components)
-                    if (usesO.count(int(part.glyphIndex) + 1) && usesO.insert(k).second)
-                        grew = true;
-    }
+    const std::set<int> usesO = GlyphsBuiltOn(*o->Document()->Glyf, glyph);
     for (const auto& [id, line] : was)
         if (!usesO.count(id + 1))
             ASSERT_EQ(now.at(id), line) << "glyph " << id;

@@ -553,10 +553,7 @@ TEST_F(RealX, EditorInteractionScreenshots) {
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shots.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TMDIChild* o = Form->CurrentOverview();
-    int g = 0;
-    for (int k = 1; k <= o->Document()->NumGlyphs() && !g; ++k)
-        if (o->GlyphName(k) == QStringLiteral("o"))
-            g = k;
+    const int g = GlyphNamed(o, QStringLiteral("o"));
     TGlyphEditForm* e = Form->Editor().OpenGlyphEditor(o, g);
     ASSERT_NE(e, nullptr);
     Form->MdiArea()->currentSubWindow()->resize(700, 560);

@@ -27,10 +27,7 @@ TEST_F(EditorMenus, MenuStateFollowsTheActiveEditor) {
     const QString path = CopyOfDejaVu(QStringLiteral("menus.ttf"));
     Form->Files().OpenFontFile(path);
     TMDIChild* o = Form->CurrentOverview();
-    int g = 0;
-    for (int k = 1; k <= o->Document()->NumGlyphs() && !g; ++k)
-        if (o->GlyphName(k) == QStringLiteral("o"))
-            g = k;
+    const int g = GlyphNamed(o, QStringLiteral("o"));
     TGlyphEditForm* e = Form->Editor().OpenGlyphEditor(o, g);
     ASSERT_NE(e, nullptr);
 

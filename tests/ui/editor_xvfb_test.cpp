@@ -7,6 +7,7 @@
 // other glyph as it was; undoing everything saves the very bytes saved
 // right after the editor opened.
 #include "ui_fixture.h"
+#include "editor_fixture.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -62,17 +63,11 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     TMDIChild* o = Form->CurrentOverview();
     ASSERT_NE(o, nullptr);
     qobject_cast<QMdiSubWindow*>(o->parentWidget())->showMaximized();
-    int g = 0;
-    for (int k = 1; k <= o->Document()->NumGlyphs() && !g; ++k)
-        if (o->GlyphName(k) == QStringLiteral("g"))
-            g = k;
+    const int g = GlyphNamed(o, QStringLiteral("g"));
     ASSERT_GT(g, 0);
 
     // A double-click on the glyph's cell, scrolled into view.
-    QScrollBar* bar = o->verticalScrollBar();
-    for (int v = bar->minimum(); v <= bar->maximum() && !o->viewport()->rect().contains(o->CellRect(g - 1)); ++v)
-        bar->setValue(v);
-    const QRect cell = o->CellRect(g - 1);
+    const QRect cell = ScrollCellIntoView(o, g);
     ASSERT_TRUE(o->viewport()->rect().contains(cell));
     QTest::mouseDClick(o->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::qWait(100);
@@ -136,16 +131,7 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     const std::map<int, QString> before = UnscaledOutlines(original), after = UnscaledOutlines(edited);
     ASSERT_EQ(before.size(), after.size());
     // Composites built on "g" (gbreve, gcommaaccent, ...) change with it.
-    const TFTglyf& glyf = *o->Document()->Glyf;
-    std::set<int> usesG{g};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (int k = 1; k <= glyf.Count(); ++k)
-            if (const TGlyphCompositeData* c = glyf.Composite(k); c && !usesG.count(k))
-                for (const TGlyphComponent& part : c->components)
-                    if (usesG.count(int(part.glyphIndex) + 1) && usesG.insert(k).second)
-                        grew = true;
-    }
+    const std::set<int> usesG = GlyphsBuiltOn(*o->Document()->Glyf, g);
     ASSERT_GT(usesG.size(), 1u);
     for (const auto& [id, line] : before)
         if (!usesG.count(id + 1))

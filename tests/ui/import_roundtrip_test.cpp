@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include "font/templates.h"
 #include "font/glyph_records.h"
 #include "outside_tools.h"
+#include "samples_hover.h"
 #include "trace/generate_contours.h"
 #include "trace/import_image_dialog.h"
 
@@ -170,12 +170,8 @@ TEST_F(TracedIntoFont, HeartDroppedOnANewSymbolFontIsScaledInOneStep) {
     TGlyphSimpleData scratch;
     const TGlyphSimpleData* shape = samples.Glyf->Outline(heart, scratch);
     ASSERT_NE(shape, nullptr);
-    strip->SamplesImagePresentation->resize(strip->Geometry().W, 10 * strip->Geometry().H);
+    HoverSample(*strip, heart);
     QWidget* image = strip->SamplesImagePresentation;
-    const QPoint at(5, (heart - 1) * strip->Geometry().H + 5);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(image, &move);
     ASSERT_EQ(strip->HoveredSample(), heart - 1);
     std::unique_ptr<QMimeData> mime(strip->SampleMimeData());
     ASSERT_TRUE(mime);

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QApplication>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "edit/contour_block.h"
 #include "font/glyf.h"
 #include "overview/overview_layout.h"
+#include "samples_hover.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -97,12 +97,7 @@ protected:
         Frame.reset();
         UiFixture::TearDown();
     }
-    void Move(QPoint at) {
-        QWidget* image = Strip->SamplesImagePresentation;
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(image, &move);
-    }
+    void Move(QPoint at) { MovePointer(Strip->SamplesImagePresentation, at); }
     std::unique_ptr<QMainWindow> Frame;
     QDockWidget* Dock = nullptr;
     TSamplesStrip* Strip = nullptr;
@@ -223,12 +218,7 @@ TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
     const TFTfont& font = *strip->SamplesFont();
     const int heart = 9;
     ASSERT_EQ(font.Glyf->Kind(heart), GlyphSimple);
-    strip->SamplesImagePresentation->resize(strip->Geometry().W, 10 * strip->Geometry().H);
-    QWidget* image = strip->SamplesImagePresentation;
-    const QPoint at(5, (heart - 1) * strip->Geometry().H + 5);
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(image->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(image, &move);
+    HoverSample(*strip, heart);
     ASSERT_EQ(strip->HoveredSample(), heart - 1);
     std::unique_ptr<QMimeData> mime(strip->SampleMimeData());
     ASSERT_TRUE(mime);

@@ -111,19 +111,21 @@ TEST_F(TraceBridge, FailedAndRefusedRunsShowTheirMessage) {
     s.Multiplier = 100;
     s.BoundByContours = false;
     int deliveries = 0;
+    // A white w x h image with black ink over columns x0 ... x1 - 1 and rows y0 ... y1 - 1.
+    const auto inked = [](int w, int h, int x0, int x1, int y0, int y1) {
+        TTraceImage img(w, h, 255);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                img.At(x, y) = 0;
+        return img;
+    };
     // Beyond the glyph's 16-bit limits: the tracer fails.
-    TTraceImage bar(400, 20, 255);
-    for (int y = 5; y < 15; ++y)
-        for (int x = 5; x < 395; ++x)
-            bar.At(x, y) = 0;
+    const TTraceImage bar = inked(400, 20, 5, 395, 5, 15);
     wait();
     RunTrace(nullptr, bar, s, [&](const TContourList&) { ++deliveries; });
     EXPECT_EQ(Boxes.Texts().size(), 1);
     // Inside 16 bits, outside the editing area: refused.
-    TTraceImage wide(200, 40, 255);
-    for (int y = 10; y < 30; ++y)
-        for (int x = 170; x < 190; ++x)
-            wide.At(x, y) = 0;
+    const TTraceImage wide = inked(200, 40, 170, 190, 10, 30);
     wait();
     RunTrace(nullptr, wide, s, [&](const TContourList&) { ++deliveries; });
     ASSERT_EQ(Boxes.Texts().size(), 2);

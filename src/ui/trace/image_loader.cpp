@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 namespace ovl {
 
@@ -176,7 +176,8 @@ QSize DeclaredSizeOf(const QByteArray& head) {
                 break;
             }
             const qsizetype start = at;
-            while (at < head.size() && head[at] >= '0' && head[at] <= '9' && v <= INT_MAX) v = v * 10 + (head[at++] - '0');
+            while (at < head.size() && head[at] >= '0' && head[at] <= '9' && v <= INT_MAX)
+                v = v * 10 + (head[at++] - '0');
             if (at == start || at >= head.size() || v <= 0) return {};
         }
         return {int(std::min<qint64>(values[0], INT_MAX)), int(std::min<qint64>(values[1], INT_MAX))};
