@@ -10,6 +10,8 @@ PKGS=(
   fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-open-sans
   xvfb xauth potrace poppler-utils imagemagick
   desktop-file-utils appstream man-db groff-base
+  libharfbuzz-bin fonts-dejavu-extra fonts-lohit-deva fonts-hosny-amiri
+  libwoff-dev woff2 libttfautohint-dev ttfautohint zlib1g-dev openbox
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,0 +1,24 @@
+// The rows of the tables kept as bytes that follow a renumbering. Adding a
+// table is one row here and the table's own file beside this one.
+#include "font/renumber/renumber.h"
+
+#include <array>
+
+namespace ovl {
+
+namespace {
+
+const std::array<TRawRenumberRow, 0> kRows = {{
+}};
+
+}  // namespace
+
+std::span<const TRawRenumberRow> RawRenumberRows() { return kRows; }
+
+const TRawRenumberRow* FindRawRenumberRow(Tag tag) {
+    for (const TRawRenumberRow& r : kRows)
+        if (r.tag == tag) return &r;
+    return nullptr;
+}
+
+}  // namespace ovl
