@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a fuzz target for SECONDS (default 60): fuzz_load (reading and writing
 # any byte string, the default) or fuzz_glyphset (the glyph-set commands and
-# their undo over any font that loads).
+# their undo over any font that loads) or fuzz_gpos_kern (a GPOS table's pair
+# kerning read, edited, written and read again).
 # Crashes land in fuzz/crashes/; minimise them (build-fuzz/fuzz/TARGET
 # -minimize_crash=1) and keep them in tests/data/fuzz-regressions/, which the
 # tests replay through both targets' checks.
@@ -22,5 +23,13 @@ mkdir -p "$corpus" fuzz/crashes
 for f in /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf tests/data/*.ttf tests/data/fuzz-regressions/*; do
   [ -f "$f" ] && cp -n "$f" "$corpus"/ 2>/dev/null || true
 done
+# fuzz_gpos_kern reads GPOS tables alone: seed it with those of real fonts.
+if [ "$target" = fuzz_gpos_kern ]; then
+  for f in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/freefont/FreeSerif.ttf \
+           /usr/share/fonts/truetype/open-sans/OpenSans-CondBold.ttf; do
+    [ -f "$f" ] && /usr/bin/python3 -c "import sys; from fontTools.ttLib import TTFont
+open(sys.argv[2], 'wb').write(TTFont(sys.argv[1]).reader['GPOS'])" "$f" "$corpus/$(basename "$f" .ttf).gpos" || true
+  done
+fi
 build-fuzz/fuzz/"$target" "$corpus" -max_total_time="$seconds" -max_len=200000 \
   -artifact_prefix=fuzz/crashes/ -print_final_stats=1

@@ -20,6 +20,7 @@ int CmdResave(int argc, char** argv);
 int CmdRender(int argc, char** argv);  // image module (Qt Gui)
 int CmdTrace(int argc, char** argv);   // image module (Qt Gui)
 int CmdNew(int argc, char** argv);
+int CmdKern(int argc, char** argv);
 
 }  // namespace ovl::cli
 
