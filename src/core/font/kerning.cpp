@@ -55,8 +55,13 @@ TKernTableResult SetKernTablePair(TFTkern& kern, uint16_t left, uint16_t right, 
             r.place = TKernTablePlace::Changed;
         }
     } else if (!(removeZero && value == 0)) {
-        if (kern.SubtableCount() == 0 ||
-            kern.GetSubtable(kern.SubtableCount() - 1)->PairCount() >= kMaxPairsPerSubtable)
+        if (kern.SubtableCount() > 0 &&
+            kern.GetSubtable(kern.SubtableCount() - 1)->PairCount() >= kMaxPairsPerSubtable) {
+            r.why = "The last kerning subtable is full: it holds " + std::to_string(kMaxPairsPerSubtable) +
+                    " pairs, as many as its 16-bit length can describe.";
+            return r;
+        }
+        if (kern.SubtableCount() == 0)
             kern.AddSubtable(TKerningSubTable{});  // version 0, horizontal
         r.subtable = kern.SubtableCount() - 1;
         kern.GetSubtable(r.subtable)->AddPair(TovlKerningPair{left, right, value});
@@ -106,6 +111,8 @@ std::string TFontKerning::MirrorToKernTable(uint16_t left, uint16_t right, int32
         Font.Kern.reset();
         Font.RemoveTableRecord("kern");
     }
+    if (!r.why.empty())
+        return "not set (" + r.why + ")";
     std::string s;
     switch (r.place) {
     case TKernTablePlace::Changed: s = "changed in kern subtable " + std::to_string(r.subtable + 1); break;
@@ -150,6 +157,10 @@ bool TFontKerning::Set(uint16_t left, uint16_t right, int32_t value, std::string
         Font.AddTableRecord("kern");
     }
     const TKernTableResult r = SetKernTablePair(*Font.Kern, left, right, int16_t(value), false);
+    if (!r.why.empty()) {
+        why = r.why;
+        return false;
+    }
     status = (r.place == TKernTablePlace::Changed ? "Changed in subtable " : "Added to subtable ") +
              std::to_string(r.subtable + 1);
     if (r.copiesRemoved)

@@ -36,9 +36,10 @@ class TFontKerning {
 public:
     explicit TFontKerning(TFTfont& font);
 
-    // The font has a GPOS kern feature: its pairs are the ones edited (read
-    // only when damaged or without pair lookups).
-    bool UsesGpos() const { return Gpos_.HasKernFeature(); }
+    // The font has a GPOS kern feature, or a GPOS table that cannot be read:
+    // its pairs are the ones edited (read only when damaged or without pair
+    // lookups), since a kern table edit would not be what shapers apply.
+    bool UsesGpos() const { return Gpos_.HasKernFeature() || Gpos_.Damaged(); }
     const otl::TGposKerning& Gpos() const { return Gpos_; }
     // Why the GPOS pairs cannot be edited; empty when they can.
     std::string ReadOnlyReason() const;
