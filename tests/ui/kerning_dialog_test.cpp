@@ -545,6 +545,28 @@ TEST_F(KerningGpos, PairsWithNamesClassesSearchAndEdits) {
     EXPECT_LT(sub.FindPair(classLeft, siblingRight), 0) << "0 in GPOS: out of the kern table";
 }
 
+// FreeSerif kerns Latin, Greek, Cyrillic and more with lookups of their
+// own: the script field switches the list, and an edit reaches the script
+// listed only.
+TEST(KerningGposModel, EachScriptListsAndEditsItsOwnLookups) {
+    TFTfont font;
+    ASSERT_TRUE(font.LoadFromFile("/usr/share/fonts/truetype/freefont/FreeSerif.ttf"));
+    TGposKerningModel m(font);
+    EXPECT_EQ(m.Script(), "latn");
+    EXPECT_TRUE(m.Scripts().contains("grek") && m.Scripts().contains("cyrl")) << m.Scripts().join(' ').toStdString();
+    const uint16_t A = GlyphOf(font, "A"), V = GlyphOf(font, "V");
+    const int latin = m.ValueOf(m.Find(A, V));
+    EXPECT_NE(latin, 0);
+    QString status;
+    ASSERT_TRUE(m.SetScript("cyrl"));
+    const int cyrillic = m.ValueOf(m.Find(A, V));
+    ASSERT_TRUE(m.Set(A, V, -321, status).isEmpty());
+    EXPECT_EQ(m.ValueOf(m.Find(A, V)), -321);
+    ASSERT_TRUE(m.SetScript("latn"));
+    EXPECT_EQ(m.ValueOf(m.Find(A, V)), latin) << "Latin text keeps its kerning (Cyrillic had " << cyrillic << ")";
+    EXPECT_FALSE(m.SetScript("zzzz"));
+}
+
 // A GPOS whose kern lookup points past the table's end: the dialog says
 // why, offers no change, and the table is saved as it was read.
 TEST_F(KerningGpos, ADamagedTableIsShownReadOnlyAndKept) {

@@ -77,11 +77,11 @@ TKernTableResult SetKernTablePair(TFTkern& kern, uint16_t left, uint16_t right, 
     return r;
 }
 
-TFontKerning::TFontKerning(TFTfont& font) : Font(font) {
+TFontKerning::TFontKerning(TFTfont& font, uint32_t script) : Font(font) {
     const TFTunknown* gpos = font.FindRaw(kGposTag);
     const TFTunknown* gdef = font.FindRaw(kGdefTag);
     if (gpos)
-        Gpos_.Read(gpos->data, gdef ? ByteSpan(gdef->data) : ByteSpan(), font.NumGlyphs());
+        Gpos_.Read(gpos->data, gdef ? ByteSpan(gdef->data) : ByteSpan(), font.NumGlyphs(), script);
 }
 
 std::string TFontKerning::ReadOnlyReason() const {

@@ -34,7 +34,9 @@ TKernTableResult SetKernTablePair(TFTkern& kern, uint16_t left, uint16_t right, 
 // The font's kerning as the dialogs and the tool edit it.
 class TFontKerning {
 public:
-    explicit TFontKerning(TFTfont& font);
+    // `script`: the tag of the script whose kern lookups are read (0: Latin
+    // when the font kerns it, see TGposKerning).
+    explicit TFontKerning(TFTfont& font, uint32_t script = 0);
 
     // The font has a GPOS kern feature, or a GPOS table that cannot be read:
     // its pairs are the ones edited (read only when damaged or without pair

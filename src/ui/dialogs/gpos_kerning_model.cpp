@@ -13,11 +13,34 @@ constexpr int kClassNamesShown = 4;
 }  // namespace
 
 TGposKerningModel::TGposKerningModel(TFTfont& font, QObject* parent)
-    : QAbstractItemModel(parent), Font(font), Kerning(font), Chars(CharactersOfGlyphs(font)) {}
+    : QAbstractItemModel(parent),
+      Font(font),
+      Kerning(std::make_unique<TFontKerning>(font)),
+      Chars(CharactersOfGlyphs(font)) {}
 
 bool TGposKerningModel::Editable() const { return Gpos().Editable(); }
 
-QString TGposKerningModel::Notice() const { return QString::fromStdString(Kerning.ReadOnlyReason()); }
+QStringList TGposKerningModel::Scripts() const {
+    QStringList tags;
+    for (uint32_t tag : Gpos().KernScripts())
+        tags << QString::fromStdString(TagToString(tag));
+    return tags;
+}
+
+QString TGposKerningModel::Script() const {
+    return Gpos().ScriptRead() ? QString::fromStdString(TagToString(Gpos().ScriptRead())) : QString();
+}
+
+bool TGposKerningModel::SetScript(const QString& tag) {
+    if (!Scripts().contains(tag))
+        return false;
+    beginResetModel();
+    Kerning = std::make_unique<TFontKerning>(Font, StringToTag(tag.toStdString()));
+    endResetModel();
+    return true;
+}
+
+QString TGposKerningModel::Notice() const { return QString::fromStdString(Kerning->ReadOnlyReason()); }
 
 // Internal ids: 0 for a top-level row, 1 + the class pair's position for a
 // pair inside an expanded class.
@@ -217,7 +240,7 @@ QModelIndex TGposKerningModel::FindGlyph(const QString& text) const {
 QString TGposKerningModel::Set(uint16_t left, uint16_t right, int value, QString& status) {
     std::string s, why;
     beginResetModel();
-    const bool done = Kerning.Set(left, right, value, s, why);
+    const bool done = Kerning->Set(left, right, value, s, why);
     endResetModel();
     status = QString::fromStdString(s);
     return done ? QString() : QString::fromStdString(why);
@@ -226,7 +249,7 @@ QString TGposKerningModel::Set(uint16_t left, uint16_t right, int value, QString
 QString TGposKerningModel::Delete(uint16_t left, uint16_t right, QString& status) {
     std::string s, why;
     beginResetModel();
-    const bool done = Kerning.Delete(left, right, s, why);
+    const bool done = Kerning->Delete(left, right, s, why);
     endResetModel();
     status = QString::fromStdString(s);
     return done ? QString() : QString::fromStdString(why);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "font/kerning.h"
@@ -25,6 +26,11 @@ public:
     explicit TGposKerningModel(TFTfont& font, QObject* parent = nullptr);
 
     bool Editable() const;
+    // The scripts the font kerns, as tags ("latn"), and the one listed.
+    QStringList Scripts() const;
+    QString Script() const;
+    // Lists the kerning of another script; false when the font does not kern it.
+    bool SetScript(const QString& tag);
     // Why the pairs cannot be changed (a damaged table); empty otherwise.
     QString Notice() const;
 
@@ -63,12 +69,12 @@ public:
     QString Delete(uint16_t left, uint16_t right, QString& status);
 
 private:
-    const otl::TGposKerning& Gpos() const { return Kerning.Gpos(); }
+    const otl::TGposKerning& Gpos() const { return Kerning->Gpos(); }
     QString ClassText(const std::vector<uint16_t>& glyphs) const;
     QString NameOf(uint16_t glyph) const;
 
     TFTfont& Font;
-    TFontKerning Kerning;
+    std::unique_ptr<TFontKerning> Kerning;
     std::vector<uint32_t> Chars;  // by glyph id, 0 for none
 };
 

@@ -1,5 +1,6 @@
 #include "dialogs/kerning_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -390,6 +391,12 @@ TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Fo
         findLabel->setBuddy(FindEdit);
         find->addWidget(findLabel);
         find->addWidget(FindEdit, 1);
+        auto* scriptLabel = new QLabel(tr("&Script:"), pairsGroup);
+        scriptLabel->setBuddy(ScriptBox);
+        find->addWidget(scriptLabel);
+        find->addWidget(ScriptBox);
+        scriptLabel->setVisible(ScriptBox->count() > 1);
+        ScriptBox->setVisible(ScriptBox->count() > 1);
         pairsLayout->addLayout(find);
         pairsLayout->addWidget(GposTree, 1);
     } else {
@@ -485,6 +492,18 @@ void TKerningForm::BuildGposList(QWidget* group) {
         if (!Selecting)
             UpdatePairControls();
     });
+    // Shapers apply the kern lookups of the text's script: one script at a time.
+    ScriptBox = new QComboBox(group);
+    ScriptBox->setObjectName(QStringLiteral("cbScript"));
+    ScriptBox->addItems(Gpos->Scripts());
+    ScriptBox->setCurrentText(Gpos->Script());
+    connect(ScriptBox, &QComboBox::currentTextChanged, this, [this](const QString& tag) {
+        if (tag == Gpos->Script() || !Gpos->SetScript(tag))
+            return;
+        SelectIndex(Gpos->index(0, 0));
+        UpdatePairControls();
+        StatusLabel->setText(tr("The kerning of the script '%1'.").arg(tag));
+    });
     FindEdit = new QLineEdit(group);
     FindEdit->setObjectName(QStringLiteral("edFind"));
     FindEdit->setPlaceholderText(tr("glyph name, character or number"));
@@ -521,8 +540,9 @@ bool TKerningForm::FindGlyph(const QString& text) {
         return false;
     const QModelIndex at = Gpos->FindGlyph(text);
     if (!at.isValid()) {
-        StatusLabel->setText(Gpos->GlyphOfText(text) < 0 ? tr("No glyph \"%1\" in this font.").arg(text.trimmed())
-                                                         : tr("The kern feature has no pair of \"%1\".").arg(text.trimmed()));
+        StatusLabel->setText(Gpos->GlyphOfText(text) < 0
+                                 ? tr("No glyph \"%1\" in this font.").arg(text.trimmed())
+                                 : tr("The kern feature has no pair of \"%1\".").arg(text.trimmed()));
         return false;
     }
     StatusLabel->clear();

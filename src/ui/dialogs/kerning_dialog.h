@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -137,6 +138,8 @@ public:
     TGposKerningModel* GposModel() const { return Gpos; }
     QTreeView* Tree() const { return GposTree; }
     QLineEdit* FindField() const { return FindEdit; }
+    // The script whose kerning is listed (shown when the font kerns several).
+    QComboBox* ScriptField() const { return ScriptBox; }
     // The line below the list: where the last change went, or why it did not.
     QLabel* StatusLine() const { return StatusLabel; }
     TvrcExtendedSpinEdit* ValueField() const { return ValueEdit; }
@@ -182,6 +185,7 @@ private:
     TGposKerningModel* Gpos = nullptr;
     QTreeView* GposTree = nullptr;
     QLineEdit* FindEdit = nullptr;
+    QComboBox* ScriptBox = nullptr;
     QLabel* StatusLabel = nullptr;
 };
 
