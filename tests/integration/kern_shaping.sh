@@ -93,5 +93,21 @@ for font in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/tru
   "$here/ots_check.sh" "$out.ttf" "$font" || fail "$name: ots-sanitize"
   echo "$name: AV -123, To 45, $class_text $class_value; $sibling1 $before1 and $sibling2 $before2 kept; $lines other lines as before"
 done
+# Refusals exit 1 with a message and write nothing.
+dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+for args in "A nosuchglyph 5" "A V 32768" "#99999 V 5" "A V five"; do
+  # shellcheck disable=SC2086
+  if "$tool" kern "$dejavu" "$work/refused.ttf" $args 2>"$work/err.txt"; then
+    fail "kern $args was accepted"
+  else
+    [ $? -eq 1 ] && [ -s "$work/err.txt" ] && [ ! -e "$work/refused.ttf" ] || fail "kern $args: not exit 1 with a message"
+  fi
+done
+# A font with neither table gets a kern table, which FreeType reads.
+"$tool" new unicode "$work/new.ttf" >/dev/null && "$tool" kern "$work/new.ttf" "$work/new-kern.ttf" "#1" "#2" -40 >/dev/null ||
+  fail "kern on a new font"
+[ "$("$ftk" "$work/new-kern.ttf" 1 2)" = -40 ] || fail "new font: FT_Get_Kerning gives $("$ftk" "$work/new-kern.ttf" 1 2)"
+"$here/ots_check.sh" "$work/new-kern.ttf" "$work/new.ttf" || fail "new font: ots-sanitize"
+
 [ "$failures" -eq 0 ] || { echo "$failures failures"; exit 1; }
 echo "kern shaping: all passed"
