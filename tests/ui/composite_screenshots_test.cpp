@@ -13,6 +13,7 @@
 #include "app/commands/editor_commands.h"
 #include "editor/comp_add_glyph.h"
 #include "editor/composite_editor.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -22,8 +23,6 @@ namespace {
 
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
 void Grab(QWidget& window, const QString& name) {
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -32,8 +31,7 @@ void Grab(QWidget& window, const QString& name) {
 }
 
 TEST_F(RealX, CompositeEditorAndAddGlyph) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TMDIChild* o = Form->CurrentOverview();
@@ -64,8 +62,7 @@ TEST_F(RealX, CompositeEditorAndAddGlyph) {
 }
 
 TEST_F(RealX, EmptyGlyphOptions) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TMDIChild* o = Form->CurrentOverview();

@@ -10,6 +10,7 @@
 
 #include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -19,8 +20,6 @@ namespace {
 
 // The suite shares its name (and fixture) with the other real-X cases.
 using RealX = UiFixture;
-
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // Shows the dialog `command` opens over the frame, lets `prepare` drive it
 // (opening nested dialogs through the same seam), grabs the screen into
@@ -51,8 +50,7 @@ void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command
 }
 
 TEST_F(RealX, PostNamesDialog) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Shoot(*Form, Modal, "GeneralPostItem", QStringLiteral("post-names"),
@@ -60,8 +58,7 @@ TEST_F(RealX, PostNamesDialog) {
 }
 
 TEST_F(RealX, MappingDialog) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Shoot(*Form, Modal, "GeneralCmapItem", QStringLiteral("mapping"), [](QDialog& d) {
@@ -71,8 +68,7 @@ TEST_F(RealX, MappingDialog) {
 }
 
 TEST_F(RealX, PlatformDialogs) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Shoot(*Form, Modal, "GeneralPlatformItem", QStringLiteral("platform"));
@@ -96,8 +92,7 @@ TEST_F(RealX, PlatformDialogs) {
 }
 
 TEST_F(RealX, NamingDialogs) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     // The English line of the Windows names: forced lines and Advanced enabled.

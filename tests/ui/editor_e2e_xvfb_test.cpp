@@ -31,6 +31,7 @@
 #include "editor/glyph_edit_form.h"
 #include "font/glyph_records.h"
 #include "outside_tools.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -82,8 +83,7 @@ void DoubleClick(QWidget* w, QPoint at) {
 }
 
 TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Settings().BackupOriginal = false;
     Settings().SnapToGridlines = false;
     QApplication::clipboard()->clear();

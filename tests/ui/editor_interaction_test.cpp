@@ -23,6 +23,7 @@
 #include "edit/contour_block.h"
 #include "editor/glyph_edit_form.h"
 #include "font/glyph_records.h"
+#include "real_x.h"
 #include "screenshot.h"
 #include "trace/generate_contours.h"
 
@@ -547,8 +548,7 @@ TEST_F(EditorInteraction, DropsOnlyFromTheSamplesStrip) {
 using RealX = UiFixture;
 
 TEST_F(RealX, EditorInteractionScreenshots) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->resize(1200, 900);
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shots.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));

@@ -22,6 +22,7 @@
 #include "editor/glyph_edit_form.h"
 #include "editor/transform_window.h"
 #include "outside_tools.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -30,8 +31,6 @@ using namespace ovl::test;
 namespace {
 
 using RealX = UiFixture;
-
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 struct TFtPoint {
     long x, y;
@@ -51,8 +50,7 @@ std::vector<TFtPoint> PointsOf(const QString& line) {
 QImage Screen(QWidget* w) { return w->screen()->grabWindow(0).toImage(); }
 
 TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Settings().BackupOriginal = false;
     Form->resize(1200, 900);
     const QString path = CopyOfDejaVu(QStringLiteral("editor-e2e.ttf"));

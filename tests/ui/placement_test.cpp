@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/child_placement.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -73,8 +74,7 @@ using RealX = UiFixture;
 // Runs only under a real X server (the ui_xvfb_windows test); the headless
 // run skips it.
 TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form.reset();
     Form = std::make_unique<TOVLMainForm>();
     Form->RestorePlacement();  // a first run: three quarters of the screen

@@ -21,6 +21,7 @@
 #include "print/print_job.h"
 #include "print/print_layout.h"
 #include "print/print_options_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -287,8 +288,7 @@ class RealXPrint : public Printing {
 protected:
     void SetUp() override {
         Printing::SetUp();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "needs an X display";
+        OVL_NEED_X_DISPLAY();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
 };

@@ -16,6 +16,7 @@
 #include "edit/contour_block.h"
 #include "font/glyf.h"
 #include "overview/overview_layout.h"
+#include "real_x.h"
 #include "samples_hover.h"
 #include "screenshot.h"
 
@@ -242,11 +243,8 @@ TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
 
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
 TEST_F(RealX, SamplesStripLeftAndTop) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     QTest::qWait(300);

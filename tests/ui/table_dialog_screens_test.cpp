@@ -13,6 +13,7 @@
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/metrics_dialog.h"
 #include "editor/glyph_properties.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -24,8 +25,7 @@ class RealXDialogs : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "needs an X display";
+        OVL_NEED_X_DISPLAY();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("DejaVuSans.ttf")));
         ASSERT_NE(Form->CurrentOverview(), nullptr);

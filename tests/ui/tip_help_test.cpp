@@ -22,6 +22,7 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/tip_dialog.h"
 #include "overview/font_info_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -350,8 +351,7 @@ TEST_F(HelpWindow, HelpButtonsWorkOverTheirModalDialogs) {
 using RealX = UiFixture;
 
 TEST_F(RealX, TipAndHelp) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Settings().TipFile = SourceRoot() + QStringLiteral("/data/ovl.tip");

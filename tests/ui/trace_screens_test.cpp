@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "real_x.h"
 #include "screenshot.h"
 #include "trace/generate_contours.h"
 #include "trace/image_loader.h"
@@ -27,8 +28,6 @@ using namespace ovl::test;
 namespace {
 
 using RealX = UiFixture;
-
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // A scan of a letter: DejaVu Serif "g" in black on white, small enough to
 // show whole in the source view.
@@ -48,8 +47,7 @@ QString ScanOfG(const QString& dir) {
 }
 
 TEST_F(RealX, ImportImageAndGenerateContours) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     const QString scan = ScanOfG(Dir.path());
