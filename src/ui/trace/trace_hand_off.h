@@ -4,8 +4,8 @@
 // carries the wake-up: an event with nothing in it, posted while the mutex is
 // held, at most one outstanding at a time. Every byte that crosses threads
 // (the texts, the outcome's contours, the wake-up event itself) is written
-// before the worker lets the mutex go and read after the user-interface
-// thread has taken it, an order that ThreadSanitizer sees. Qt's own queue
+// before the worker lets the mutex go and read only after the
+// user-interface thread has taken it, an order that ThreadSanitizer sees. Qt's own queue
 // (built without ThreadSanitizer) orders nothing the sanitizer has to trust.
 #pragma once
 
@@ -54,25 +54,26 @@ public:
             return;
         WakePosted = true;
         // Posted under the mutex, so the event's memory, allocated here and
-        // freed on the owning thread after Take, is ordered by it too.
+        // read and freed on the owning thread once it has taken the mutex,
+        // is ordered by it too.
         QCoreApplication::postEvent(this, new QEvent(WakeType()));
-    }
-
-    // The owning thread: every report posted so far, oldest first. The next
-    // Post wakes the owning thread again.
-    std::vector<TTraceReport> Take() {
-        std::vector<TTraceReport> taken;
-        std::lock_guard<std::mutex> lock(M);
-        taken.swap(Pending);
-        WakePosted = false;
-        return taken;
     }
 
 protected:
     bool event(QEvent* e) override {
-        if (e->type() != WakeType())
-            return QObject::event(e);
-        std::vector<TTraceReport> reports = Take();
+        std::vector<TTraceReport> reports;
+        {
+            // Taken before the event is read: the event was allocated on
+            // the posting thread, under this mutex.
+            std::unique_lock<std::mutex> lock(M);
+            if (e->type() != WakeType()) {
+                lock.unlock();
+                return QObject::event(e);
+            }
+            reports.swap(Pending);
+            // The next Post wakes this thread again.
+            WakePosted = false;
+        }
         if (!reports.empty())
             Deliver(reports);
         return true;
