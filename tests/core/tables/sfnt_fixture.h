@@ -60,7 +60,7 @@ inline std::vector<std::filesystem::path> RoundTripFonts() {
             if (e.path().extension() == ".ttf") fonts.push_back(e.path());
         }
         if (fonts.size() == before)
-            Missing(std::string("The fonts of ") + dir, package);
+            Missing(std::string("The font folder ") + dir, package);
     }
     std::sort(fonts.begin(), fonts.end());
     return fonts;
