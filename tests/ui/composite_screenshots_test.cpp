@@ -26,8 +26,7 @@ using RealX = UiFixture;
 void Grab(QWidget& window, const QString& name) {
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
-    EXPECT_TRUE(SaveScreenshot(window.screen()->grabWindow(0).toImage(), name));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(&window), name));
 }
 
 TEST_F(RealX, CompositeEditorAndAddGlyph) {

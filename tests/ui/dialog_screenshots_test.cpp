@@ -24,12 +24,11 @@ using RealX = UiFixture;
 // Shows the dialog `command` opens over the frame, lets `prepare` drive it
 // (opening nested dialogs through the same seam), grabs the screen into
 // `name` and cancels.
-// Shows a dialog, waits and grabs the screen into `name`.
+// Shows a dialog and grabs the screen, once settled, into `name`.
 void ShowAndGrab(QDialog& d, const QString& name) {
     d.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), name));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(&d), name));
 }
 
 void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command, const QString& name,
@@ -40,8 +39,7 @@ void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         if (prepare)
             prepare(d);
-        QTest::qWait(150);
-        EXPECT_TRUE(SaveScreenshot(form.screen()->grabWindow(0).toImage(), name));
+        EXPECT_TRUE(SaveScreenshot(SettledScreen(&form), name));
         shown = true;
         return int(QDialog::Rejected);
     });

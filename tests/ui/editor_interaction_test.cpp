@@ -557,10 +557,11 @@ TEST_F(RealX, EditorInteractionScreenshots) {
     TGlyphEditForm* e = Form->Editor().OpenGlyphEditor(o, g);
     ASSERT_NE(e, nullptr);
     Form->MdiArea()->currentSubWindow()->resize(700, 560);
-    QTest::qWait(50);
+    // Fitted once the editing area has its new size.
+    Settled([area = e->EditingArea()] { return area->size(); });
     e->FitGlyph();
     QWidget* area = e->EditingArea();
-    const auto screen = [&] { QTest::qWait(100); return Form->screen()->grabWindow(0).toImage(); };
+    const auto screen = [&] { return SettledScreen(Form.get()); };
     const auto pixel = [&](double x, double y) {
         const TPointD p = e->View().FontToScreen(x, y);
         return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));

@@ -305,11 +305,10 @@ using RealXFontTest = Install;
 
 void Grab(QWidget& w, const QString& name) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(200);
-    EXPECT_TRUE(SaveScreenshot(w.screen()
-                                   ->grabWindow(0, w.frameGeometry().x(), w.frameGeometry().y(),
-                                                w.frameGeometry().width(), w.frameGeometry().height())
-                                   .toImage(),
+    EXPECT_TRUE(SaveScreenshot(Settled([&w] {
+                                   const QRect f = w.frameGeometry();
+                                   return w.screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+                               }),
                                name));
 }
 

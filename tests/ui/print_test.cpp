@@ -298,8 +298,7 @@ TEST_F(RealXPrint, Screenshots) {
     Modal.Queue([](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::qWait(200);
-        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("print-options")));
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), QStringLiteral("print-options")));
         // The whole font, for a progress window with something to show.
         auto* selected = d.findChild<QCheckBox*>(QStringLiteral("CheckBoxPrintSelection"));
         EXPECT_TRUE(selected && selected->isEnabled());

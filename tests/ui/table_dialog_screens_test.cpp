@@ -36,8 +36,7 @@ protected:
     static int ShowAndGrab(QDialog& d, const QString& name, const std::function<void(QDialog&)>& more = {}) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d)) << name.toStdString();
-        QTest::qWait(200);
-        EXPECT_TRUE(SaveScreenshot(&d, name)) << name.toStdString();
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), name)) << name.toStdString();
         if (more)
             more(d);
         return int(QDialog::Rejected);

@@ -358,16 +358,14 @@ TEST_F(RealX, TipAndHelp) {
     Settings().ShowOnStartup = 1;
     auto* tip = Form->Help().ShowStartupTip();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(tip->screen()->grabWindow(0).toImage(), QStringLiteral("tip")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(tip), QStringLiteral("tip")));
     tip->reject();
 
     THelpWindow* help = Form->Help().HelpWindow();
     help->ShowContents();
     help->Search(QStringLiteral("kerning pair"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(help, QStringLiteral("help")));
+    EXPECT_TRUE(SaveScreenshot(SettledGrab(help), QStringLiteral("help")));
     help->close();
 }
 
