@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "../../needs.h"
 #include "fixtures.h"
 #include "glyphset_exercise.h"
 
@@ -36,7 +37,7 @@ const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }  // namespace
 
 TEST(Malformed, TruncationAtEveryTableBoundary) {
-    if (!FileExists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    OVL_NEED(FileExists(kDejaVu), kDejaVu, "fonts-dejavu-core");
     Bytes font = ReadFile(kDejaVu);
     auto dir = Directory(font);
     std::vector<size_t> cuts = {0, 1, 11, 12, 13, 12 + 16 * dir.size() - 1};
@@ -96,7 +97,8 @@ TEST(Malformed, BadLocaAndGlyphDataKeepGlyfRaw) {
 
 TEST(Malformed, FuzzRegressionInputs) {
     fs::path dir = fs::path(OVALIN_TEST_DATA) / "fuzz-regressions";
-    if (!fs::exists(dir)) GTEST_SKIP();
+    // Part of the source tree: its absence is a broken checkout.
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
     for (const auto& e : fs::directory_iterator(dir)) {
         SCOPED_TRACE(e.path().string());
         const Bytes input = ReadFile(e.path().string());
