@@ -4,11 +4,17 @@
 
 #include <array>
 
+#include "font/renumber/raw_tables.h"
+
 namespace ovl {
 
 namespace {
 
-const std::array<TRawRenumberRow, 0> kRows = {{
+const std::array<TRawRenumberRow, 4> kRows = {{
+    {MakeTag("gvar"), RenumberGvar},
+    {MakeTag("HVAR"), RenumberHvar},
+    {MakeTag("VVAR"), RenumberVvar},
+    {MakeTag("VORG"), RenumberVorg},
 }};
 
 }  // namespace
@@ -17,7 +23,8 @@ std::span<const TRawRenumberRow> RawRenumberRows() { return kRows; }
 
 const TRawRenumberRow* FindRawRenumberRow(Tag tag) {
     for (const TRawRenumberRow& r : kRows)
-        if (r.tag == tag) return &r;
+        if (r.tag == tag)
+            return &r;
     return nullptr;
 }
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The renumbering of the tables kept as bytes on real fonts and on generated
+# fonts of every form, judged by fontTools and ots-sanitize
+# (tests/tools/renumber_check.py says how).
+# usage: renumber_raw_check.sh BUILD_DIR
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+work=$build/renumber_raw_check
+rm -rf "$work" && mkdir -p "$work"
+py=/usr/bin/python3
+status=0
+run() {
+  local name=$1 font=$2
+  shift 2
+  echo "== $name"
+  if ! "$py" "$src/tests/tools/renumber_check.py" "$build/tests/tools/raw_renumber" "$here/ots_check.sh" \
+      "$font" "$work/$name" "$@"; then
+    status=1
+  fi
+}
+# Five glyphs deleted through the font, three inserted in the middle and two
+# after the last glyph.
+for f in OpenSans-VF OpenSans-Italic-VF; do
+  run "$f" "$src/tests/data/variable/$f.ttf" --delete-spread 5 --insert 300:3 --insert 1150:2 --expect gvar,HVAR
+done
+# Deleting only: the advance map keeps its format.
+run OpenSans-VF-delete "$src/tests/data/variable/OpenSans-VF.ttf" --delete 1,2,3,1149 --expect gvar,HVAR
+exit $status
