@@ -27,4 +27,7 @@ for f in OpenSans-VF OpenSans-Italic-VF; do
 done
 # Deleting only: the advance map keeps its format.
 run OpenSans-VF-delete "$src/tests/data/variable/OpenSans-VF.ttf" --delete 1,2,3,1149 --expect gvar,HVAR
+# Colour layers of a real font: layers whose glyph goes, and a base glyph.
+run AmiriQuranColored /usr/share/fonts/opentype/fonts-hosny-amiri/AmiriQuranColored.ttf \
+  --delete-layers 5 --insert 900:3 --expect COLR
 exit $status

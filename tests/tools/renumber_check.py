@@ -277,6 +277,8 @@ def main():
     ap.add_argument("workdir")
     ap.add_argument("--delete", default="")
     ap.add_argument("--delete-spread", type=int, default=0)
+    ap.add_argument("--delete-layers", type=int, default=0,
+                    help="delete this many glyphs that COLR version 0 uses as layers, and one base glyph")
     ap.add_argument("--insert", action="append", default=[])
     ap.add_argument("--expect", default="")
     a = ap.parse_args()
@@ -297,6 +299,13 @@ def main():
                 g += step
             else:
                 g += 1
+    if a.delete_layers:
+        used = components_in_use(original)
+        colr = original["COLR"]
+        layers = sorted({order.index(l.name) for ls in colr.ColorLayers.values() for l in ls} - {0})
+        bases = sorted(order.index(b) for b in colr.ColorLayers)
+        picks = [g for g in layers[::max(1, len(layers) // a.delete_layers)] if order[g] not in used]
+        deleted += picks[:a.delete_layers] + [g for g in bases[len(bases) // 2:] if order[g] not in used][:1]
     inserts = []
     for spec in a.insert:
         before, count = spec.split(":")

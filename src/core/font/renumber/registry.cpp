@@ -10,11 +10,16 @@ namespace ovl {
 
 namespace {
 
-const std::array<TRawRenumberRow, 4> kRows = {{
+const std::array<TRawRenumberRow, 10> kRows = {{
     {MakeTag("gvar"), RenumberGvar},
     {MakeTag("HVAR"), RenumberHvar},
     {MakeTag("VVAR"), RenumberVvar},
     {MakeTag("VORG"), RenumberVorg},
+    {MakeTag("COLR"), RenumberColr},
+    {MakeTag("sbix"), RenumberSbix},
+    {MakeTag("CBLC"), RenumberBitmapLocations},
+    {MakeTag("EBLC"), RenumberBitmapLocations},
+    {MakeTag("SVG "), RenumberSvg},
 }};
 
 }  // namespace
