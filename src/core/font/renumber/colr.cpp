@@ -12,7 +12,8 @@
 // the outline it filled no longer exists; a paint that draws a deleted colour
 // glyph is replaced, in every offset that reaches it, by one such empty paint
 // added at the table's end. The clip list is written again at the table's
-// end, its glyph ranges split where deleted or inserted glyphs break them.
+// end when its glyph ranges change, split where deleted or inserted glyphs
+// break them.
 // The variation index map and the item variation store name no glyphs and
 // stay as they are.
 #include <algorithm>
@@ -312,6 +313,7 @@ bool RenumberVersion1(ByteSpan in, const TGlyphIdMap& map, Bytes& t, std::string
         std::map<uint32_t, size_t> boxes;  // clip box offset -> index among the boxes kept
         std::vector<ByteSpan> boxBytes;
         int32_t previous = -1;
+        bool changed = false;
         for (uint32_t i = 0; i < count; ++i) {
             const uint16_t first = c.U16(), last = c.U16();
             const uint32_t box = uint32_t(c.U8()) << 16 | c.U16();
@@ -330,6 +332,7 @@ bool RenumberVersion1(ByteSpan in, const TGlyphIdMap& map, Bytes& t, std::string
                 else
                     runs.push_back({uint16_t(n), uint16_t(n), 0});
             }
+            changed = changed || runs.size() != 1 || runs[0].first != first || runs[0].last != last;
             if (runs.empty())
                 continue;
             auto found = boxes.find(box);
@@ -349,6 +352,8 @@ bool RenumberVersion1(ByteSpan in, const TGlyphIdMap& map, Bytes& t, std::string
                 run.box = found->second;
             clips.insert(clips.end(), runs.begin(), runs.end());
         }
+        if (!changed)
+            return true;  // every range keeps its glyphs: the list stays as it is
         std::sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.first < b.first; });
         while (t.size() % 4)
             t.push_back(0);

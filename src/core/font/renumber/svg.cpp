@@ -5,7 +5,8 @@
 // the element no longer draws a glyph nor takes another's id. A range is
 // split where deleted or inserted glyphs break it; a range whose glyphs are
 // all deleted goes, and a document no range uses goes with it. A compressed
-// document is kept only when none of its glyphs changes id.
+// document is kept as it is when none of its surviving glyphs changes id, and
+// makes the table unreadable for the renumbering otherwise.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -120,7 +121,9 @@ bool RenumberSvg(ByteSpan in, const TGlyphIdMap& map, const TFTfont&, Bytes& out
     std::vector<Range> ranges;
     std::map<std::pair<uint32_t, uint32_t>, size_t> docIndex;  // (offset, length) -> index among the documents kept
     std::vector<ByteSpan> docs;
-    std::vector<bool> moves;  // a document with a glyph whose id changes
+    std::vector<bool> moves;   // a document with a glyph whose id changes
+    std::vector<bool> used;    // a document that a surviving glyph still uses
+    std::vector<bool> shifts;  // a document with a surviving glyph whose id changes
     int32_t previous = -1;
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t first = lr.U16(), last = lr.U16();
@@ -139,28 +142,30 @@ bool RenumberSvg(ByteSpan in, const TGlyphIdMap& map, const TFTfont&, Bytes& out
             found = docIndex.emplace(std::make_pair(offset, length), docs.size()).first;
             docs.push_back(doc);
             moves.push_back(false);
+            used.push_back(false);
+            shifts.push_back(false);
         }
         const size_t d = found->second;
-        bool open = false;
         for (uint32_t g = first; g <= last; ++g) {
             const int32_t n = map.NewOf(g);
             if (n != int32_t(g))
                 moves[d] = true;
-            if (n == TGlyphIdMap::kNone) {
-                open = false;
+            if (n == TGlyphIdMap::kNone)
                 continue;
-            }
-            if (open && ranges.back().last + 1 == n)
+            if (n != int32_t(g))
+                shifts[d] = true;
+            // Consecutive new ids drawn by one document share a range.
+            if (!ranges.empty() && ranges.back().doc == d && ranges.back().last + 1 == n)
                 ranges.back().last = uint16_t(n);
             else
                 ranges.push_back({uint16_t(n), uint16_t(n), d});
-            open = true;
+            used[d] = true;
         }
     }
     if (ranges.size() > 0xFFFF)
         return why = "more than 65535 glyph ranges", false;
     for (size_t d = 0; d < docs.size(); ++d)
-        if (moves[d] && Compressed(docs[d]))
+        if (used[d] && shifts[d] && Compressed(docs[d]))
             return why = "a compressed document names glyphs whose ids change", false;
 
     // The documents still used, in their first range's order.
@@ -169,7 +174,8 @@ bool RenumberSvg(ByteSpan in, const TGlyphIdMap& map, const TFTfont&, Bytes& out
     for (Range& g : ranges) {
         if (newIndex[g.doc] == SIZE_MAX) {
             newIndex[g.doc] = kept.size();
-            kept.push_back(moves[g.doc] ? RenameIds(docs[g.doc], map) : Bytes(docs[g.doc].begin(), docs[g.doc].end()));
+            const bool rename = moves[g.doc] && !Compressed(docs[g.doc]);
+            kept.push_back(rename ? RenameIds(docs[g.doc], map) : Bytes(docs[g.doc].begin(), docs[g.doc].end()));
         }
         g.doc = newIndex[g.doc];
     }
