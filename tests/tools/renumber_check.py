@@ -230,10 +230,10 @@ def bitmap_view(font, tag, name_of):
         for name, glyph in strike.items():
             if name_of(name) is None:
                 continue
-            glyph.ensureDecompiled() if hasattr(glyph, "ensureDecompiled") else None
+            glyph.ensureDecompiled()
             metrics = getattr(glyph, "metrics", None)
             view[(size.ppemX, size.ppemY, size.bitDepth, name_of(name))] = (
-                glyph.data, repr(sorted(vars(metrics).items())) if metrics else None)
+                glyph.imageData, repr(sorted(vars(metrics).items())) if metrics else None)
     return view
 
 
@@ -241,15 +241,19 @@ KEY_LOC = {"CBDT": "CBLC", "EBDT": "EBLC"}
 
 
 def sbix_view(font, name_of):
+    """A record that showed a deleted glyph's image ('dupe') shows that image itself."""
     view = {}
     for ppem, strike in font["sbix"].strikes.items():
         for name, g in strike.glyphs.items():
             if name_of(name) is None or g.graphicType is None:
                 continue
+            for _ in range(8):
+                if g.graphicType != "dupe" or name_of(g.referenceGlyphName) is not None:
+                    break
+                g = strike.glyphs[g.referenceGlyphName]
             data = g.imageData
-            ref = getattr(g, "referenceGlyphName", None)
             if g.graphicType == "dupe":
-                data = name_of(ref)
+                data = name_of(g.referenceGlyphName)
             view[(ppem, strike.resolution, name_of(name))] = (g.graphicType, g.originOffsetX, g.originOffsetY, data)
     return view
 
@@ -263,7 +267,8 @@ def svg_view(font, edit, is_original):
             if is_original:
                 if g in edit.deleted:
                     continue
-                view[edit.new_order[edit.new_of[g]]] = rename_ids(data, edit)
+                # A compressed document keeps its bytes (when no glyph of it moves).
+                view[edit.new_order[edit.new_of[g]]] = data if doc.compressed else rename_ids(data, edit)
             else:
                 view[order[g]] = data
     return view
@@ -281,6 +286,7 @@ def main():
                     help="delete this many glyphs that COLR version 0 uses as layers, and one base glyph")
     ap.add_argument("--insert", action="append", default=[])
     ap.add_argument("--expect", default="")
+    ap.add_argument("--freetype", help="ft_glyph_data: colour layers and bitmaps as FreeType reads them")
     a = ap.parse_args()
     os.makedirs(a.workdir, exist_ok=True)
     original = TTFont(a.font)
@@ -306,6 +312,8 @@ def main():
         bases = sorted(order.index(b) for b in colr.ColorLayers)
         picks = [g for g in layers[::max(1, len(layers) // a.delete_layers)] if order[g] not in used]
         deleted += picks[:a.delete_layers] + [g for g in bases[len(bases) // 2:] if order[g] not in used][:1]
+    if any(g >= len(order) for g in deleted):
+        fail("glyph beyond the font in --delete")
     inserts = []
     for spec in a.insert:
         before, count = spec.split(":")
@@ -409,6 +417,32 @@ def main():
             fail("SVG: documents differ for %s" % sorted(set(rv) ^ set(nv) or
                                                         {k for k in rv if rv[k] != nv.get(k)})[:3])
         checked.append("SVG %d glyphs" % len(nv))
+
+    if a.freetype:
+        def lines(path):
+            out = subprocess.run([a.freetype, path], capture_output=True, text=True, check=True).stdout
+            return [l.split(" ", 2) for l in out.splitlines()]
+        want = set()
+        for g, kind, rest in lines(reference_path):
+            if int(g) in edit.deleted:
+                continue
+            if kind == "layers":  # a layer whose glyph is deleted goes
+                kept = ["#%d:%s" % (edit.new_of[int(t[1:].split(":")[0])], t.split(":")[1]) for t in rest.split()
+                        if int(t[1:].split(":")[0]) not in edit.deleted]
+                if not kept:
+                    continue
+                rest = " ".join(kept)
+            want.add((edit.new_of[int(g)], kind, rest))
+        got = set()
+        for g, kind, rest in lines(edited_path):
+            if edit.old_of[int(g)] is None:  # an inserted glyph: empty, as an empty glyph reads
+                if not (kind.startswith("bitmap") and rest.startswith("0x0 ")):
+                    fail("FreeType reads inserted glyph %s: %s %s" % (g, kind, rest))
+                continue
+            got.add((int(g), kind, rest))
+        if got != want:
+            fail("FreeType reads otherwise: %s" % sorted(got ^ want)[:4])
+        checked.append("FreeType %d lines" % len(got))
 
     ots = subprocess.run([a.ots_check, edited_path, reference_path], capture_output=True, text=True)
     if ots.returncode != 0:
