@@ -1,11 +1,10 @@
 // The renumbering of the tables kept as bytes on any byte string, shared by
 // the fuzz target and the tests that replay its findings.
 //
-// The input picks the table and the map: byte 0 the registry row, bytes 1-2
-// the font's glyph count, byte 3 which glyphs are deleted and inserted; the
-// rest is the table. A table that renumbers must renumber again, unchanged in
-// size, with the identity map of its new glyph count: what is written can be
-// read.
+// The input picks the table and the map: bytes 0-3 the table's tag (another
+// value picks a row by its first byte), bytes 4-5 the font's glyph count,
+// byte 6 which glyphs are deleted and inserted; the rest is the table. A table that renumbers must renumber again,
+// unchanged in size, with the identity map of its new glyph count: what is written can be read.
 #pragma once
 
 #include <string>
@@ -51,7 +50,7 @@ inline std::string ExerciseRawRenumber(ByteSpan input) {
     const TFTfont font;
     Bytes out;
     std::string why;
-    if (!row.renumber(input.subspan(4), map, font, out, why)) {
+    if (!row.renumber(input.subspan(7), map, font, out, why)) {
         if (why.empty())
             return TagToString(row.tag) + ": refused without a reason";
         return "";

@@ -819,11 +819,11 @@ TEST(RenumberRawTables, EveryCutOfATableIsHandled) {
         const TRawRenumberRow* row = FindRawRenumberRow(StringToTag(tag));
         ASSERT_NE(row, nullptr) << tag;
         for (size_t n = 0; n <= table.size(); ++n) {
-            Bytes input = W{}.u8(uint8_t(row - RawRenumberRows().data())).u16(10).u8(0x13).bytes();
+            Bytes input = W{}.raw(tag).u16(10).u8(0x13).bytes();
             input.insert(input.end(), table.begin(), table.begin() + ptrdiff_t(n));
             EXPECT_EQ(fuzz::ExerciseRawRenumber(input), "") << tag << " cut to " << n << " bytes";
         }
-        Bytes whole = W{}.u8(uint8_t(row - RawRenumberRows().data())).u16(10).u8(0x13).bytes();
+        Bytes whole = W{}.raw(tag).u16(10).u8(0x13).bytes();
         whole.insert(whole.end(), table.begin(), table.end());
         const TFTfont font;
         Bytes out;

@@ -10,7 +10,7 @@ namespace ovl {
 
 namespace {
 
-const std::array<TRawRenumberRow, 10> kRows = {{
+constexpr std::array<TRawRenumberRow, 9> kRows = {{
     {MakeTag("gvar"), RenumberGvar},
     {MakeTag("HVAR"), RenumberHvar},
     {MakeTag("VVAR"), RenumberVvar},
@@ -21,6 +21,14 @@ const std::array<TRawRenumberRow, 10> kRows = {{
     {MakeTag("EBLC"), RenumberBitmapLocations},
     {MakeTag("SVG "), RenumberSvg},
 }};
+
+// A row left out of a longer array would be a null function.
+static_assert([] {
+    for (const TRawRenumberRow& r : kRows)
+        if (r.renumber == nullptr || r.tag == 0)
+            return false;
+    return true;
+}());
 
 }  // namespace
 
