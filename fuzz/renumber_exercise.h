@@ -3,8 +3,9 @@
 //
 // The input picks the table and the map: bytes 0-3 the table's tag (another
 // value picks a row by its first byte), bytes 4-5 the font's glyph count,
-// byte 6 which glyphs are deleted and inserted; the rest is the table. A table that renumbers must renumber again,
-// unchanged in size, with the identity map of its new glyph count: what is written can be read.
+// byte 6 which glyphs are deleted and inserted; the rest is the table. A
+// table that renumbers must renumber again with the identity map of its new
+// glyph count, without growing: what is written can be read.
 #pragma once
 
 #include <string>
@@ -42,11 +43,13 @@ inline TGlyphIdMap IdentityMap(size_t count) {
 // Empty when all went well, else what went wrong.
 inline std::string ExerciseRawRenumber(ByteSpan input) {
     const auto rows = RawRenumberRows();
-    if (input.size() < 4 || rows.empty())
+    if (input.size() < 7 || rows.empty())
         return "";
-    const TRawRenumberRow& row = rows[input[0] % rows.size()];
-    const size_t oldCount = size_t(input[1] << 8 | input[2]);
-    const TGlyphIdMap map = FuzzMap(oldCount, input[3]);
+    const Tag tag = Tag(input[0]) << 24 | Tag(input[1]) << 16 | Tag(input[2]) << 8 | input[3];
+    const TRawRenumberRow* found = FindRawRenumberRow(tag);
+    const TRawRenumberRow& row = found ? *found : rows[input[0] % rows.size()];
+    const size_t oldCount = size_t(input[4] << 8 | input[5]);
+    const TGlyphIdMap map = FuzzMap(oldCount, input[6]);
     const TFTfont font;
     Bytes out;
     std::string why;
