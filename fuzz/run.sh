@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a fuzz target for SECONDS (default 60): fuzz_load (reading and writing
-# any byte string, the default) or fuzz_glyphset (the glyph-set commands and
-# their undo over any font that loads).
+# any byte string, the default), fuzz_glyphset (the glyph-set commands and
+# their undo over any font that loads) or fuzz_renumber (the renumbering of
+# the tables kept as bytes, seeded with real tables by renumber_seeds.py).
 # Crashes land in fuzz/crashes/; minimise them (build-fuzz/fuzz/TARGET
 # -minimize_crash=1) and keep them in tests/data/fuzz-regressions/, which the
 # tests replay through both targets' checks.
@@ -22,5 +23,6 @@ mkdir -p "$corpus" fuzz/crashes
 for f in /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf tests/data/*.ttf tests/data/fuzz-regressions/*; do
   [ -f "$f" ] && cp -n "$f" "$corpus"/ 2>/dev/null || true
 done
+[ "$target" = fuzz_renumber ] && /usr/bin/python3 fuzz/renumber_seeds.py "$corpus"
 build-fuzz/fuzz/"$target" "$corpus" -max_total_time="$seconds" -max_len=200000 \
   -artifact_prefix=fuzz/crashes/ -print_final_stats=1

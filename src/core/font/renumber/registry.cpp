@@ -4,12 +4,31 @@
 
 #include <array>
 
+#include "font/renumber/raw_tables.h"
+
 namespace ovl {
 
 namespace {
 
-const std::array<TRawRenumberRow, 0> kRows = {{
+constexpr std::array<TRawRenumberRow, 9> kRows = {{
+    {MakeTag("gvar"), RenumberGvar},
+    {MakeTag("HVAR"), RenumberHvar},
+    {MakeTag("VVAR"), RenumberVvar},
+    {MakeTag("VORG"), RenumberVorg},
+    {MakeTag("COLR"), RenumberColr},
+    {MakeTag("sbix"), RenumberSbix},
+    {MakeTag("CBLC"), RenumberBitmapLocations},
+    {MakeTag("EBLC"), RenumberBitmapLocations},
+    {MakeTag("SVG "), RenumberSvg},
 }};
+
+// A row left out of a longer array would be a null function.
+static_assert([] {
+    for (const TRawRenumberRow& r : kRows)
+        if (r.renumber == nullptr || r.tag == 0)
+            return false;
+    return true;
+}());
 
 }  // namespace
 
@@ -17,7 +36,8 @@ std::span<const TRawRenumberRow> RawRenumberRows() { return kRows; }
 
 const TRawRenumberRow* FindRawRenumberRow(Tag tag) {
     for (const TRawRenumberRow& r : kRows)
-        if (r.tag == tag) return &r;
+        if (r.tag == tag)
+            return &r;
     return nullptr;
 }
 
