@@ -480,15 +480,15 @@ TEST_F(Commands, DeleteOfOnlyCompositesChangesNothingAndSaysWhy) {
     EXPECT_FALSE(font.Modified) << "closing must not ask to save";
     EXPECT_FALSE(FindCommand(*Form, QStringLiteral("EditUndoItem"))->isEnabled());
 
-    // A mix: only the simple glyph goes, in one level (after the question
-    // about the layout tables DejaVu Sans carries).
+    // A mix: only the simple glyph goes, in one level. The layout tables
+    // DejaVu Sans carries follow the glyphs, so nothing is asked.
     Boxes.Clear();
-    Boxes.QueueAnswer(TMsgButton::Yes);
     Select(o, {composites[0], simple});
     FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
-    ASSERT_EQ(Boxes.Texts().size(), 1);
-    EXPECT_TRUE(Boxes.Texts().first().startsWith(QStringLiteral("This font has tables that refer to glyphs by number")));
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(font.NumGlyphs(), before - 1);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF"})
+        EXPECT_NE(font.FindRaw(tag), nullptr) << tag;
     EXPECT_EQ(font.UndoManager.UndoCaptions().size(), 1u);
     EXPECT_TRUE(font.Modified);
 }

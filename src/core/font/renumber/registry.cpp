@@ -4,12 +4,20 @@
 
 #include <array>
 
+#include "font/otl/otl_layout.h"
+#include "font/renumber/metrics_rows.h"
+
 namespace ovl {
 
 namespace {
 
-const std::array<TRawRenumberRow, 0> kRows = {{
-}};
+const std::array kRows = {
+    TRawRenumberRow{MakeTag("GSUB"), otl::RenumberGSUB}, TRawRenumberRow{MakeTag("GPOS"), otl::RenumberGPOS},
+    TRawRenumberRow{MakeTag("GDEF"), otl::RenumberGDEF}, TRawRenumberRow{MakeTag("BASE"), otl::RenumberBASE},
+    TRawRenumberRow{MakeTag("MATH"), otl::RenumberMATH}, TRawRenumberRow{MakeTag("JSTF"), otl::RenumberJSTF},
+    TRawRenumberRow{MakeTag("hdmx"), renumber::Hdmx},    TRawRenumberRow{MakeTag("LTSH"), renumber::LTSH},
+    TRawRenumberRow{MakeTag("vmtx"), renumber::Vmtx},    TRawRenumberRow{MakeTag("vhea"), renumber::Vhea},
+};
 
 }  // namespace
 
@@ -17,7 +25,8 @@ std::span<const TRawRenumberRow> RawRenumberRows() { return kRows; }
 
 const TRawRenumberRow* FindRawRenumberRow(Tag tag) {
     for (const TRawRenumberRow& r : kRows)
-        if (r.tag == tag) return &r;
+        if (r.tag == tag)
+            return &r;
     return nullptr;
 }
 
