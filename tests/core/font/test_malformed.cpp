@@ -7,6 +7,7 @@
 #include "../../needs.h"
 #include "fixtures.h"
 #include "glyphset_exercise.h"
+#include "layout_exercise.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -102,6 +103,11 @@ TEST(Malformed, FuzzRegressionInputs) {
     for (const auto& e : fs::directory_iterator(dir)) {
         SCOPED_TRACE(e.path().string());
         const Bytes input = ReadFile(e.path().string());
+        // Findings of fuzz_layout: a table behind its 4-byte prefix.
+        if (e.path().filename().string().rfind("layout-", 0) == 0) {
+            EXPECT_EQ(fuzz::ExerciseLayout(input), "");
+            continue;
+        }
         Exercise(input);
         EXPECT_EQ(fuzz::ExerciseGlyphSet(input), "");
     }
