@@ -22,6 +22,7 @@ int CmdTrace(int argc, char** argv);   // image module (Qt Gui)
 int CmdNew(int argc, char** argv);
 int CmdDelete(int argc, char** argv);  // cmd_glyphset.cpp
 int CmdInsert(int argc, char** argv);
+int CmdKern(int argc, char** argv);
 
 }  // namespace ovl::cli
 

@@ -40,6 +40,13 @@ const Command kCommands[] = {
      "Glyphs does, and writes the result to OUT. BEFORE is a PostScript glyph name or #N for glyph\n"
      "id N (from 0); #numGlyphs appends after the last glyph. Tables, --remove-tables and the exit\n"
      "status as for delete.\n"},
+    {"kern", ovl::cli::CmdKern, nullptr, "IN OUT LEFT RIGHT VALUE", "set one kerning pair",
+     "Reads the font IN, sets the kerning of the glyph pair LEFT RIGHT to VALUE font units and\n"
+     "writes the font to OUT, as the Kerning dialog would. LEFT and RIGHT are PostScript glyph\n"
+     "names or #N, the glyph id N in the file (from 0). With a kern feature in GPOS the pair is\n"
+     "set there, as an exception that shapers apply before the classes, and also in the kern\n"
+     "table when the font has one; otherwise in the kern table (made when missing).\n"
+     "Exit status 0 when written, 1 with a message when refused.\n"},
     {"new", ovl::cli::CmdNew, nullptr, "unicode|symbol OUT", "a new font from a built-in template",
      "Writes a new font made from the built-in Unicode or symbol template to OUT.\n"},
     {"render", nullptr, "OvalinCmdRender", "FONT [--size PX] [--first N] [--count M] [--png OUT.png]",

@@ -12,7 +12,7 @@ namespace ovl {
 
 namespace {
 
-const std::array kRows = {
+constexpr std::array kRows = {
     TRawRenumberRow{MakeTag("GSUB"), otl::RenumberGSUB}, TRawRenumberRow{MakeTag("GPOS"), otl::RenumberGPOS},
     TRawRenumberRow{MakeTag("GDEF"), otl::RenumberGDEF}, TRawRenumberRow{MakeTag("BASE"), otl::RenumberBASE},
     TRawRenumberRow{MakeTag("MATH"), otl::RenumberMATH}, TRawRenumberRow{MakeTag("JSTF"), otl::RenumberJSTF},
