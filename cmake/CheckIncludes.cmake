@@ -4,16 +4,17 @@
 #   cmake -DSRC_DIR=<src> -P CheckIncludes.cmake
 set(rules
   # room             never includes
-  "core"             "platform|app|overview|editor|dialogs|widgets|common|print|fonttest"
-  "platform"         "app|overview|editor|dialogs|widgets|common|print|fonttest"
-  "ui/common"        "app|overview|editor|dialogs|widgets|print|fonttest"
-  "ui/widgets"       "app|overview|editor|dialogs|print|fonttest"
+  "core"             "formats|platform|app|overview|editor|dialogs|widgets|common|print|fonttest"
+  "formats"          "platform|app|overview|editor|dialogs|widgets|common|print|fonttest"
+  "platform"         "formats|app|overview|editor|dialogs|widgets|common|print|fonttest"
+  "ui/common"        "formats|app|overview|editor|dialogs|widgets|print|fonttest"
+  "ui/widgets"       "formats|app|overview|editor|dialogs|print|fonttest"
   "ui/dialogs"       "app|overview|editor|print|fonttest"
-  "ui/overview"      "app|editor|print|fonttest"
-  "ui/editor"        "app|overview|print|fonttest"
-  "ui/print"         "app|overview|editor|fonttest"
-  "ui/fonttest"      "app|overview|editor|print"
-  "ui/trace"         "app|overview|editor|print|fonttest"
+  "ui/overview"      "formats|app|editor|print|fonttest"
+  "ui/editor"        "formats|app|overview|print|fonttest"
+  "ui/print"         "formats|app|overview|editor|fonttest"
+  "ui/fonttest"      "formats|app|overview|editor|print"
+  "ui/trace"         "formats|app|overview|editor|print|fonttest"
   "cli"              "app|overview|editor|dialogs|widgets|common|print|fonttest"
 )
 set(failures "")

@@ -523,8 +523,8 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes the whole image to a temporary file beside `path`, then renames it
-// over the old file: a failure at any point leaves the old file as it was.
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error) {
     std::string tmpl = FolderOf(path) + "/." + BaseName(path) + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
@@ -565,20 +565,23 @@ bool WriteFileAtomically(const std::string& path, const Bytes& image, std::strin
     return true;
 }
 
-}  // namespace
-
-bool TFTfont::SaveToFile(const std::string& path) {
-    std::string error;
-    Bytes image;
+bool TFTfont::BuildSaveImage(Bytes& image, std::string& error) {
     try {
         RecalculateMetrics();
         image = BuildFileImage();
+        return true;
     } catch (const TFontWriteError& e) {
         error = e.what();
     } catch (const std::bad_alloc&) {
         error = "not enough memory";
     }
-    if (error.empty() && WriteFileAtomically(path, image, error)) {
+    return false;
+}
+
+bool TFTfont::SaveToFile(const std::string& path) {
+    std::string error;
+    Bytes image;
+    if (BuildSaveImage(image, error) && WriteFileAtomically(path, image, error)) {
         FileSize = int64_t(image.size());
         return true;
     }

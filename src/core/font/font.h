@@ -71,6 +71,10 @@ public:
     // the user why. The old file is untouched on any failure. The ".~tf"
     // backup is the caller's: it knows the settings and the fonts folder.
     bool SaveToFile(const std::string& path);
+    // The file Save would write (metrics recalculated), without writing it
+    // and without telling anyone: false with the reason in `error` when the
+    // font cannot be written.
+    bool BuildSaveImage(Bytes& image, std::string& error);
 
     // Recomputes glyph boxes, the font box, maxp statistics, hhea extremes
     // and (with OS/2) the character range. Raises TFontWriteError when a
@@ -130,5 +134,9 @@ private:
     bool LoadImage(ByteSpan image, const std::string& name, const TSharedBytes& owner);
     bool ParseTables(ByteSpan image, const TSharedBytes& owner);
 };
+
+// Writes `image` to a temporary file beside `path` and renames it over
+// `path`: on any failure (reason in `error`) the old file stays as it was.
+bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error);
 
 }  // namespace ovl
