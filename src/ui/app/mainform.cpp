@@ -79,6 +79,7 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
         return EditorCmds->PasteBitmap(editor, data);
     };
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
+    connect(FileCmds, &TFileCommands::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text); });
     connect(FormatCmds, &TFormatCommands::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text); });
 
     CreateMenus();

@@ -82,3 +82,39 @@ TEST(WholeFont, AFontTheWriterRefusesIsRefusedWithItsReason) {
 
 }  // namespace
 }  // namespace ovl
+
+namespace ovl {
+namespace {
+
+TEST(SaveReport, SaysWhichTablesASaveRewroteAndWhichItKeptAsRead) {
+    auto font = std::make_unique<TFTfont>();
+    ASSERT_TRUE(font->LoadFromFile(kFont)) << kFont;
+    const std::string dir = ::testing::TempDir();
+    const std::string path = dir + "/ovalin-save-report.ttf";
+    ASSERT_TRUE(font->SaveToFile(path));
+    const TSaveReport& first = font->LastSave;
+    // Tables kept as bytes come out as read; loca is written long.
+    for (const char* tag : {"fpgm", "prep", "cvt "})
+        EXPECT_NE(std::find(first.Kept.begin(), first.Kept.end(), tag), first.Kept.end()) << tag;
+    EXPECT_NE(std::find(first.Rewritten.begin(), first.Rewritten.end(), "loca"), first.Rewritten.end());
+    EXPECT_TRUE(first.Dropped.empty());
+
+    // Saved again unchanged: every table as it was.
+    ASSERT_TRUE(font->SaveToFile(path));
+    EXPECT_TRUE(font->LastSave.Rewritten.empty()) << FormatSaveReport(font->LastSave);
+
+    // One advance changed (hhea holds the metrics count); a raw table removed.
+    const THmtxEntry e = font->Hmtx->Get(40);
+    font->Hmtx->Set(40, uint16_t(e.advanceWidth + 3), e.leftSideBearing);
+    font->RemoveTableRecord("prep");
+    ASSERT_TRUE(font->SaveToFile(path));
+    const TSaveReport& r = font->LastSave;
+    EXPECT_EQ(r.Rewritten, (std::vector<std::string>{"hhea", "hmtx"})) << FormatSaveReport(r);
+    EXPECT_EQ(r.Dropped, (std::vector<std::string>{"prep"}));
+    EXPECT_EQ(FormatSaveReport(r).substr(0, 38), "rewrote hhea, hmtx; kept 15 tables as ") << FormatSaveReport(r);
+    EXPECT_NE(FormatSaveReport(r).find("; dropped prep"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace ovl
