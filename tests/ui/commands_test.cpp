@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QToolBar>
 
-#include "app/menu_state.h"
+#include "app/commands/menu_state.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
 

@@ -243,7 +243,7 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     Key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(undoText(), QStringLiteral("&Undo Cut contours"));
     ASSERT_EQ(outline().endPoints.size(), 2u);
-    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kContourClipboardFormat)));
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphContoursFormat)));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(undoText(), QStringLiteral("&Undo Paste contours"));
     ASSERT_EQ(outline().endPoints.size(), 3u);

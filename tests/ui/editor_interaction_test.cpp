@@ -426,7 +426,7 @@ TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     EXPECT_FALSE(paste->isEnabled());
     Drag(Area, AllTopLeft(), AllBottomRight());
     Trigger("EditCopyItem");
-    const QString format = QString::fromLatin1(kContourClipboardFormat);
+    const QString format = QString::fromLatin1(kGlyphContoursFormat);
     ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(format));
     const QByteArray block = QApplication::clipboard()->mimeData()->data(format);
     ASSERT_TRUE(ParseContourBlock(ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 0));
@@ -518,7 +518,7 @@ TEST_F(EditorInteraction, DropsOnlyFromTheSamplesStrip) {
     const auto drop = [&](QObject* source, const QByteArray& bytes) {
         DropSource = source;
         QMimeData data;
-        data.setData(QString::fromLatin1(kContourClipboardFormat), bytes);
+        data.setData(QString::fromLatin1(kGlyphContoursFormat), bytes);
         const QPointF at(Area->width() / 2, Area->height() / 2);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Area, &enter);

@@ -134,6 +134,21 @@ TEST_F(FormatCommands, ExportWritesWebFontsAndLeavesTheDocumentAlone) {
     EXPECT_TRUE(SaveScreenshot(shot, QStringLiteral("export")));
 }
 
+// The software centre's first picture (the metainfo names it): a font open
+// in the frame, a few glyphs selected, and the status line of its save.
+TEST_F(FormatCommands, MainWindowAfterASave) {
+    TMDIChild* o = OpenDejaVu();
+    ASSERT_TRUE(o);
+    SubOf(o)->showMaximized();
+    o->Document()->Glyf->SetSelection({37, 38, 39});
+    o->Redraw();
+    FindCommand(*Form, QStringLiteral("FileSaveItem"))->trigger();
+    const QString status = Form->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Saved font.ttf: rewrote "))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("tables as read: FFTM, GDEF, GPOS, GSUB"))) << status.toStdString();
+    EXPECT_TRUE(SaveScreenshot(Form.get(), QStringLiteral("main-window")));
+}
+
 TEST_F(FormatCommands, ExportRefusesWhatSaveRefusesAndWritesNothing) {
     TMDIChild* o = OpenDejaVu();
     ASSERT_TRUE(o);

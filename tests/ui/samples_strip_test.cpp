@@ -174,9 +174,9 @@ TEST_F(SamplesStrip, DragCarriesTheBuiltBlockOfASimpleGlyphOnly) {
     ASSERT_EQ(hover(simple), simple - 1);
     std::unique_ptr<QMimeData> mime(Strip->SampleMimeData());
     ASSERT_TRUE(mime);
-    EXPECT_EQ(mime->data(QString::fromLatin1(kSampleContoursFormat)),
+    EXPECT_EQ(mime->data(QString::fromLatin1(kGlyphContoursFormat)),
               QByteArray("block of glyph ") + QByteArray::number(simple));
-    EXPECT_EQ(Strip->SampleDragBlock(), mime->data(QString::fromLatin1(kSampleContoursFormat)));
+    EXPECT_EQ(Strip->SampleDragBlock(), mime->data(QString::fromLatin1(kGlyphContoursFormat)));
     if (empty > 0) {
         ASSERT_EQ(hover(empty), empty - 1);
         EXPECT_EQ(Strip->SampleMimeData(), nullptr);
@@ -222,7 +222,7 @@ TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
     ASSERT_EQ(strip->HoveredSample(), heart - 1);
     std::unique_ptr<QMimeData> mime(strip->SampleMimeData());
     ASSERT_TRUE(mime);
-    const QByteArray block = mime->data(QString::fromLatin1(kSampleContoursFormat));
+    const QByteArray block = mime->data(QString::fromLatin1(kGlyphContoursFormat));
     const auto parsed = ParseContourBlock(
         ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 2048);
     ASSERT_TRUE(parsed);

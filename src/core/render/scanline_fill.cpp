@@ -100,34 +100,53 @@ void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t br
     int64_t rowEnd = 0;
     for (const Edge& e : edges) rowEnd = std::max<int64_t>(rowEnd, std::min<int64_t>(e.yb, area.y1));
 
-    std::vector<const Edge*> active;
-    struct Crossing { int64_t x; int32_t dir; };
-    std::vector<Crossing> crossings;
+    // The edges crossing the current row, kept in the order of their
+    // crossings: from one row to the next the order barely changes, so the
+    // insertion sort that restores it does little work. Each crossing steps
+    // down exactly: x = xa + ceil(t / dy) with t = (y - ya) * ddx kept as
+    // t = q * dy - r, 0 <= r < dy.
+    struct Active {
+        int64_t x, r, stepQ, stepR, dy;
+        int32_t yb, dir;
+    };
+    std::vector<Active> active;
     size_t next = 0;
     for (int64_t y = std::max<int64_t>(edges.front().ya, area.y0); y < rowEnd; ++y) {
-        while (next < edges.size() && edges[next].ya <= y) active.push_back(&edges[next++]);
-        std::erase_if(active, [y](const Edge* e) { return e->yb <= y; });
+        for (; next < edges.size() && edges[next].ya <= y; ++next) {
+            const Edge& e = edges[next];
+            const int64_t t = (y - e.ya) * e.ddx;
+            const int64_t q = CeilDiv(t, e.dy);
+            const int64_t stepQ = FloorDiv(e.ddx, e.dy);
+            active.push_back({e.xa + q, q * e.dy - t, stepQ, e.ddx - stepQ * e.dy, e.dy, e.yb, e.dir});
+        }
+        std::erase_if(active, [y](const Active& e) { return e.yb <= y; });
         if (active.empty()) {
             if (next < edges.size()) y = std::max<int64_t>(y, int64_t(edges[next].ya) - 1);
             continue;
         }
-        crossings.clear();
-        for (const Edge* e : active) crossings.push_back({e->CrossingAt(y), e->dir});
-        // Few crossings per row: insertion sort beats the general sort here.
-        for (size_t i = 1; i < crossings.size(); ++i) {
-            Crossing c = crossings[i];
+        for (size_t i = 1; i < active.size(); ++i) {
+            if (active[i - 1].x <= active[i].x) continue;
+            Active c = active[i];
             size_t j = i;
-            for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
-            crossings[j] = c;
+            for (; j > 0 && active[j - 1].x > c.x; --j) active[j] = active[j - 1];
+            active[j] = c;
         }
         uint32_t* row = buffer.Row(int32_t(y));
         int64_t winding = 0;
-        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding += crossings[i].dir;
+        for (size_t i = 0; i + 1 < active.size(); ++i) {
+            winding += active[i].dir;
             if (winding == 0) continue;
-            const int64_t x0 = std::max<int64_t>(crossings[i].x, area.x0);
-            const int64_t x1 = std::min<int64_t>(crossings[i + 1].x, area.x1);
-            for (int64_t x = x0; x < x1; ++x) row[x] = brush;
+            const int64_t x0 = std::max<int64_t>(active[i].x, area.x0);
+            const int64_t x1 = std::min<int64_t>(active[i + 1].x, area.x1);
+            if (x0 < x1) std::fill(row + x0, row + x1, brush);
+        }
+        for (Active& e : active) {
+            e.x += e.stepQ;
+            e.r -= e.stepR;
+            if (e.r < 0) {
+                e.r += e.dy;
+                ++e.x;
+            }
         }
     }
 }

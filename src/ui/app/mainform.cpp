@@ -48,10 +48,6 @@
 
 namespace ovl {
 
-namespace {
-constexpr const char* kGlyphContoursFormat = "OVL Glyph Contours";
-}
-
 TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TOVLMainForm"));
     setWindowIcon(ProgramIcon());

@@ -288,3 +288,53 @@ TEST(GlyfForms, BothFormsRefuseCoordinatesBeyond16BitsAlike) {
     EXPECT_NE(compact, "");
     EXPECT_EQ(compact, editable);
 }
+
+// A glyph read from a file is copied when its bytes are already the writer's
+// encoding and re-encoded otherwise; either way the result is what its
+// editable form writes.
+TEST(GlyfForms, StoredEncodingsAreCopiedOnlyWhenTheWriterWouldWriteThem) {
+    // One contour; the points' flags and x data vary, every y step is 0.
+    auto glyph = [](uint16_t lastPoint, Bytes flagsAndX, size_t padding = 0) {
+        Bytes b = {0, 1, 0, 0, 0, 0, 0, 200, 0, 100, 0, uint8_t(lastPoint), 0, 0};
+        b.insert(b.end(), flagsAndX.begin(), flagsAndX.end());
+        b.insert(b.end(), padding, 0);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool copied;
+    } cases[] = {
+        {"canonical", glyph(2, {0x31, 0x3B, 1, 100, 100}), true},
+        {"canonical with padding", glyph(2, {0x31, 0x3B, 1, 100, 100}, 3), true},
+        {"flags not run-length encoded", glyph(2, {0x31, 0x33, 0x33, 100, 100}), false},
+        {"repeat of no further point", glyph(2, {0x31, 0x3B, 0, 0x33, 100, 100}), false},
+        {"zero step as a byte", glyph(2, {0x33, 0x3B, 1, 0, 100, 100}), false},
+        {"short step as a word", glyph(2, {0x31, 0x21, 0x33, 0, 100, 100}), false},
+        {"zero step as a word", glyph(2, {0x21, 0x3B, 1, 0, 0, 100, 100}), false},
+        {"overlap flag", glyph(2, {0x71, 0x3B, 1, 100, 100}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes loca = {0, 0, uint8_t(c.data.size() / 2 >> 8), uint8_t(c.data.size() / 2)};
+        Bytes stored = c.data;
+        if (stored.size() % 2) {
+            stored.push_back(0);
+            loca[2] = uint8_t(stored.size() / 2 >> 8);
+            loca[3] = uint8_t(stored.size() / 2);
+        }
+        TFTglyf glyf;
+        std::string error;
+        ASSERT_TRUE(glyf.Read(stored, loca, 0, 1, error, {})) << error;
+        Bytes written, writtenLoca;
+        glyf.Write(written, writtenLoca);
+        Bytes expected = Encode(Decode(stored));
+        expected.resize((expected.size() + 1) / 2 * 2, 0);
+        EXPECT_EQ(written, expected);
+        // The data as stored, without padding: 14 bytes before the flags.
+        const Bytes asStored(c.data.begin(), c.data.begin() + ptrdiff_t(std::min(c.data.size(), written.size())));
+        const Bytes asWritten(written.begin(), written.begin() + ptrdiff_t(asStored.size()));
+        if (c.copied) EXPECT_EQ(asWritten, asStored);
+        else EXPECT_NE(asWritten, asStored);
+    }
+}

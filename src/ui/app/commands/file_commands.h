@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/commands/command_group.h"
-#include "app/document_rules.h"
+#include "app/commands/document_rules.h"
 #include "font/templates.h"
 
 class QMenu;
