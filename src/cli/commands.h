@@ -23,6 +23,10 @@ int CmdNew(int argc, char** argv);
 int CmdDelete(int argc, char** argv);  // cmd_glyphset.cpp
 int CmdInsert(int argc, char** argv);
 int CmdKern(int argc, char** argv);
+int CmdExport(int argc, char** argv);
+int CmdAutohint(int argc, char** argv);
+int CmdDehint(int argc, char** argv);
+int CmdDiff(int argc, char** argv);
 
 }  // namespace ovl::cli
 
