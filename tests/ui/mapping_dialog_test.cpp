@@ -222,8 +222,8 @@ TEST_F(MappingDialog, TheCommandsEditsAreReadBackByOutsideTools) {
         dlg->AddClick();
         dlg->CodesList()->setCurrentIndex(dlg->CodesList()->model()->index(0, 0));
         dlg->DeleteClick();  // 65 leaves (3,10)
-        dlg->reject();
-        return int(QDialog::Rejected);
+        dlg->accept();
+        return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralCmapItem"))->trigger();
     EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Already exists, remove old one ?")});

@@ -181,7 +181,7 @@ TEST_F(MetricsDialog, OkWithoutEditsKeepsTheTable) {
             return int(QDialog::Accepted);
         });
         FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
-        EXPECT_TRUE(font.Modified);
+        EXPECT_FALSE(font.Modified) << "OK without an edit changes nothing";
         const QString saved = Dir.filePath(QStringLiteral("os2-saved.ttf"));
         ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
         EXPECT_EQ(Os2Bytes(saved).toStdString(), Os2Bytes(before).toStdString()) << file;
@@ -250,7 +250,7 @@ TEST_F(MetricsDialog, AFontWithoutOs2GetsTheOldFormatWarning) {
     EXPECT_TRUE(Modal.Shown().isEmpty());
     ASSERT_EQ(Boxes.Shown().size(), 1);
     EXPECT_TRUE(Boxes.Shown()[0].Text.startsWith("Ovalin does not support this old TrueType font format."));
-    EXPECT_TRUE(font.Modified);
+    EXPECT_FALSE(font.Modified);
 }
 
 }  // namespace

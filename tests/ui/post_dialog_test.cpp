@@ -254,7 +254,6 @@ TEST_F(PostDialog, TheCommandStoresNamesThatOutsideToolsReadBack) {
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
             return int(QDialog::Rejected);
-        EXPECT_TRUE(font.Modified) << "opening marks the font changed";
         dlg->ScrollBar()->setValue(36);
         dlg->NameBox()->lineEdit()->selectAll();
         QTest::keyClicks(dlg->NameBox()->lineEdit(), QStringLiteral("Alpha.ss01"));

@@ -239,6 +239,7 @@ bool TKerningModel::Delete() {
     const std::pair<int, int> at = PairAt(Row);
     if (at.first < 0)
         return false;
+    const int was = Row;
     TKerningSubTable* sub = Font.Kern->GetSubtable(size_t(at.first));
     if (sub->PairCount() > 1 && Edited.empty()) {
         beginRemoveRows({}, Row, Row);
@@ -259,7 +260,8 @@ bool TKerningModel::Delete() {
         Edited.clear();
         endResetModel();
     }
-    Row = rowCount() > 0 ? 0 : -1;
+    // The list stays where it was: the pair that took the deleted one's row.
+    Row = rowCount() > 0 ? std::min(was, rowCount() - 1) : -1;
     return true;
 }
 

@@ -1,0 +1,238 @@
+// Every table dialog is one edit of the document: a change then Cancel
+// leaves the saved file byte for byte as it was; a change then OK is one
+// level of the font's history whose Undo gives the same bytes again and
+// whose Redo gives the change back, as fontTools reads it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <functional>
+
+#include "app/commands/editor_commands.h"
+#include "dialogs/gasp_dialog.h"
+#include "dialogs/header_dialog.h"
+#include "dialogs/kerning_dialog.h"
+#include "dialogs/mapping_dialog.h"
+#include "dialogs/metrics_dialog.h"
+#include "dialogs/naming_dialog.h"
+#include "dialogs/platform_dialog.h"
+#include "dialogs/post_dialog.h"
+#include "editor/composite_editor.h"
+#include "editor/glyph_properties.h"
+#include "font/table_transaction.h"
+#include "outside_tools.h"
+#include "screenshot.h"
+#include "table_checks.h"
+#include "ui_fixture.h"
+#include "widgets/spin_edit.h"
+
+namespace ovl::test {
+namespace {
+
+constexpr int kA = 36;  // glyph id of "A" in DejaVu Sans
+
+int Named(const TFTfont& font, const char* name) {
+    const auto& entries = font.Post->Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TNameFormat2& e = entries[i];
+        const std::string n = e.index < TFTpost::kFirstOwnIndex ? StandardMacGlyphNames[e.index] : e.name;
+        if (n == name)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+// The dialog a handler is given, of the class the case expects.
+template <typename T>
+T& As(QDialog& d) {
+    T* t = qobject_cast<T*>(&d);
+    if (!t) {
+        ADD_FAILURE() << "another dialog opened: " << d.metaObject()->className();
+        std::abort();
+    }
+    return *t;
+}
+
+class DialogTransactions : public UiFixture {
+protected:
+    QByteArray Saved(TFTfont& font, const QString& name) {
+        const QString path = Dir.filePath(name);
+        EXPECT_TRUE(font.SaveToFile(path.toStdString())) << name.toStdString();
+        return FileBytes(path);
+    }
+    void Trigger(const char* command) { FindCommand(*Form, QString::fromLatin1(command))->trigger(); }
+};
+
+// One dialog: how to open it, the change it makes (as the user would, through
+// the dialog's own controls or model) and how fontTools shows the change.
+struct TCase {
+    const char* dialog;   // caption of the level
+    const char* command;  // the menu command, or null for the composite editor
+    std::function<void(QDialog&, TFTfont&)> change;
+    const char* check;     // fontTools, `font` bound
+    const char* expected;  // what it prints after the change
+};
+
+TEST_F(DialogTransactions, CancelRestoresOkIsOneLevelUndoAndRedoGiveExactBytes) {
+    const TCase cases[] = {
+        {"Naming", "GeneralNameItem",
+         [](QDialog& d, TFTfont&) {
+             TNamingModel& m = As<TNamingDlg>(d).Model();
+             m.EditText(4, QStringLiteral("Transaction Sans"));
+             m.WriteLines();
+         },
+         "print(any(r.toUnicode() == 'Transaction Sans' for r in font['name'].names if r.nameID == 4))", "True"},
+        {"Post", "GeneralPostItem",
+         [](QDialog& d, TFTfont&) {
+             TPostModel& m = As<TPostForm>(d).Model();
+             m.SetCurrent(kA);
+             EXPECT_EQ(m.Commit(QStringLiteral("A.transaction"), -1), TPostModel::Stored);
+         },
+         "print(font.getGlyphOrder()[36])", "A.transaction"},
+        {"Header", "GeneralHeaderItem",
+         [](QDialog& d, TFTfont&) { As<TFontHeaderForm>(d).Field(THeaderModel::LineGap)->SetValue(67); },
+         "print(font['hhea'].lineGap)", "67"},
+        {"Metrics", "GeneralMetricsItem",
+         [](QDialog& d, TFTfont&) { As<TFontMetricsForm>(d).Field(TOs2Form::TypoLineGap)->SetValue(77); },
+         "print(font['OS/2'].sTypoLineGap)", "77"},
+        {"Kerning", "GeneralKerningItem",
+         [](QDialog& d, TFTfont&) {
+             TKerningModel& m = As<TKerningForm>(d).Model();
+             m.Select(0);
+             m.SetValue(-123);
+         },
+         "print(-123 in font['kern'].kernTables[0].kernTable.values())", "True"},
+        {"Grayscale", "GeneralGrayscaleItem",
+         [](QDialog& d, TFTfont&) { As<TGaspForm>(d).Model().Insert(20, true, false); },
+         "print(font['gasp'].gaspRange.get(20))", "1"},
+        {"Cmap", "GeneralCmapItem",
+         [](QDialog& d, TFTfont&) {
+             auto& dlg = As<TMappingDlg>(d);
+             dlg.Subtables()->setCurrentRow(3);  // (3,1)
+             dlg.ScrollBar()->setValue(kA);
+             dlg.CodeField()->SetValue(0xE123);
+             dlg.AddClick();
+         },
+         "print(font['cmap'].getcmap(3, 1).cmap.get(0xE123))", "A.transaction"},
+        {"Platform", "GeneralPlatformItem",
+         [](QDialog& d, TFTfont&) {
+             // The Macintosh pair: its subtable and its names go.
+             TPlatformModel& m = As<TPlatformDlg>(d).Model();
+             for (size_t line = 0; line < m.Lines().size(); ++line)
+                 if (m.Lines()[line].PlatformID == 1) {
+                     m.Delete(int(line));
+                     return;
+                 }
+             ADD_FAILURE() << "no Macintosh line";
+         },
+         "print([(t.platformID, t.platEncID) for t in font['cmap'].tables],\n"
+         "      sorted(set((r.platformID, r.platEncID) for r in font['name'].names)))",
+         "[(0, 3), (0, 4), (3, 1), (3, 10)] [(3, 1)]"},
+        {"Glyph Properties", "GlyphPropertiesItem",
+         [](QDialog& d, TFTfont&) {
+             auto& dlg = As<TGlyphPropertiesForm>(d);
+             EXPECT_FALSE(dlg.Model().StoreMetrics(-12, 1444).has_value());
+             dlg.LeftSideBearingField()->SetValue(-12);  // what OK stores
+             dlg.AdvanceWidthField()->SetValue(1444);
+         },
+         "print(font['hmtx']['A.transaction'])", "(1444, -12)"},
+        {"Composite Glyph", nullptr,
+         [](QDialog& d, TFTfont&) {
+             TCompositeEditorModel& m = As<TGlyphEditCompositeForm>(d).Model();
+             m.SetCurrent(1);
+             EXPECT_TRUE(m.SetOffsets(17, 29));
+         },
+         "c = font['glyf']['Aacute'].components[0]\nprint(c.x, c.y)", "17 29"},
+    };
+
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("transactions.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    ASSERT_NE(o, nullptr);
+    TFTfont& font = *o->Document();
+    const int aacute = Named(font, "Aacute");
+    ASSERT_GT(aacute, 0);
+    o->SetAllSelection(false);
+    o->ToggleSelection(kA);
+    QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
+    QAction* redo = FindCommand(*Form, QStringLiteral("EditRedoItem"));
+
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const auto open = [&] {
+            if (c.command)
+                Trigger(c.command);
+            else
+                Form->Editor().OpenGlyphEditor(o, aacute);
+        };
+        const auto run = [&](int result) {
+            Modal.Queue([&, result](QDialog& d) {
+                c.change(d, font);
+                if (result == QDialog::Accepted)
+                    d.accept();
+                else
+                    d.reject();
+                return d.result();
+            });
+            open();
+            EXPECT_FALSE(Modal.Pending());
+        };
+        const QByteArray before = Saved(font, QStringLiteral("before.ttf"));
+        ASSERT_FALSE(before.isEmpty());
+        const int levels = font.UndoManager.LevelCount();
+        // A font with levels to undo counts as changed, also after saving.
+        const bool modified = font.Modified;
+
+        // The change, then Cancel: nothing left, not even the Modified flag.
+        run(QDialog::Rejected);
+        EXPECT_EQ(font.Modified, modified);
+        EXPECT_EQ(font.UndoManager.LevelCount(), levels);
+        EXPECT_TRUE(Saved(font, QStringLiteral("cancelled.ttf")) == before) << "Cancel left a change";
+
+        // OK without a change: no level, still unmodified.
+        Modal.Queue([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        open();
+        EXPECT_EQ(font.Modified, modified);
+        EXPECT_EQ(font.UndoManager.LevelCount(), levels);
+
+        // The change, then OK: one level with the dialog's name.
+        run(QDialog::Accepted);
+        EXPECT_TRUE(font.Modified);
+        EXPECT_EQ(font.UndoManager.LevelCount(), levels + 1);
+        Form->UpdateMenuItems();
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo ") + QString::fromLatin1(c.dialog));
+        const QByteArray changed = Saved(font, QStringLiteral("changed.ttf"));
+        EXPECT_FALSE(changed == before);
+
+        undo->trigger();
+        EXPECT_TRUE(Saved(font, QStringLiteral("undone.ttf")) == before) << "Undo did not give the bytes back";
+        Form->UpdateMenuItems();
+        EXPECT_EQ(redo->text(), QStringLiteral("&Redo ") + QString::fromLatin1(c.dialog));
+        redo->trigger();
+        const QString redone = Dir.filePath(QStringLiteral("redone.ttf"));
+        ASSERT_TRUE(font.SaveToFile(redone.toStdString()));
+        EXPECT_TRUE(FileBytes(redone) == changed) << "Redo did not give the change back";
+        EXPECT_EQ(FontTools(redone, QString::fromLatin1(c.check)).toStdString(), c.expected);
+    }
+    const TOtsVerdict ots = OtsSanitize(Dir.filePath(QStringLiteral("redone.ttf")));
+    EXPECT_TRUE(ots.Clean()) << ots.Lines.join(QLatin1Char('\n')).toStdString();
+    // Every level is still there, newest first.
+    const std::vector<std::string> captions = font.UndoManager.UndoCaptions();
+    ASSERT_EQ(captions.size(), std::size(cases));
+    EXPECT_EQ(captions.front(), "Composite Glyph");
+    EXPECT_EQ(captions.back(), "Naming");
+}
+
+}  // namespace
+}  // namespace ovl::test
