@@ -247,9 +247,11 @@ QString TOs2Form::RangeLabel(uint32_t bits) {
 }
 
 void TOs2Form::Apply(TFTos_2& t) const {
-    // Unchecked "Available" means version 0 without code page ranges; a
-    // later version keeps the fields it has beyond them.
-    t.version = !Available ? 0 : std::max<uint16_t>(Read.version, 1);
+    // "Available" says only whether code page ranges are written: a table of
+    // version 1 or later keeps its version and every later field (its ranges
+    // are written as zero while unchecked); a version 0 table, which has no
+    // ranges, becomes version 1 when they become available.
+    t.version = Read.version == 0 && Available ? uint16_t(1) : Read.version;
     for (int f = 0; f < FieldCount; ++f)
         *FieldOf(t, TField(f)) = int16_t(uint16_t(Values[size_t(f)] & 0xFFFF));
     const auto changed = [this](TList l) { return Chosen[l] != Shown[l]; };
@@ -275,8 +277,8 @@ void TOs2Form::Apply(TFTos_2& t) const {
         t.achVendID = (VendorText + QStringLiteral("    ")).left(4).toStdString();
     // Bits 7 to 15 (use typographic metrics, WWS, oblique) stay as read.
     t.fsSelection = FsSelection;
-    t.ulCodePageRange1 = CodePageRanges[0];
-    t.ulCodePageRange2 = CodePageRanges[1];
+    t.ulCodePageRange1 = Available ? CodePageRanges[0] : 0;
+    t.ulCodePageRange2 = Available ? CodePageRanges[1] : 0;
 }
 
 // ---------------------------------------------------------------------------
