@@ -247,14 +247,10 @@ TGlyphPropertiesForm::TGlyphPropertiesForm(TFTfont& font, int glyphId, QWidget* 
     ListBox2->setModel(&Codes);
     ListBox2->setUniformItemSizes(true);
     ListBox2->installEventFilter(this);
-    SpinEdit1 = new TvrcExtendedSpinEdit(GroupBox3);
+    SpinEdit1 = new TCodeEdit(GroupBox3);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->SetDigits(0);
-    SpinEdit1->SetLimits(0, TGlyphMappingModel::kMaxShortCode);
+    SpinEdit1->setToolTip(QStringLiteral("A character code: 65, U+0041 or 0x41"));
     SpinEdit1->SetValue(0);
-    auto* codeRule = new TCodeValidator(TGlyphMappingModel::kMaxShortCode, SpinEdit1);
-    SpinEdit1->setValidator(codeRule);
-    connect(SpinEdit1, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     BitBtn1 = new QPushButton(QStringLiteral("Add"), GroupBox3);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
@@ -301,14 +297,11 @@ TGlyphPropertiesForm::TGlyphPropertiesForm(TFTfont& font, int glyphId, QWidget* 
     });
     connect(BitBtn1, &QPushButton::clicked, this, &TGlyphPropertiesForm::AddClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TGlyphPropertiesForm::DeleteClick);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this, codeRule](int row) {
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         State.ChooseSubtable(row);
         const bool editable = State.Mapping().Editable();
         SpinEdit1->setEnabled(editable);
         BitBtn1->setEnabled(editable);
-        const uint32_t max = editable ? State.Mapping().MaxCode() : TGlyphMappingModel::kMaxShortCode;
-        SpinEdit1->SetLimits(0, double(max));
-        codeRule->SetMax(max);
         const QString note = State.Mapping().Note();
         NoteText->setText(note);
         NoteText->setVisible(!note.isEmpty());
@@ -386,9 +379,15 @@ void TGlyphPropertiesForm::FillCodes(int select) {
 void TGlyphPropertiesForm::AddClick() {
     if (!State.Mapping().Editable())
         return;
-    const uint32_t code = uint32_t(SpinEdit1->Value());
+    const TGlyphMappingModel::TCodeRead read = State.Mapping().ReadCode(SpinEdit1->text());
+    if (!read.Code) {
+        Messages().Warning(read.Refusal);
+        SpinEdit1->setFocus();
+        SpinEdit1->selectAll();
+        return;
+    }
     const TGlyphProperties::TMappingEdit e = State.Add(
-        code, SelectedCode(), [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
+        *read.Code, SelectedCode(), [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
     if (!e.Information.isEmpty())
         Messages().Info(e.Information);
     FillCodes(e.Select);

@@ -117,7 +117,7 @@ public:
     QLabel* BoxLabel(int side) const { return BoxLabels[side]; }  // left, top, right, bottom as named
     QListWidget* Subtables() const { return ListBox1; }
     QListView* CodesList() const { return ListBox2; }
-    TvrcExtendedSpinEdit* CodeField() const { return SpinEdit1; }
+    TCodeEdit* CodeField() const { return SpinEdit1; }
     QPushButton* AddButton() const { return BitBtn1; }
     QPushButton* DeleteButton() const { return BitBtn2; }
     QPushButton* OkButton() const { return OK; }
@@ -154,7 +154,7 @@ private:
     QLabel* BoxLabels[4] = {};
     QListWidget* ListBox1 = nullptr;
     QListView* ListBox2 = nullptr;
-    TvrcExtendedSpinEdit* SpinEdit1 = nullptr;
+    TCodeEdit* SpinEdit1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QLabel* NoteText = nullptr;
