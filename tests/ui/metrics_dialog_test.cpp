@@ -90,16 +90,35 @@ TEST(Os2Form, VendorRangesStyleBitsAndVersion) {
         {"ms", 28, "Microsoft", "ms  "},
         {"VL", 14, "Velloran", "VL  "},
         {"zz", -1, "zz", "zz  "},
-        {"ab\xc3\xa9" "cd", -1, "abcd", "abcd"},  // printable ASCII only
     };
     for (const auto& v : vendors) {
         TFTos_2 t;
         TOs2Form m(t);
         m.SetVendor(QString::fromUtf8(v.typed));
+        EXPECT_TRUE(m.VendorProblem().isEmpty()) << v.typed;
         EXPECT_EQ(TOs2Form::LookUpVendor(m.Vendor()), v.entry) << v.typed;
         EXPECT_EQ(TOs2Form::VendorName(m.Vendor()), QString::fromLatin1(v.name)) << v.typed;
         m.Apply(t);
         EXPECT_EQ(t.achVendID, v.stored) << v.typed;
+    }
+    // What a vendor identification cannot hold is refused whole, never cut.
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } refused[] = {
+        {"ab\xc3\xa9" "c",
+         "A vendor identification may hold only the printable characters of ASCII: \"ab\xc3\xa9" "c\" holds U+00E9 "
+         "\"\xc3\xa9\"."},
+        {"ab\tc", "A vendor identification may hold only the printable characters of ASCII: \"ab\tc\" holds U+0009."},
+        {"abcde", "A vendor identification holds at most four characters: \"abcde\" has 5."},
+    };
+    for (const auto& r : refused) {
+        TFTos_2 t;
+        t.achVendID = "PfEd";
+        TOs2Form m(t);
+        EXPECT_TRUE(m.VendorProblem().isEmpty()) << "the table's own identification is kept";
+        m.SetVendor(QString::fromUtf8(r.typed));
+        EXPECT_EQ(m.VendorProblem().toStdString(), r.refusal);
     }
     EXPECT_EQ(TOs2Form::RangeLabel(1), "X" + QString(31, QLatin1Char('-')));
     EXPECT_EQ(TOs2Form::RangeLabel(0x80000000u), QString(31, QLatin1Char('-')) + "X");
@@ -216,6 +235,16 @@ TEST_F(MetricsDialog, EditsReachTheSavedFile) {
         form->Field(TOs2Form::WinAscent)->setText(QStringLiteral("40000"));
         form->Field(TOs2Form::TypoLineGap)->setText(QStringLiteral("-7"));
         form->VendorList()->setFocus();
+        form->VendorList()->lineEdit()->selectAll();
+        // Typed whole; OK refuses what an identification cannot hold and stays open.
+        QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe5"));
+        EXPECT_EQ(form->VendorList()->currentText(), QStringLiteral("adbe5"));
+        form->Pages()->setCurrentIndex(2);
+        form->accept();
+        EXPECT_EQ(form->result(), int(QDialog::Rejected));
+        EXPECT_EQ(Boxes.Texts(),
+                  QStringList{QStringLiteral("A vendor identification holds at most four characters: \"adbe5\" has 5.")});
+        EXPECT_EQ(form->Pages()->currentIndex(), 0);
         form->VendorList()->lineEdit()->selectAll();
         QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe"));
         EXPECT_EQ(form->VendorNameLabel()->text(), "Adobe");

@@ -54,10 +54,17 @@ public:
     // standard index gets the next free one). Text equal to what is stored
     // stores nothing.
     TCommit Commit(const QString& text, int picked);
+    // Why the last Commit was refused, for the user; empty after any other.
+    const QString& Refusal() const { return Why; }
+    // Why `text` (typed, or the list's name when `picked` is 0..257) cannot
+    // name the current glyph: empty, too long, a character a PostScript name
+    // cannot hold (named), or the name of another glyph. Empty when it can.
+    QString RefusalFor(const QString& text, int picked) const;
 
 private:
     TFTfont& Doc;
     int Glyph = 0;
+    QString Why;
 };
 
 class TPostForm : public QDialog {
@@ -82,7 +89,8 @@ protected:
 
 private:
     void Refresh();
-    void Commit();
+    // Stores the typed or picked name; false (after saying why) when refused.
+    bool Commit();
     void MoveTo(int glyph);
 
     TPostModel State;

@@ -169,17 +169,14 @@ TGlyphPropertiesForm::TGlyphPropertiesForm(TFTfont& font, int glyphId, QWidget* 
     cbGlyphName->setEditable(true);
     cbGlyphName->setInsertPolicy(QComboBox::NoInsert);
     cbGlyphName->setMaxVisibleItems(20);
-    cbGlyphName->lineEdit()->setMaxLength(TPostModel::kMaxNameLength);
     // The box's completer would pick list items while typing: a name is
     // picked from the list only through `activated`.
     cbGlyphName->setCompleter(nullptr);
     if (State.NameEditable()) {
         for (const char* n : StandardMacGlyphNames)
             cbGlyphName->addItem(QString::fromLatin1(n));
-        // Only what a PostScript name may hold can be typed.
-        cbGlyphName->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7E]*")), cbGlyphName));
-        connect(cbGlyphName->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+        // Whatever is typed stays as typed: a name a PostScript name cannot
+        // be is refused with a message when it is stored.
     } else {
         // Only a format 2.0 table stores names: the box shows, it does not edit.
         cbGlyphName->lineEdit()->setReadOnly(true);
@@ -351,14 +348,21 @@ void TGlyphPropertiesForm::ShowName() {
     Filling = false;
 }
 
-void TGlyphPropertiesForm::CommitName() {
+bool TGlyphPropertiesForm::CommitName() {
     if (!Pending)
-        return;
+        return true;
     Pending = false;
-    if (State.CommitName(cbGlyphName->currentText(), Picked) == TPostModel::Refused)
-        QApplication::beep();
+    const QString typed = cbGlyphName->currentText();
+    const bool refused = State.CommitName(typed, Picked) == TPostModel::Refused && !State.NameRefusal().isEmpty();
     Picked = -1;
     ShowName();
+    if (refused) {
+        // The typed name stays in the box, to be mended.
+        Messages().Warning(State.NameRefusal());
+        cbGlyphName->setEditText(typed);
+        Pending = true;
+    }
+    return !refused;
 }
 
 int TGlyphPropertiesForm::SelectedCode() const {
@@ -406,7 +410,11 @@ void TGlyphPropertiesForm::DeleteClick() {
 }
 
 void TGlyphPropertiesForm::accept() {
-    CommitName();
+    if (!CommitName()) {
+        PageControl1->setCurrentIndex(0);
+        cbGlyphName->setFocus();
+        return;
+    }
     if (seAdvanceWidth->isEnabled()) {
         const std::optional<TGlyphProperties::TMetricsError> error =
             State.StoreMetrics(seLeftSideBearing->Value(), seAdvanceWidth->Value());
@@ -441,8 +449,8 @@ bool TGlyphPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // The box would pick a list item that reads like the typed text:
             // Enter stores the text as typed and goes on to OK.
-            CommitName();
-            QDialog::keyPressEvent(static_cast<QKeyEvent*>(event));
+            if (CommitName())
+                QDialog::keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
         }
     }

@@ -56,6 +56,8 @@ public:
     // "Properties [name]".
     QString Caption() const;
     TPostModel::TCommit CommitName(const QString& text, int picked);
+    // Why the last CommitName was refused; empty after any other.
+    const QString& NameRefusal() const { return Names.Refusal(); }
 
     // hmtx (and hhea, which writes its count) present and holding the glyph.
     bool HasMetrics() const;
@@ -136,7 +138,8 @@ protected:
 
 private:
     void ShowName();
-    void CommitName();
+    // False (after saying why) when the name is refused.
+    bool CommitName();
     void FillCodes(int select);
     int SelectedCode() const;
 
