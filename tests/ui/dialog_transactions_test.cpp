@@ -6,17 +6,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "app/commands/editor_commands.h"
+#include "dialogs/advanced_naming_dialog.h"
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/header_dialog.h"
 #include "dialogs/kerning_dialog.h"
@@ -232,6 +237,95 @@ TEST_F(DialogTransactions, CancelRestoresOkIsOneLevelUndoAndRedoGiveExactBytes) 
     ASSERT_EQ(captions.size(), std::size(cases));
     EXPECT_EQ(captions.front(), "Composite Glyph");
     EXPECT_EQ(captions.back(), "Naming");
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Under a real X server (the ui_xvfb_windows run): what the user sees.
+using RealX = UiFixture;
+
+bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+void GrabScreen(QWidget& over, const QString& name) {
+    QTest::qWait(150);
+    EXPECT_TRUE(SaveScreenshot(over.screen()->grabWindow(0).toImage(), name));
+}
+
+TEST_F(RealX, TableDialogsAfterTransactions) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TFTfont& font = *Form->CurrentOverview()->Document();
+
+    // Every name id of the Windows English names, OK on a change.
+    bool shown = false;
+    Modal.Queue([&](QDialog& d) {
+        auto& naming = As<TNamingDlg>(d);
+        naming.show();
+        naming.PlatformList()->setCurrentRow(1);
+        Modal.Queue([&](QDialog& inner) {
+            auto& advanced = As<TAdvancedNamingForm>(inner);
+            advanced.resize(660, 960);
+            advanced.move(20, 20);
+            advanced.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&advanced));
+            advanced.Check(advanced.LineOf(16))->setChecked(true);
+            advanced.Edit(advanced.LineOf(16))->setText(QStringLiteral("DejaVu"));
+            advanced.Model().EditText(advanced.LineOf(16), QStringLiteral("DejaVu"));
+            GrabScreen(advanced, QStringLiteral("naming-all-ids"));
+            shown = true;
+            advanced.accept();
+            return advanced.result();
+        });
+        naming.AdvancedClick();
+        naming.accept();
+        return naming.result();
+    });
+    FindCommand(*Form, QStringLiteral("GeneralNameItem"))->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(font.UndoManager.UndoCaption(), "Naming");
+
+    // The Edit menu after the dialog.
+    Form->UpdateMenuItems();
+    QMenu* edit = nullptr;
+    for (QAction* a : Form->menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("&Edit"))
+            edit = a->menu();
+    ASSERT_NE(edit, nullptr);
+    Form->menuBar()->setActiveAction(edit->menuAction());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(edit));
+    EXPECT_EQ(FindCommand(*Form, QStringLiteral("EditUndoItem"))->text(), QStringLiteral("&Undo Naming"));
+    GrabScreen(*Form, QStringLiteral("undo-after-dialog"));
+    edit->close();
+
+    // Codes in hex beside their characters.
+    shown = false;
+    Modal.Queue([&](QDialog& d) {
+        auto& dlg = As<TMappingDlg>(d);
+        dlg.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.Subtables()->setCurrentRow(3);  // (3,1)
+        // A glyph with several codes: the first one past ASCII.
+        std::map<int, int> codes;
+        int shownGlyph = kA;
+        for (const TCmapMapping& m : font.Cmap->Subtable(4)->mappings)
+            if (m.code > 0x7F && m.glyphId != 0 && ++codes[m.glyphId] == 2) {
+                shownGlyph = m.glyphId;
+                break;
+            }
+        dlg.ScrollBar()->setValue(shownGlyph);
+        dlg.CodeField()->setText(QStringLiteral("U+1F600"));
+        GrabScreen(dlg, QStringLiteral("mapping-hex"));
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralCmapItem"))->trigger();
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
