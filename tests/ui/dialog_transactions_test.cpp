@@ -7,10 +7,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -30,6 +32,7 @@
 #include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
+#include "editor/comp_add_glyph.h"
 #include "editor/composite_editor.h"
 #include "editor/glyph_properties.h"
 #include "font/table_transaction.h"
@@ -37,6 +40,7 @@
 #include "screenshot.h"
 #include "table_checks.h"
 #include "ui_fixture.h"
+#include "widgets/glyph_search.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl::test {
@@ -326,6 +330,129 @@ TEST_F(RealX, TableDialogsAfterTransactions) {
     });
     FindCommand(*Form, QStringLiteral("GeneralCmapItem"))->trigger();
     EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// The one glyph search in every window that shows a glyph: Enter finds by
+// name, character or number and never closes the dialog; what finds
+// nothing says why and changes nothing.
+TEST_F(DialogTransactions, OneGlyphSearchEverywhere) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("search.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    ASSERT_NE(o, nullptr);
+    TFTfont& font = *o->Document();
+    const int aring = Named(font, "Aring") - 1;
+    ASSERT_GE(aring, 0);
+    const auto find = [](QWidget& w, const char* name, const QString& text) {
+        auto* field = w.findChild<TGlyphSearchField*>(QString::fromLatin1(name));
+        EXPECT_NE(field, nullptr) << name;
+        if (!field)
+            return;
+        field->setFocus();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+
+    // Edit > Go to Glyph (Ctrl+G): a wrong name says so and stays; a character finds.
+    QAction* go = FindCommand(*Form, QStringLiteral("EditGoToGlyphItem"));
+    EXPECT_EQ(go->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    Modal.Queue([&](QDialog& d) {
+        find(d, "GlyphSearch", QStringLiteral("no.such"));
+        EXPECT_EQ(Boxes.Texts().value(0), QStringLiteral("No glyph of the font is named \"no.such\"."));
+        EXPECT_EQ(d.result(), int(QDialog::Rejected)) << "still open";
+        find(d, "GlyphSearch", QStringLiteral("\u00c5"));
+        return d.result();
+    });
+    go->trigger();
+    EXPECT_EQ(o->CurrentGlyph(), aring);
+    EXPECT_EQ(font.Glyf->Selection(), std::vector<int>{aring + 1});
+
+    // Cmap and Post: the glyph shown follows the search; Enter leaves the dialog open.
+    Modal.Queue([&](QDialog& d) {
+        auto& dlg = As<TMappingDlg>(d);
+        find(d, "GlyphSearch", QStringLiteral("U+00C5"));
+        EXPECT_EQ(dlg.ScrollBar()->value(), aring);
+        EXPECT_EQ(dlg.GlyphGroup()->title(), QStringLiteral(" Glyph: [%1] Aring ").arg(aring));
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralCmapItem"))->trigger();
+    Modal.Queue([&](QDialog& d) {
+        auto& dlg = As<TPostForm>(d);
+        find(d, "GlyphSearch", QStringLiteral("#36"));
+        EXPECT_EQ(dlg.Model().Current(), 36);
+        EXPECT_EQ(dlg.ScrollBar()->value(), 36);
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralPostItem"))->trigger();
+
+    // The kerning pair's two glyphs.
+    Modal.Queue([&](QDialog& d) {
+        Modal.Queue([&](QDialog& add) {
+            auto& pair = As<TAddKerningPairForm>(add);
+            find(add, "GlyphSearchLeft", QStringLiteral("A"));
+            find(add, "GlyphSearchRight", QStringLiteral("Aring"));
+            EXPECT_EQ(pair.LeftField()->Value(), 36);
+            EXPECT_EQ(pair.RightField()->Value(), aring);
+            return int(QDialog::Rejected);
+        });
+        As<TKerningForm>(d).AddButton()->click();
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+
+    // The composite editor's Add Glyph.
+    const int aacute = Named(font, "Aacute");
+    Modal.Queue([&](QDialog& d) {
+        Modal.Queue([&](QDialog& add) {
+            auto& pick = As<TCompAddGlyphForm>(add);
+            find(add, "GlyphSearch", QStringLiteral("aring"));
+            EXPECT_EQ(pick.GlyphIndex(), Named(font, "aring") - 1);
+            return int(QDialog::Rejected);
+        });
+        As<TGlyphEditCompositeForm>(d).AddButton()->click();
+        return int(QDialog::Rejected);
+    });
+    Form->Editor().OpenGlyphEditor(o, aacute);
+    EXPECT_EQ(Modal.Shown(),
+              (QStringList{"ovl::TGoToGlyphDlg", "ovl::TMappingDlg", "ovl::TPostForm", "ovl::TKerningForm",
+                           "ovl::TAddKerningPairForm", "ovl::TGlyphEditCompositeForm", "ovl::TCompAddGlyphForm"}));
+    EXPECT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_EQ(font.UndoManager.LevelCount(), 0) << "searching changes nothing";
+}
+
+TEST_F(RealX, GlyphSearch) {
+    if (!OnX())
+        GTEST_SKIP() << "needs an X display";
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    bool shown = false;
+    Modal.Queue([&](QDialog& d) {
+        auto& dlg = As<TPostForm>(d);
+        dlg.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.SearchField()->setFocus();
+        QTest::keyClicks(dlg.SearchField(), QStringLiteral("U+00C5"));
+        QTest::keyClick(dlg.SearchField(), Qt::Key_Return);
+        GrabScreen(dlg, QStringLiteral("glyph-search"));
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralPostItem"))->trigger();
+    EXPECT_TRUE(shown);
+    Modal.Queue([&](QDialog& d) {
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.findChild<TGlyphSearchField*>(), QStringLiteral("Aring"));
+        GrabScreen(d, QStringLiteral("go-to-glyph"));
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("EditGoToGlyphItem"))->trigger();
 }
 
 }  // namespace

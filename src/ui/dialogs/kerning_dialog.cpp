@@ -20,6 +20,7 @@
 #include "font/font.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "widgets/glyph_search.h"
 #include "widgets/spin_edit.h"
 #include "widgets/list_keys.h"
 
@@ -314,6 +315,14 @@ TAddKerningPairForm::TAddKerningPairForm(const TFTfont& font, QWidget* parent) :
     for (int k = 0; k < 2; ++k) {
         Groups[k] = PreviewGroup(this, Previews[k]);
         previews->addWidget(Groups[k]);
+        // A glyph found by name, character or number goes into its field.
+        auto* search = new TGlyphSearchField(font, Groups[k]);
+        search->setObjectName(k == 0 ? QStringLiteral("GlyphSearchLeft") : QStringLiteral("GlyphSearchRight"));
+        Groups[k]->layout()->addWidget(search);
+        connect(search, &TGlyphSearchField::GlyphFound, this, [this, k](int glyph) {
+            Fields[k * 2]->SetValue(glyph);
+            ShowPairPreviews();
+        });
     }
     for (TvrcExtendedSpinEdit* f : {Fields[0], Fields[2]}) {
         connect(f, &QLineEdit::textEdited, this, &TAddKerningPairForm::ShowPairPreviews);

@@ -22,6 +22,7 @@
 #include "font/font.h"
 #include "platform/messages.h"
 #include "widgets/list_keys.h"
+#include "widgets/glyph_search.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl {
@@ -247,9 +248,14 @@ TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(
     Scroll->setObjectName(QStringLiteral("ScrollBar1"));
     Scroll->setPageStep(kLargeChange);
     Scroll->setFixedHeight(129);
-    auto* glyphLayout = new QHBoxLayout(GroupBox2);
-    glyphLayout->addWidget(Image1);
-    glyphLayout->addWidget(Scroll);
+    Search = new TGlyphSearchField(Doc, GroupBox2);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(Image1);
+    pictureRow->addWidget(Scroll);
+    auto* glyphLayout = new QVBoxLayout(GroupBox2);
+    glyphLayout->addLayout(pictureRow);
+    glyphLayout->addWidget(Search);
+    connect(Search, &TGlyphSearchField::GlyphFound, this, [this](int glyph) { Scroll->setValue(glyph); });
 
     GroupBox3 = new QGroupBox(QStringLiteral(" Mappings "), this);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));

@@ -24,6 +24,7 @@ namespace ovl {
 class TFTfont;
 class TFTcmap;
 class TGlyphPreview;
+class TGlyphSearchField;
 
 // The line of a cmap subtable in the dialogs' lists.
 QString CmapSubtableLine(int platformID, int encodingID);
@@ -128,6 +129,7 @@ public:
     QPushButton* DeleteButton() const { return BitBtn2; }
     QGroupBox* GlyphGroup() const { return GroupBox2; }
     QLabel* NoteLabel() const { return NoteText; }
+    TGlyphSearchField* SearchField() const { return Search; }
 
     void AddClick();
     void DeleteClick();
@@ -151,6 +153,7 @@ private:
     TGlyphPreview* Image1 = nullptr;
     QScrollBar* Scroll = nullptr;
     TCodeEdit* SpinEdit1 = nullptr;
+    TGlyphSearchField* Search = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QLabel* NoteText = nullptr;

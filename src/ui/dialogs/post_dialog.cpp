@@ -19,6 +19,7 @@
 #include "common/help.h"
 #include "dialogs/glyph_preview.h"
 #include "font/font.h"
+#include "widgets/glyph_search.h"
 #include "platform/messages.h"
 
 namespace ovl {
@@ -179,8 +180,12 @@ TPostForm::TPostForm(TFTfont& font, QWidget* parent) : QDialog(parent), State(fo
     top->addWidget(Picture);
     top->addWidget(Scroll);
     top->addStretch();
+    Search = new TGlyphSearchField(font, Group);
+    // Moving on stores the name typed, as the scroll bar does.
+    connect(Search, &TGlyphSearchField::GlyphFound, this, [this](int glyph) { MoveTo(glyph); });
     auto* groupLayout = new QVBoxLayout(Group);
     groupLayout->addLayout(top);
+    groupLayout->addWidget(Search);
     groupLayout->addWidget(NameCombo);
     groupLayout->addWidget(NoteText);
 

@@ -14,6 +14,7 @@ namespace ovl {
 
 class TFTfont;
 class TGlyphPreview;
+class TGlyphSearchField;
 
 // The dialog's rules. Names are stored in the post table as soon as they
 // are committed; nothing is undoable.
@@ -77,6 +78,7 @@ public:
     QGroupBox* GlyphGroup() const { return Group; }
     TGlyphPreview* Preview() const { return Picture; }
     QLabel* NoteLabel() const { return NoteText; }
+    TGlyphSearchField* SearchField() const { return Search; }
 
     // OK stores the name being typed first (Enter can close the dialog
     // before the box loses the focus).
@@ -98,6 +100,7 @@ private:
     TGlyphPreview* Picture = nullptr;
     QScrollBar* Scroll = nullptr;
     QComboBox* NameCombo = nullptr;
+    TGlyphSearchField* Search = nullptr;
     QLabel* NoteText = nullptr;
     bool Pending = false;  // the box holds text typed or picked since the last commit
     int Picked = -1;       // the list position picked, -1 for typed text
