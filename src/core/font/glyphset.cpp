@@ -8,6 +8,7 @@
 // back exactly (cmap subtables kept as bytes, vmtx, vhea, hdmx, LTSH) keep
 // their bytes from before the command.
 #include "font/glyphset.h"
+#include "font/variations/keep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1093,6 +1094,7 @@ TGlyphSetResult ClearSelectedGlyphs(TFTfont& font) {
     BeginCommand(font, sel);
     for (auto it = sel.rbegin(); it != sel.rend(); ++it)
         if (font.Glyf->Kind(*it) == GlyphSimple) {
+            DropGlyphVariations(font, *it, font.UndoManager);  // the glyph becomes static
             Bytes g = U16Bytes(uint16_t(*it));
             TCallbacks::ClearGlyph(font, g, {}, {});
         }
@@ -1233,6 +1235,7 @@ TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block) {
         // their order, so none lands on another.
         int target = bySelection ? sel[i] : r.number <= last ? r.number : ++appended;
         Bytes num = U16Bytes(uint16_t(target));
+        DropGlyphVariations(font, target, font.UndoManager);  // the glyph becomes static
         TCallbacks::Store(font, TCallbacks::RestoreGlyph, num, EntryBytes(*font.Glyf, font.Glyf->Entry(target)));
         TGlyphEntry e;
         e.kind = r.kind;
