@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "font/font.h"
 
@@ -130,6 +131,39 @@ int TDesignSpace::AxisIndex(Tag tag) const {
         if (Axes[a].tag == tag)
             return int(a);
     return -1;
+}
+
+bool TDesignSpace::ParseSettings(const std::string& text, std::vector<double>& user, std::string& why) const {
+    user = Defaults();
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        at = comma + 1;
+        if (item.empty())
+            continue;
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || eq == 0 || eq > 4) {
+            why = "\"" + item + "\" is not TAG=VALUE";
+            return false;
+        }
+        std::string tag = item.substr(0, eq);
+        tag.resize(4, ' ');
+        const int axis = AxisIndex(StringToTag(tag));
+        if (axis < 0) {
+            why = "the font has no axis \"" + item.substr(0, eq) + "\"";
+            return false;
+        }
+        const std::string value = item.substr(eq + 1);
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != 0 || !std::isfinite(v)) {
+            why = "\"" + value + "\" is not a number";
+            return false;
+        }
+        user[size_t(axis)] = v;
+    }
+    return true;
 }
 
 std::vector<double> TDesignSpace::Normalize(const std::vector<double>& user) const {

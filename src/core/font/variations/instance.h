@@ -49,6 +49,9 @@ public:
     std::vector<double> Defaults() const;
     // The index of an axis by tag; -1 when none.
     int AxisIndex(Tag tag) const;
+    // "wght=700,wdth=75" to user values (axes not named at their defaults);
+    // false with `why` for an unknown tag or a value that is not a number.
+    bool ParseSettings(const std::string& text, std::vector<double>& user, std::string& why) const;
 };
 
 // The scalar of a tuple at normalised coordinates.
