@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a fuzz target for SECONDS (default 60): fuzz_load (reading and writing
 # any byte string, the default) or fuzz_glyphset (the glyph-set commands and
-# their undo over any font that loads).
+# their undo over any font that loads) or fuzz_gvar (the glyph variations
+# codec over any byte string read as a gvar table).
 # Crashes land in fuzz/crashes/; minimise them (build-fuzz/fuzz/TARGET
 # -minimize_crash=1) and keep them in tests/data/fuzz-regressions/, which the
 # tests replay through both targets' checks.

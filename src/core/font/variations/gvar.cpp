@@ -272,12 +272,17 @@ bool TGvarTable::Parse(ByteSpan table, uint16_t numGlyphs, std::string& why) {
         why = "the glyph offsets run past the table";
         return false;
     }
-    if (uint64_t(sharedOffset_) + uint64_t(sharedCount_) * axisCount_ * 2 > table.size()) {
+    // Without shared values (no tuples or no axes) their offset points nowhere.
+    if (sharedCount_ && axisCount_ && uint64_t(sharedOffset_) + uint64_t(sharedCount_) * axisCount_ * 2 > table.size()) {
         why = "the shared tuples run past the table";
         return false;
     }
     if (dataOffset_ > table.size()) {
         why = "the glyph data start beyond the table";
+        return false;
+    }
+    if (dataOffset_ < 20 + offsetsSize) {
+        why = "the glyph data start inside the header";
         return false;
     }
     for (uint32_t g = 0; g < glyphCount_; ++g) {
@@ -290,6 +295,13 @@ bool TGvarTable::Parse(ByteSpan table, uint16_t numGlyphs, std::string& why) {
             why = "the data of glyph " + std::to_string(g) + " run past the table";
             return false;
         }
+    }
+    const uint64_t sharedEnd = uint64_t(sharedOffset_) + uint64_t(sharedCount_) * axisCount_ * 2;
+    if (sharedCount_ && axisCount_ &&
+        (sharedOffset_ < 20 + offsetsSize ||
+         (sharedEnd > dataOffset_ && sharedOffset_ < uint64_t(dataOffset_) + Offset(glyphCount_)))) {
+        why = "the shared tuples overlap the header or the glyph data";
+        return false;
     }
     shared_.resize(size_t(sharedCount_) * axisCount_);
     Reader s(table);
