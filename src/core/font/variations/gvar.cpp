@@ -182,6 +182,12 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
     for (uint16_t t = 0; t < count; ++t) {
         const uint16_t size = r.U16();
         const uint16_t index = r.U16();
+        const size_t headerRest =
+            size_t(index & kEmbeddedPeak ? 2 * axisCount : 0) + size_t(index & kIntermediate ? 4 * axisCount : 0);
+        if (!r.Ok() || r.Pos() + headerRest > dataOffset) {
+            why = "the tuple count runs past the tuple headers";
+            return false;
+        }
         TTupleVariation v;
         if (index & kEmbeddedPeak) {
             v.peak.resize(axisCount);
@@ -273,7 +279,8 @@ bool TGvarTable::Parse(ByteSpan table, uint16_t numGlyphs, std::string& why) {
         return false;
     }
     // Without shared values (no tuples or no axes) their offset points nowhere.
-    if (sharedCount_ && axisCount_ && uint64_t(sharedOffset_) + uint64_t(sharedCount_) * axisCount_ * 2 > table.size()) {
+    if (sharedCount_ && axisCount_ &&
+        uint64_t(sharedOffset_) + uint64_t(sharedCount_) * axisCount_ * 2 > table.size()) {
         why = "the shared tuples run past the table";
         return false;
     }
