@@ -4,8 +4,9 @@
 # their undo over any font that loads), fuzz_renumber (the renumbering of
 # the tables kept as bytes, seeded with real tables by renumber_seeds.py),
 # fuzz_layout (renumbering GSUB, GPOS, GDEF, BASE, MATH and JSTF; seeded with
-# those tables of real fonts) or fuzz_gpos_kern (a GPOS table's pair kerning
-# read, edited, written and read again).
+# those tables of real fonts), fuzz_gpos_kern (a GPOS table's pair kerning
+# read, edited, written and read again) or fuzz_gvar (the glyph variations
+# codec over any byte string read as a gvar table).
 # Crashes land in fuzz/crashes/; minimise them (build-fuzz/fuzz/TARGET
 # -minimize_crash=1) and keep them in tests/data/fuzz-regressions/, which the
 # tests replay through both targets' checks.
