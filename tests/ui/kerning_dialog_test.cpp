@@ -90,12 +90,18 @@ TEST(KerningModel, EachRowReachesThePairOfItsOwnSubtable) {
     m.Select(1);
     ASSERT_TRUE(m.Delete());
     EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -80}}, {{36, 40, -7}, {70, 71, 5}}}));
-    EXPECT_EQ(m.Selected(), 0);
+    EXPECT_EQ(m.Selected(), 1) << "the list stays where it was: the next pair takes the row";
+    m.Select(0);
     ASSERT_TRUE(m.Delete());  // empties the first subtable, which goes
     EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -7}, {70, 71, 5}}}));
+    EXPECT_EQ(m.Selected(), 0);
+    m.Select(1);
+    ASSERT_TRUE(m.Delete());  // the last row: the one above it is selected
+    EXPECT_EQ(m.Selected(), 0);
+    EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -7}}}));
     EXPECT_FALSE(m.ShowsTable());
     EXPECT_EQ(m.columnCount(), 3);
-    EXPECT_EQ(m.data(m.index(1, 0), Qt::DisplayRole).toString(), "   70");
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toString(), "   36");
 }
 
 // FreeSerif: five subtables, 49,440 pairs, one row each; a row at a
@@ -338,7 +344,7 @@ TEST_F(KerningDialog, EditsThroughTheCommandReachTheSavedFile) {
         form->AddButton()->click();
         EXPECT_TRUE(Boxes.Shown().isEmpty());
         ran = true;
-        return int(QDialog::Rejected);
+        return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
     ASSERT_TRUE(ran);

@@ -25,6 +25,7 @@
 #include "font/kerning.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "widgets/glyph_search.h"
 #include "widgets/spin_edit.h"
 #include "widgets/list_keys.h"
 
@@ -222,6 +223,7 @@ bool TKerningModel::Delete() {
     const std::pair<int, int> at = PairAt(Row);
     if (at.first < 0)
         return false;
+    const int was = Row;
     TKerningSubTable* sub = Font.Kern->GetSubtable(size_t(at.first));
     if (sub->PairCount() > 1 && Edited.empty()) {
         beginRemoveRows({}, Row, Row);
@@ -242,7 +244,8 @@ bool TKerningModel::Delete() {
         Edited.clear();
         endResetModel();
     }
-    Row = rowCount() > 0 ? 0 : -1;
+    // The list stays where it was: the pair that took the deleted one's row.
+    Row = rowCount() > 0 ? std::min(was, rowCount() - 1) : -1;
     return true;
 }
 
@@ -295,6 +298,14 @@ TAddKerningPairForm::TAddKerningPairForm(const TFTfont& font, QWidget* parent) :
     for (int k = 0; k < 2; ++k) {
         Groups[k] = PreviewGroup(this, Previews[k]);
         previews->addWidget(Groups[k]);
+        // A glyph found by name, character or number goes into its field.
+        auto* search = new TGlyphSearchField(font, Groups[k]);
+        search->setObjectName(k == 0 ? QStringLiteral("GlyphSearchLeft") : QStringLiteral("GlyphSearchRight"));
+        Groups[k]->layout()->addWidget(search);
+        connect(search, &TGlyphSearchField::GlyphFound, this, [this, k](int glyph) {
+            Fields[k * 2]->SetValue(glyph);
+            ShowPairPreviews();
+        });
     }
     for (TvrcExtendedSpinEdit* f : {Fields[0], Fields[2]}) {
         connect(f, &QLineEdit::textEdited, this, &TAddKerningPairForm::ShowPairPreviews);
