@@ -91,7 +91,7 @@ void TEditorCommands::DrawingControl(TId id) {
         // The zoom tool: the next click (or rectangle) in the editor zooms in;
         // the button comes up again after it.
         if (e)
-            e->SetToolMode(At(ZoomIn)->isChecked() ? 1 : 0);
+            e->SetToolMode(At(ZoomIn)->isChecked() ? TToolMode::ZoomArmed : TToolMode::Idle);
         else
             At(ZoomIn)->setChecked(false);
         break;
@@ -263,9 +263,9 @@ void TEditorCommands::ActiveWindowChanged(QMdiSubWindow* window) {
     LastWindow = window;
     LastEditor = window ? qobject_cast<TGlyphEditForm*>(window->widget()) : nullptr;
     if (left && left != LastEditor)
-        left->SetToolMode(0);
+        left->SetToolMode(TToolMode::Idle);
     if (LastEditor)
-        LastEditor->SetToolMode(0);
+        LastEditor->SetToolMode(TToolMode::Idle);
     SyncMainWindow();
 }
 
@@ -303,7 +303,7 @@ void TEditorCommands::UpdateState() {
     At(ContoursNew)->setEnabled(e->ContourMode());
     At(ContoursChangeDirection)->setEnabled(e->AnyContourSelected());
     EnableAll({PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve}, e->AnyPointSelected());
-    At(ZoomIn)->setChecked(e->ToolMode() == 1 || e->ToolMode() == 2);
+    At(ZoomIn)->setChecked(e->ToolMode() == TToolMode::ZoomArmed || e->ToolMode() == TToolMode::ZoomRect);
     At(ModeContour)->setChecked(e->ContourMode());
     At(ModePoint)->setChecked(!e->ContourMode());
     At(ToolContour)->setChecked(e->ContourMode());
