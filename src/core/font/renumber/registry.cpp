@@ -10,25 +10,17 @@ namespace ovl {
 
 namespace {
 
-constexpr std::array<TRawRenumberRow, 9> kRows = {{
-    {MakeTag("gvar"), RenumberGvar},
-    {MakeTag("HVAR"), RenumberHvar},
-    {MakeTag("VVAR"), RenumberVvar},
-    {MakeTag("VORG"), RenumberVorg},
-    {MakeTag("COLR"), RenumberColr},
-    {MakeTag("sbix"), RenumberSbix},
-    {MakeTag("CBLC"), RenumberBitmapLocations},
-    {MakeTag("EBLC"), RenumberBitmapLocations},
-    {MakeTag("SVG "), RenumberSvg},
-}};
-
-// A row left out of a longer array would be a null function.
-static_assert([] {
-    for (const TRawRenumberRow& r : kRows)
-        if (r.renumber == nullptr || r.tag == 0)
-            return false;
-    return true;
-}());
+const std::array kRows = {
+    TRawRenumberRow{MakeTag("gvar"), RenumberGvar},
+    TRawRenumberRow{MakeTag("HVAR"), RenumberHvar},
+    TRawRenumberRow{MakeTag("VVAR"), RenumberVvar},
+    TRawRenumberRow{MakeTag("VORG"), RenumberVorg},
+    TRawRenumberRow{MakeTag("COLR"), RenumberColr},
+    TRawRenumberRow{MakeTag("sbix"), RenumberSbix},
+    TRawRenumberRow{MakeTag("CBLC"), RenumberBitmapLocations},
+    TRawRenumberRow{MakeTag("EBLC"), RenumberBitmapLocations},
+    TRawRenumberRow{MakeTag("SVG "), RenumberSvg},
+};
 
 }  // namespace
 
