@@ -435,8 +435,9 @@ def main():
             want.add((edit.new_of[int(g)], kind, rest))
         got = set()
         for g, kind, rest in lines(edited_path):
-            if edit.old_of[int(g)] is None:  # an inserted glyph: empty, as an empty glyph reads
-                if not (kind.startswith("bitmap") and rest.startswith("0x0 ")):
+            if edit.old_of[int(g)] is None:  # an inserted glyph: empty, advance 0 at every instance
+                if not ((kind.startswith("bitmap") and rest.startswith("0x0 ")) or
+                        (kind.startswith("var") and rest.startswith("adv 0 c 0 p 0 "))):
                     fail("FreeType reads inserted glyph %s: %s %s" % (g, kind, rest))
                 continue
             got.add((int(g), kind, rest))
