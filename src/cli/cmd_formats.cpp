@@ -18,8 +18,11 @@ void PrintMessages(TFTfont& font) {
     font.OnMessage = [](const TMessage& m) {
         std::string text = m.text;
         for (auto& c : text)
-            if (c == '\r') c = ' ';
-        const char* kind = m.kind == TMessageKind::Warning ? "warning" : m.kind == TMessageKind::Error ? "error" : "message";
+            if (c == '\r')
+                c = ' ';
+        const char* kind = m.kind == TMessageKind::Warning ? "warning"
+                           : m.kind == TMessageKind::Error ? "error"
+                                                           : "message";
         std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
     };
 }
@@ -32,17 +35,23 @@ bool Load(TFTfont& font, const char* path) {
 // The strong-stem list: "none" or any of gray, gdi, dw separated by commas.
 bool ParseStrong(const char* text, TAutohintOptions& o) {
     o.StrongGray = o.StrongGdi = o.StrongDirectWrite = false;
-    if (std::strcmp(text, "none") == 0) return true;
+    if (std::strcmp(text, "none") == 0)
+        return true;
     std::string list(text);
     size_t at = 0;
     while (at <= list.size()) {
         size_t comma = list.find(',', at);
-        if (comma == std::string::npos) comma = list.size();
+        if (comma == std::string::npos)
+            comma = list.size();
         const std::string item = list.substr(at, comma - at);
-        if (item == "gray") o.StrongGray = true;
-        else if (item == "gdi") o.StrongGdi = true;
-        else if (item == "dw") o.StrongDirectWrite = true;
-        else return false;
+        if (item == "gray")
+            o.StrongGray = true;
+        else if (item == "gdi")
+            o.StrongGdi = true;
+        else if (item == "dw")
+            o.StrongDirectWrite = true;
+        else
+            return false;
         at = comma + 1;
     }
     return true;
@@ -61,10 +70,12 @@ int CmdExport(int argc, char** argv) {
         return 2;
     }
     TFTfont font;
-    if (!Load(font, argv[1])) return 1;
+    if (!Load(font, argv[1]))
+        return 1;
     std::string error;
     if (!ExportWebFont(font, format, argv[2], error)) {
-        std::fprintf(stderr, "error: could not export %s as %s: %s\n", argv[1], WebFontFormatName(format), error.c_str());
+        std::fprintf(stderr, "error: could not export %s as %s: %s\n", argv[1], WebFontFormatName(format),
+                     error.c_str());
         return 1;
     }
     return 0;
@@ -78,24 +89,34 @@ int CmdAutohint(int argc, char** argv) {
         const char* a = argv[i];
         auto number = [&](int& out, long lo, long hi) {
             long v = 0;
-            if (i + 1 >= argc || !ParseInt(argv[i + 1], lo, hi, v)) return false;
+            if (i + 1 >= argc || !ParseInt(argv[i + 1], lo, hi, v))
+                return false;
             out = int(v);
             ++i;
             return true;
         };
         bool ok = true;
-        if (std::strcmp(a, "--range-min") == 0) ok = number(o.HintingRangeMin, 0, 65535);
-        else if (std::strcmp(a, "--range-max") == 0) ok = number(o.HintingRangeMax, 0, 65535);
-        else if (std::strcmp(a, "--limit") == 0) ok = number(o.HintingLimit, 0, 65535);
-        else if (std::strcmp(a, "--x-height") == 0) ok = number(o.IncreaseXHeight, 0, 65535);
-        else if (std::strcmp(a, "--fallback-script") == 0 && i + 1 < argc) o.FallbackScript = argv[++i];
-        else if (std::strcmp(a, "--strong") == 0 && i + 1 < argc) ok = ParseStrong(argv[++i], o);
-        else if (std::strcmp(a, "--composites") == 0) o.HintComposites = true;
-        else if (std::strcmp(a, "--symbol") == 0) o.Symbol = true;
+        if (std::strcmp(a, "--range-min") == 0)
+            ok = number(o.HintingRangeMin, 0, 65535);
+        else if (std::strcmp(a, "--range-max") == 0)
+            ok = number(o.HintingRangeMax, 0, 65535);
+        else if (std::strcmp(a, "--limit") == 0)
+            ok = number(o.HintingLimit, 0, 65535);
+        else if (std::strcmp(a, "--x-height") == 0)
+            ok = number(o.IncreaseXHeight, 0, 65535);
+        else if (std::strcmp(a, "--fallback-script") == 0 && i + 1 < argc)
+            o.FallbackScript = argv[++i];
+        else if (std::strcmp(a, "--strong") == 0 && i + 1 < argc)
+            ok = ParseStrong(argv[++i], o);
+        else if (std::strcmp(a, "--composites") == 0)
+            o.HintComposites = true;
+        else if (std::strcmp(a, "--symbol") == 0)
+            o.Symbol = true;
         else if (a[0] == '-' && a[1] != '\0') {
             std::fprintf(stderr, "ovalin-tool: autohint: unknown or incomplete option '%s'\n", a);
             return 2;
-        } else if (npaths < 2) paths[npaths++] = a;
+        } else if (npaths < 2)
+            paths[npaths++] = a;
         else {
             std::fprintf(stderr, "ovalin-tool: autohint: extra argument '%s'\n", a);
             return 2;
@@ -115,7 +136,8 @@ int CmdAutohint(int argc, char** argv) {
         return 2;
     }
     TFTfont font;
-    if (!Load(font, paths[0])) return 1;
+    if (!Load(font, paths[0]))
+        return 1;
     Bytes image;
     std::string error;
     if (!font.BuildSaveImage(image, error)) {
@@ -143,7 +165,8 @@ int CmdDehint(int argc, char** argv) {
         return 2;
     }
     TFTfont font;
-    if (!Load(font, argv[1])) return 1;
+    if (!Load(font, argv[1]))
+        return 1;
     const TGlyphSetResult r = RemoveHinting(font);
     if (r.status == TGlyphSetStatus::Refused) {
         std::fprintf(stderr, "error: %s\n", r.message.c_str());

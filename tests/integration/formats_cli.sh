@@ -27,8 +27,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # DejaVu Sans goes through every step; FreeSerif (2 MB, many scripts) through
-# WOFF, the second set of options and dehinting, which keeps the test short
-# (its WOFF2 alone takes brotli five seconds).
+# WOFF (read back by fontTools, sanitized), the second set of options and
+# dehinting, which keeps the test short (its WOFF2 alone takes brotli five
+# seconds, the glyph-by-glyph comparison as long).
 for f in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/freefont/FreeSerif.ttf; do
   [ -f "$f" ] || { fail "missing $f (scripts/install-deps.sh installs it)"; continue; }
   full=0
@@ -56,7 +57,7 @@ f = TTFont(sys.argv[1], recalcTimestamp=False)
 f.flavor = None
 f.save(sys.argv[2])
 PY
-  "$py" "$here/webfont_check.py" "$b.saved.ttf" "$b.WOFF" "$b.woff.ttf" || fail "WOFF of $f"
+  [ $full = 1 ] && { "$py" "$here/webfont_check.py" "$b.saved.ttf" "$b.WOFF" "$b.woff.ttf" || fail "WOFF of $f"; }
   for web in "${webs[@]}"; do
     "$here/ots_check.sh" "$web" "$b.saved.ttf" || fail "ots-sanitize on $web"
   done
