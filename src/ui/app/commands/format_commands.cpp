@@ -74,10 +74,11 @@ bool TFormatCommands::ExportWebFontItemClick(TWebFontFormat format) {
 
 void TFormatCommands::AutohintItemClick() {
     TMDIChild* o = CurrentOverview();
-    if (!o || !o->HasDocument() || !ConfirmCloseGlyphEditors())
+    if (!o || !o->HasDocument())
         return;
     TAutohintDialog dialog(LastAutohintOptions, Host.DialogParent());
-    if (!ModalDialogs().Accepted(dialog))
+    // The glyph editors close only once the options are chosen.
+    if (!ModalDialogs().Accepted(dialog) || !ConfirmCloseGlyphEditors())
         return;
     LastAutohintOptions = dialog.Options();
     TFTfont& font = *o->Document();
