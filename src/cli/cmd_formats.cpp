@@ -2,7 +2,9 @@
 // or stripped of its hinting.
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "commands.h"
 #include "font/font.h"
@@ -57,6 +59,31 @@ bool ParseStrong(const char* text, TAutohintOptions& o) {
     return true;
 }
 
+// libwoff2 reports its compression ratio on standard error; while it runs
+// that goes to /dev/null, so the tool says only what it has to say.
+class TQuietStderr {
+public:
+    TQuietStderr() {
+        std::fflush(stderr);
+        Saved = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Saved >= 0 && null >= 0) ::dup2(null, 2);
+        if (null >= 0) ::close(null);
+    }
+    ~TQuietStderr() {
+        std::fflush(stderr);
+        if (Saved >= 0) {
+            ::dup2(Saved, 2);
+            ::close(Saved);
+        }
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+    int Saved = -1;
+};
+
 }  // namespace
 
 int CmdExport(int argc, char** argv) {
@@ -73,7 +100,12 @@ int CmdExport(int argc, char** argv) {
     if (!Load(font, argv[1]))
         return 1;
     std::string error;
-    if (!ExportWebFont(font, format, argv[2], error)) {
+    bool exported = false;
+    {
+        TQuietStderr quiet;
+        exported = ExportWebFont(font, format, argv[2], error);
+    }
+    if (!exported) {
         std::fprintf(stderr, "error: could not export %s as %s: %s\n", argv[1], WebFontFormatName(format),
                      error.c_str());
         return 1;
