@@ -27,6 +27,26 @@ const Command kCommands[] = {
      "Reads FONT and lists its tables, its glyph counts and the problems found while reading.\n"},
     {"resave", ovl::cli::CmdResave, nullptr, "IN OUT", "read a font and write it again",
      "Reads the font IN and writes it to OUT as the editor's Save would.\n"},
+    {"delete", ovl::cli::CmdDelete, nullptr, "IN OUT GLYPH... [--remove-tables]", "delete glyphs, as Delete Glyphs does",
+     "Deletes the glyphs named from the font IN, as the overview's Delete Glyphs does, and writes\n"
+     "the result to OUT. GLYPH is a PostScript glyph name or #N for glyph id N (from 0, as in the\n"
+     "file). Every table that names glyphs by number follows the new numbers; a table that cannot\n"
+     "follow (damaged, or a VTT source table) makes the command refuse unless --remove-tables is\n"
+     "given, which removes it. Exit status: 0 written; 1 refused (composite glyphs and glyphs a\n"
+     "composite uses stay, nothing to delete, a table in the way), with the reason; 2 usage.\n"},
+    {"insert", ovl::cli::CmdInsert, nullptr, "IN OUT BEFORE COUNT [--remove-tables]",
+     "insert empty glyphs, as Insert Glyphs does",
+     "Inserts COUNT empty glyphs before the glyph BEFORE of the font IN, as the overview's Insert\n"
+     "Glyphs does, and writes the result to OUT. BEFORE is a PostScript glyph name or #N for glyph\n"
+     "id N (from 0); #numGlyphs appends after the last glyph. Tables, --remove-tables and the exit\n"
+     "status as for delete.\n"},
+    {"kern", ovl::cli::CmdKern, nullptr, "IN OUT LEFT RIGHT VALUE", "set one kerning pair",
+     "Reads the font IN, sets the kerning of the glyph pair LEFT RIGHT to VALUE font units and\n"
+     "writes the font to OUT, as the Kerning dialog would. LEFT and RIGHT are PostScript glyph\n"
+     "names or #N, the glyph id N in the file (from 0). With a kern feature in GPOS the pair is\n"
+     "set there, as an exception that shapers apply before the classes, and also in the kern\n"
+     "table when the font has one; otherwise in the kern table (made when missing).\n"
+     "Exit status 0 when written, 1 with a message when refused.\n"},
     {"new", ovl::cli::CmdNew, nullptr, "unicode|symbol OUT", "a new font from a built-in template",
      "Writes a new font made from the built-in Unicode or symbol template to OUT.\n"},
     {"export", ovl::cli::CmdExport, nullptr, "IN OUT", "write a font as a web font (WOFF2 or WOFF)",

@@ -1,4 +1,5 @@
 #include "font/font.h"
+#include "font/variations/instance.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -347,6 +348,7 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         t.data.assign(s.begin(), s.end());
         RawTables.push_back(std::move(t));
     }
+    CheckVariationTables(*this, Problems);
 
     if (!OS2) {
         Message(TMessageKind::Warning,

@@ -143,6 +143,8 @@ void TOVLMainForm::CreateMenus() {
     edit->addSeparator();
     edit->addActions({GlyphSetCmds->Action(G::Cut), GlyphSetCmds->Action(G::Copy), GlyphSetCmds->Action(G::Paste)});
     edit->addSeparator();
+    edit->addAction(ViewCmds->Action(TViewCommands::GoToGlyph));
+    edit->addSeparator();
     edit->addAction(ViewCmds->Action(TViewCommands::Options));
 
     using T = TFontCommands;
