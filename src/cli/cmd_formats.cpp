@@ -1,10 +1,10 @@
 // export, autohint and dehint: a font written as a web font, hinted again
 // or stripped of its hinting.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "commands.h"
 #include "font/font.h"
@@ -67,8 +67,10 @@ public:
         std::fflush(stderr);
         Saved = ::dup(2);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (Saved >= 0 && null >= 0) ::dup2(null, 2);
-        if (null >= 0) ::close(null);
+        if (Saved >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
     }
     ~TQuietStderr() {
         std::fflush(stderr);
