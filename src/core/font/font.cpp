@@ -96,8 +96,10 @@ std::vector<TTableStamp> StampTables(ByteSpan image) {
         if (offset > image.size() || length > image.size() - offset) continue;
         const ByteSpan t = image.subspan(offset, length);
         uint64_t h = 0xCBF29CE484222325ull;
-        if (tag == kHead && t.size() >= 12) h = HashBytes(t.subspan(12), HashBytes(t.first(8), h));
-        else h = HashBytes(t, h);
+        if (tag == kHead && t.size() >= 12)
+            h = HashBytes(t.subspan(12), HashBytes(t.first(8), h));
+        else
+            h = HashBytes(t, h);
         stamps.push_back({tag, length, h});
     }
     std::sort(stamps.begin(), stamps.end(), [](const TTableStamp& a, const TTableStamp& b) { return a.tag < b.tag; });
