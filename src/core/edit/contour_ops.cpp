@@ -88,10 +88,7 @@ uint32_t TContourEditor::UnitsPerEm() const {
     return font.Head && font.Head->unitsPerEm ? font.Head->unitsPerEm : 1000;
 }
 
-void TContourEditor::Changed() {
-    if (Outline.OnChanged)
-        Outline.OnChanged();
-}
+void TContourEditor::Changed() { Outline.Changed(); }
 
 bool TContourEditor::FitsTotals(size_t moreContours, size_t morePoints) const {
     const TGlyphSimpleData* s = Outline.Outline();

@@ -154,11 +154,8 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
     }
     if (font.Glyf->Kind(glyphNumber) != GlyphSimple)
         return nullptr;
-    // The editor changes the outline; hinting instructions would no longer fit it.
-    if (TGlyphSimpleData* s = font.Glyf->EditSimple(glyphNumber); s && !s->instructions.empty()) {
-        s->instructions.clear();
-        font.Modified = true;
-    }
+    // The glyph's hinting instructions go with the outline's first change
+    // (TOutlineEditor::Changed); looking changes nothing.
     auto* editor = new TGlyphEditForm(EditorHost, font, glyphNumber, TWindowTag::Editor(overview->Tag().FontNumber()));
     editor->setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
     overview->AddGlyphEditor(editor);
@@ -171,8 +168,6 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
 
 void TEditorCommands::OpenCompositeEditor(TMDIChild* overview, int glyphNumber) {
     TFTfont& font = *overview->Document();
-    if (font.Glyf->RemoveInstructions(glyphNumber))
-        font.Modified = true;
     {
         TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
         editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
