@@ -1,9 +1,13 @@
 #include "ui_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QTest>
 
+#include "font/glyphset.h"
 #include "font/templates.h"
 
 using namespace ovl;
@@ -282,6 +286,41 @@ TEST_F(MainForm, HandOverAndFirstIdleMoment) {
     EXPECT_EQ(Form->CurrentOverview()->Document()->Head->unitsPerEm, 1204);
     Form->StartupIdle(path);
     EXPECT_EQ(WindowCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting asks about the clipboard only when this instance filled it.
+TEST_F(MainForm, QuittingAsksOnlyAboutClipboardDataOfItsOwn) {
+    const QString question = QStringLiteral(
+        "Leave data on Clipboard for other applications?\n"
+        "It stays there after Ovalin ends only if a clipboard manager keeps it.");
+    // Glyphs another instance copied: no question, the data stays.
+    auto* other = new QMimeData;
+    other->setData(QString::fromLatin1(kGlyphSelectionFormat), QByteArray("another instance's glyphs"));
+    other->setData(QStringLiteral("application/x-ovalin-instance"), QByteArray("4242 1 2"));
+    QApplication::clipboard()->setMimeData(other);
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+
+    // Glyphs of its own: asked, and No empties the clipboard.
+    Form = std::make_unique<TOVLMainForm>();
+    Form->show();
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("clip.ttf")));
+    Form->CurrentOverview()->Document()->Glyf->SetSelection({40});
+    Form->UpdateMenuItems();
+    QApplication::clipboard()->clear();
+    FindCommand(*Form, QStringLiteral("EditCopyItem"))->trigger();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+    Boxes.QueueAnswer(TMsgButton::No);
+    ASSERT_TRUE(Form->close());
+    EXPECT_EQ(Boxes.Texts(), QStringList{question});
+    const QMimeData* left = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!left || !left->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
 }
 
 }  // namespace
