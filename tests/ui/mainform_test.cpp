@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "app/samples_strip.h"
+#include "dialogs/options_dialog.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
 
@@ -321,6 +323,32 @@ TEST_F(MainForm, QuittingAsksOnlyAboutClipboardDataOfItsOwn) {
     EXPECT_EQ(Boxes.Texts(), QStringList{question});
     const QMimeData* left = QApplication::clipboard()->mimeData();
     EXPECT_TRUE(!left || !left->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+}
+
+}  // namespace
+
+namespace {
+
+// The Samples cell sizes chosen in Preferences apply at once.
+TEST_F(MainForm, SamplesSizesApplyAtOnce) {
+    TSamplesStrip* strip = Form->SamplesStrip();
+    ASSERT_NE(strip, nullptr);
+    Modal.Queue([](QDialog& d) {
+        auto& options = dynamic_cast<TOVLOptionsForm&>(d);
+        options.Field(TOptionsModel::SamplesWidth)->SetValue(90);
+        options.Field(TOptionsModel::SamplesHeight)->SetValue(75);
+        options.Field(TOptionsModel::SamplesSize)->SetValue(40);
+        options.accept();
+        return options.result();
+    });
+    FindCommand(*Form, QStringLiteral("EditOptionsItem"))->trigger();
+    EXPECT_FALSE(Modal.Pending());
+    EXPECT_EQ(Settings().SamplesSingleWidth, 90);
+    EXPECT_EQ(strip->Geometry().W, 90);
+    EXPECT_EQ(strip->Geometry().H, 75);
+    // The docked strip's image is whole columns of the new width.
+    QTest::qWaitFor([strip] { return strip->SamplesImagePresentation->width() % 90 == 0; }, 2000);
+    EXPECT_EQ(strip->SamplesImagePresentation->width() % 90, 0) << strip->SamplesImagePresentation->width();
 }
 
 }  // namespace
