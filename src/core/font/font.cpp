@@ -132,6 +132,7 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBy
     if (version == MakeTag("OTTO"))
         return corrupted("this font has PostScript outlines (OTTO); Ovalin edits TrueType outlines");
     uint16_t numTables = r.U16();
+    if (numTables == 0) return corrupted("the file holds no tables");
     if (uint64_t(12) + 16ull * numTables > image.size())
         return corrupted("the table directory claims " + std::to_string(numTables) + " tables beyond the file end");
     r.Seek(12);
@@ -217,7 +218,32 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         if (Head && Maxp) {
             auto t = std::make_unique<TFTglyf>();
             std::string e;
-            if (t->Read(span(*glyfRec), span(*locaRec), Head->indexToLocFormat, Maxp->numGlyphs, e, owner)) {
+            ByteSpan loca = span(*locaRec);
+            // A directory length too short for the glyph count: the offsets
+            // are read on into the bytes up to the next table (or the file's
+            // end) when they are there, as FreeType reads them; otherwise
+            // the glyphs the offsets cover are the font's.
+            const size_t entry = Head->indexToLocFormat == 0 ? 2 : 4;
+            const size_t needed = (size_t(Maxp->numGlyphs) + 1) * entry;
+            if ((Head->indexToLocFormat == 0 || Head->indexToLocFormat == 1) && loca.size() < needed) {
+                uint64_t room = image.size() - locaRec->offset;
+                for (const DirRecord& d : records)
+                    if (d.offset > locaRec->offset) room = std::min<uint64_t>(room, d.offset - locaRec->offset);
+                const std::string claimed = "loca: the directory gives " + std::to_string(loca.size()) +
+                                            " bytes, too short for " + std::to_string(Maxp->numGlyphs + 1) +
+                                            " offsets";
+                if (room >= needed) {
+                    loca = image.subspan(locaRec->offset, needed);
+                    Problems.push_back(claimed + "; they were read from the bytes that follow, as other programs "
+                                                 "read them, and are written in full on saving");
+                } else if (loca.size() >= 2 * entry) {
+                    const uint16_t kept = uint16_t(loca.size() / entry - 1);
+                    Problems.push_back(claimed + "; the font keeps the " + std::to_string(kept) +
+                                       " glyphs they cover (maxp said " + std::to_string(Maxp->numGlyphs) + ")");
+                    Maxp->numGlyphs = kept;
+                }
+            }
+            if (t->Read(span(*glyfRec), loca, Head->indexToLocFormat, Maxp->numGlyphs, e, owner)) {
                 Glyf = std::move(t);
                 glyfRec->consumed = locaRec->consumed = true;
             } else {
