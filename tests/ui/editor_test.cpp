@@ -1,6 +1,8 @@
 // The glyph editor window opened from the overview: where it opens, what it
 // shows, its history through the Edit menu, and a valid font after saving.
 #include "ui_fixture.h"
+
+#include <QLabel>
 #include "editor_fixture.h"
 
 #include <QProcess>
@@ -55,6 +57,8 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     for (const char* name : {"a", "b", "c", "d"})
         ASSERT_NE(Form->Editor().OpenGlyphEditor(o, GlyphNamed(o, QString::fromLatin1(name))), nullptr) << name;
     EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, GlyphNamed(o, QStringLiteral("e"))), nullptr);
+    EXPECT_EQ(Form->StatusPanel(1)->text(),
+              QStringLiteral("At most 5 glyph editors can be open for one font; close one to edit another glyph."));
     EXPECT_EQ(o->GlyphEditors().size(), TEditorCommands::kMaxEditorsPerFont);
     Form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(e->parentWidget()));
 

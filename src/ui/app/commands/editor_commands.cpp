@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "editor/editor_host.h"
 #include "editor/composite_editor.h"
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
@@ -137,8 +138,14 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
             return open;
         }
     }
-    if (overview->GlyphEditors().size() >= kMaxEditorsPerFont)
+    if (overview->GlyphEditors().size() >= kMaxEditorsPerFont) {
+        // Said where the user looks after a double-click that did nothing.
+        if (EditorHost)
+            EditorHost->SetStatusText(1, tr("At most %1 glyph editors can be open for one font; "
+                                            "close one to edit another glyph.")
+                                             .arg(kMaxEditorsPerFont));
         return nullptr;
+    }
     if (font.Glyf->Kind(glyphNumber) == GlyphEmpty) {
         // An empty glyph becomes simple or composite, or stays as it is.
         TEmptyGlyphForm ask(Host.DialogParent());
