@@ -423,6 +423,7 @@ TEST_F(EditorInteraction, NewContourToolWithTheDock) {
 
 TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     const Bytes before = OutlineBytes(E);
+    const TGlyphSimpleData start = *E->Outline().Outline();
     QAction* paste = FindCommand(*Form, QStringLiteral("EditPasteItem"));
     EXPECT_FALSE(paste->isEnabled());
     Drag(Area, AllTopLeft(), AllBottomRight());
@@ -447,7 +448,12 @@ TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     EXPECT_EQ(Contours(), 0);
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Cut contours"));
     Trigger("EditPasteItem");
-    EXPECT_EQ(OutlineBytes(E), before);
+    // The cut took the glyph's hinting, which no longer fits its outline.
+    TGlyphSimpleData unhinted = start;
+    unhinted.instructions.clear();
+    LEWriter w;
+    records::WriteOutline(unhinted, w);
+    EXPECT_EQ(OutlineBytes(E), w.Data());
     Undo();
     Undo();
     EXPECT_EQ(OutlineBytes(E), before);

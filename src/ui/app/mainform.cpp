@@ -570,7 +570,8 @@ void TOVLMainForm::RestorePlacement() {
 void TOVLMainForm::AskToLeaveClipboardData() {
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
-    if (!data)
+    // Data another instance (or program) posted is none of this one's business.
+    if (!data || !TGlyphSetCommands::IsOurs(data))
         return;
     // On Linux the data outlives the program only if a clipboard manager takes
     // it over; the question says so rather than promising it.
