@@ -36,8 +36,33 @@ enum TKind : int {
     KLookup,
     KClassDef,
     KVarStore,
+    KLangSys,
+    KScript,
+    KConditionSet,
+    KFeatureSubstitution,
+    KVarData,
+    KSequenceSet,  // + 1 for alternates
+    KAlternateSet,
+    KLigatureSet,
+    KLigature,
+    KRule,                         // + 1 chained, + 2 with glyphs
+    KRuleSet = KRule + 4,          // + 1 chained
+    KClassRuleSet = KRuleSet + 2,  // + 1 chained
+    KPairSet = KClassRuleSet + 2,  // + value formats << 16
+    KLigatureAttach,               // + classes << 16
+    KAttachPoints,
+    KLigatureGlyph,
+    KBaseCoord,
+    KMinMax,
+    KMathKern,
+    KGlyphConstruction,
+    KJstfLangSys,
+    KJstfPriority,
     KSubtable = 1000,  // + lookup type, + 100 for GPOS
 };
+
+// A structure's key: its kind (with what else its bytes depend on) and offset.
+using TKey = std::pair<uint64_t, size_t>;
 
 class TLayout {
 public:
@@ -87,10 +112,10 @@ public:
 
     // Reads a structure once; a structure met again while it is read is a cycle.
     template <class F>
-    int32_t Once(int kind, size_t off, F&& build) {
+    int32_t Once(uint64_t kind, size_t off, F&& build) {
         if (off == kNoOffset)
             return kNull;
-        const std::pair<int, size_t> key{kind, off};
+        const TKey key{kind, off};
         if (auto it = memo_.find(key); it != memo_.end())
             return it->second;
         if (!busy_.insert(key).second)
@@ -207,19 +232,17 @@ public:
             w.w.U16(n);
             Need(off + 8, size_t(n) * 4, "a variation store");
             for (uint16_t i = 0; i < n; ++i) {
-                size_t d = Off32(off, off + 8 + 4 * size_t(i));
-                if (d == kNoOffset) {
-                    w.Off32(kNull);
-                    continue;
-                }
-                uint16_t items = U16(d), words = U16(d + 2), regionCount = U16(d + 4);
-                const bool longWords = words & 0x8000;
-                const size_t wc = words & 0x7FFF;
-                if (wc > regionCount)
-                    Damaged("variation data has more word deltas than regions");
-                size_t row = longWords ? wc * 4 + (regionCount - wc) * 2 : wc * 2 + (regionCount - wc);
-                ByteSpan s = Span(d, 6 + 2 * size_t(regionCount) + row * items, "variation data");
-                w.Off32(graph.Add(Bytes(s.begin(), s.end())));
+                const size_t d = Off32(off, off + 8 + 4 * size_t(i));
+                w.Off32(Once(KVarData, d, [&] {
+                    uint16_t items = U16(d), words = U16(d + 2), regionCount = U16(d + 4);
+                    const bool longWords = words & 0x8000;
+                    const size_t wc = words & 0x7FFF;
+                    if (wc > regionCount)
+                        Damaged("variation data has more word deltas than regions");
+                    size_t row = longWords ? wc * 4 + (regionCount - wc) * 2 : wc * 2 + (regionCount - wc);
+                    ByteSpan s = Span(d, 6 + 2 * size_t(regionCount) + row * items, "variation data");
+                    return graph.Add(Bytes(s.begin(), s.end()));
+                }));
             }
             return graph.Add(w.Take());
         });
@@ -228,6 +251,9 @@ public:
     // --- script, feature and feature-variation lists: no glyph ids -----------
 
     int32_t LangSys(size_t off) {
+        return Once(KLangSys, off, [&] { return LangSysBuilt(off); });
+    }
+    int32_t LangSysBuilt(size_t off) {
         uint16_t n = U16(off + 4);
         ByteSpan s = Span(off, 6 + 2 * size_t(n), "a language system");
         return graph.Add(Bytes(s.begin(), s.end()));
@@ -249,6 +275,9 @@ public:
     }
 
     int32_t Script(size_t off) {
+        return Once(KScript, off, [&] { return ScriptBuilt(off); });
+    }
+    int32_t ScriptBuilt(size_t off) {
         TObjectWriter w;
         w.Off16(LangSysAt(off, off));
         TaggedOffsets(w, off, off + 2, "a script", [&](uint32_t, size_t ls) { return LangSys(ls); });
@@ -314,8 +343,7 @@ public:
             for (uint32_t i = 0; i < n; ++i) {
                 size_t r = off + 8 + 8 * size_t(i);
                 size_t cs = Off32(off, r);
-                int32_t csId = kNull;
-                if (cs != kNoOffset) {
+                const int32_t csId = Once(KConditionSet, cs, [&] {
                     TObjectWriter c;
                     uint16_t k = U16(cs);
                     c.w.U16(k);
@@ -331,12 +359,11 @@ public:
                         ByteSpan s = Span(cond, 8, "a condition");
                         c.Off32(graph.Add(Bytes(s.begin(), s.end())));
                     }
-                    csId = graph.Add(c.Take());
-                }
+                    return graph.Add(c.Take());
+                });
                 w.Off32(csId);
                 size_t fs = Off32(off, r + 4);
-                int32_t fsId = kNull;
-                if (fs != kNoOffset) {
+                const int32_t fsId = Once(KFeatureSubstitution, fs, [&] {
                     TObjectWriter c;
                     c.w.U32(U32(fs));
                     uint16_t k = U16(fs + 4);
@@ -350,8 +377,8 @@ public:
                         uint32_t tag = index < featureTags_.size() ? featureTags_[index] : 0;
                         c.Off32(f == kNoOffset ? kNull : Feature(tag, f));
                     }
-                    fsId = graph.Add(c.Take());
-                }
+                    return graph.Add(c.Take());
+                });
                 w.Off32(fsId);
             }
             return graph.Add(w.Take());
@@ -465,7 +492,7 @@ public:
     // A coverage at the start of `list`, a count and one offset per covered
     // glyph to a record that `record` rebuilds; a deleted glyph's record goes.
     template <class F>
-    int32_t CoveredOffsets(size_t list, const char* what, F&& record) {
+    int32_t CoveredOffsets(size_t list, uint64_t kind, const char* what, F&& record) {
         if (list == kNoOffset)
             return kNull;
         TKept k = CoveredRecords(list, 0, 2, 2, what);
@@ -476,7 +503,7 @@ public:
             size_t p = Off16(list, list + 4 + 2 * size_t(i));
             if (p == kNoOffset)
                 Damaged(std::string(what) + " holds an offset of 0");
-            a.Off16(record(p));
+            a.Off16(Once(kind, p, [&] { return record(p); }));
         }
         return graph.Add(a.Take());
     }
@@ -545,7 +572,7 @@ public:
     // A format 1 subtable of a coverage and one offset per covered glyph to a
     // set that `set` rebuilds, or drops (kNull) with its glyph.
     template <class F>
-    int32_t CoveredSets(size_t off, const char* what, F&& set) {
+    int32_t CoveredSets(size_t off, uint64_t kind, const char* what, F&& set) {
         if (U16(off) != 1)
             Damaged(std::string(what) + " has an unknown format");
         TKept k = CoveredRecords(off, 2, 4, 2, what);
@@ -554,7 +581,7 @@ public:
             size_t s = Off16(off, off + 6 + 2 * size_t(k.old[i]));
             if (s == kNoOffset)
                 Damaged(std::string(what) + " holds a set offset of 0");
-            sets[i] = set(s);
+            sets[i] = Once(kind, s, [&] { return set(s); });
         }
         Filter(k, [&](size_t i) { return sets[i] != kNull; });
         TObjectWriter w;
@@ -570,32 +597,33 @@ public:
     // GSUB 2 and 3: sequences (every glyph is produced: one deleted drops the
     // rule) and alternate sets (a deleted alternate leaves the set).
     int32_t SequenceSubst(size_t off, bool alternates) {
-        return CoveredSets(off, "a multiple or alternate substitution", [&](size_t s) {
-            uint16_t count = U16(s);
-            Need(s + 2, 2 * size_t(count), "a substitution set");
-            Writer set;
-            set.U16(0);
-            uint16_t kept = 0;
-            for (size_t j = 0; j < count; ++j) {
-                uint16_t g = 0;
-                if (Map(U16(s + 2 + 2 * j), g)) {
-                    set.U16(g);
-                    ++kept;
-                } else if (!alternates) {
-                    return kNull;
-                }
-            }
-            if (alternates && kept == 0 && count > 0)
-                return kNull;
-            set.PatchU16(0, kept);
-            return graph.Add(set.Take());
-        });
+        return CoveredSets(off, alternates ? KAlternateSet : KSequenceSet, "a multiple or alternate substitution",
+                           [&](size_t s) {
+                               uint16_t count = U16(s);
+                               Need(s + 2, 2 * size_t(count), "a substitution set");
+                               Writer set;
+                               set.U16(0);
+                               uint16_t kept = 0;
+                               for (size_t j = 0; j < count; ++j) {
+                                   uint16_t g = 0;
+                                   if (Map(U16(s + 2 + 2 * j), g)) {
+                                       set.U16(g);
+                                       ++kept;
+                                   } else if (!alternates) {
+                                       return kNull;
+                                   }
+                               }
+                               if (alternates && kept == 0 && count > 0)
+                                   return kNull;
+                               set.PatchU16(0, kept);
+                               return graph.Add(set.Take());
+                           });
     }
 
     // GSUB 4: a ligature that uses or produces a deleted glyph goes, and a
     // set left without ligatures goes with its first glyph.
     int32_t LigatureSubst(size_t off) {
-        return CoveredSets(off, "a ligature substitution", [&](size_t s) {
+        return CoveredSets(off, KLigatureSet, "a ligature substitution", [&](size_t s) {
             uint16_t count = U16(s);
             Need(s + 2, 2 * size_t(count), "a ligature set");
             std::vector<int32_t> ligs;
@@ -603,15 +631,19 @@ public:
                 size_t l = Off16(s, s + 2 + 2 * j);
                 if (l == kNoOffset)
                     Damaged("a ligature offset is 0");
-                uint16_t lig = 0, comps = U16(l + 2);
-                Writer w;
-                if (!Map(U16(l), lig))
-                    continue;
-                w.U16(lig);
-                w.U16(comps);
-                if (comps > 0 && !GlyphList(l + 4, comps - 1u, w))
-                    continue;
-                ligs.push_back(graph.Add(w.Take()));
+                const int32_t id = Once(KLigature, l, [&] {
+                    uint16_t lig = 0, comps = U16(l + 2);
+                    Writer w;
+                    if (!Map(U16(l), lig))
+                        return kNull;
+                    w.U16(lig);
+                    w.U16(comps);
+                    if (comps > 0 && !GlyphList(l + 4, comps - 1u, w))
+                        return kNull;
+                    return graph.Add(w.Take());
+                });
+                if (id != kNull)
+                    ligs.push_back(id);
             }
             if (ligs.empty() && count > 0)
                 return kNull;
@@ -626,6 +658,9 @@ public:
     // Copies a rule or rule set of classes as it stands (classes keep their
     // numbers): count, offsets to rules.
     int32_t ClassRuleSet(size_t s, bool chained) {
+        return Once(KClassRuleSet + chained, s, [&] { return ClassRuleSetBuilt(s, chained); });
+    }
+    int32_t ClassRuleSetBuilt(size_t s, bool chained) {
         if (s == kNoOffset)
             return kNull;
         TObjectWriter w;
@@ -636,7 +671,7 @@ public:
             size_t r = Off16(s, s + 2 + 2 * j);
             if (r == kNoOffset)
                 Damaged("a rule offset is 0");
-            w.Off16(graph.Add(RuleBytes(r, chained, false)));
+            w.Off16(Once(KRule + chained, r, [&] { return graph.Add(RuleBytes(r, chained, false)); }));
         }
         return graph.Add(w.Take());
     }
@@ -702,22 +737,27 @@ public:
                     sets.push_back(kNull);
                     continue;
                 }
-                TObjectWriter set;
-                uint16_t count = U16(s);
-                Need(s + 2, 2 * size_t(count), "a rule set");
-                std::vector<int32_t> rules;
-                for (size_t j = 0; j < count; ++j) {
-                    size_t r = Off16(s, s + 2 + 2 * j);
-                    if (r == kNoOffset)
-                        Damaged("a rule offset is 0");
-                    Bytes b = RuleBytes(r, chained, true);
-                    if (!b.empty())
-                        rules.push_back(graph.Add(std::move(b)));
-                }
-                set.w.U16(uint16_t(rules.size()));
-                for (int32_t id : rules)
-                    set.Off16(id);
-                sets.push_back(graph.Add(set.Take()));
+                sets.push_back(Once(KRuleSet + chained, s, [&] {
+                    TObjectWriter set;
+                    uint16_t count = U16(s);
+                    Need(s + 2, 2 * size_t(count), "a rule set");
+                    std::vector<int32_t> rules;
+                    for (size_t j = 0; j < count; ++j) {
+                        size_t r = Off16(s, s + 2 + 2 * j);
+                        if (r == kNoOffset)
+                            Damaged("a rule offset is 0");
+                        const int32_t id = Once(KRule + 2 + chained, r, [&] {
+                            Bytes b = RuleBytes(r, chained, true);
+                            return b.empty() ? kNull : graph.Add(std::move(b));
+                        });
+                        if (id != kNull)
+                            rules.push_back(id);
+                    }
+                    set.w.U16(uint16_t(rules.size()));
+                    for (int32_t id : rules)
+                        set.Off16(id);
+                    return graph.Add(set.Take());
+                }));
             }
             w.Off16(CoverageObject(k.coverage));
             w.w.U16(uint16_t(sets.size()));
@@ -856,23 +896,25 @@ public:
                 size_t ps = Off16(off, off + 10 + 2 * size_t(i));
                 if (ps == kNoOffset)
                     Damaged("a pair set offset is 0");
-                uint16_t count = U16(ps);
-                Need(ps + 2, rec * count, "a pair set");
-                TObjectWriter set;
-                set.w.U16(0);
-                uint16_t kept = 0;
-                for (size_t j = 0; j < count; ++j) {
-                    size_t r = ps + 2 + rec * j;
-                    uint16_t second = 0;
-                    if (!Map(U16(r), second))
-                        continue;
-                    set.w.U16(second);
-                    Value(set, ps, r + 2, vf1);
-                    Value(set, ps, r + 2 + s1, vf2);
-                    ++kept;
-                }
-                set.w.PatchU16(0, kept);
-                w.Off16(graph.Add(set.Take()));
+                w.Off16(Once(KPairSet | uint64_t(vf1) << 32 | uint64_t(vf2) << 48, ps, [&] {
+                    uint16_t count = U16(ps);
+                    Need(ps + 2, rec * count, "a pair set");
+                    TObjectWriter set;
+                    set.w.U16(0);
+                    uint16_t kept = 0;
+                    for (size_t j = 0; j < count; ++j) {
+                        size_t r = ps + 2 + rec * j;
+                        uint16_t second = 0;
+                        if (!Map(U16(r), second))
+                            continue;
+                        set.w.U16(second);
+                        Value(set, ps, r + 2, vf1);
+                        Value(set, ps, r + 2 + s1, vf2);
+                        ++kept;
+                    }
+                    set.w.PatchU16(0, kept);
+                    return graph.Add(set.Take());
+                }));
             }
         } else if (format == 2) {
             w.Off16(PlainCoverage(Off16(off, off + 2)));
@@ -963,13 +1005,15 @@ public:
             const size_t at = Off16(ba, ba + 2 + 2 * size_t(i));
             if (at == kNoOffset)
                 Damaged("a ligature attachment offset is 0");
-            const uint16_t comps = U16(at);
-            Need(at + 2, 2 * size_t(classes) * comps, "a ligature attachment");
-            TObjectWriter a;
-            a.w.U16(comps);
-            for (size_t c = 0; c < size_t(comps) * classes; ++c)
-                a.Off16(Anchor(Off16(at, at + 2 + 2 * c)));
-            b.Off16(graph.Add(a.Take()));
+            b.Off16(Once(KLigatureAttach | uint64_t(classes) << 32, at, [&] {
+                const uint16_t comps = U16(at);
+                Need(at + 2, 2 * size_t(classes) * comps, "a ligature attachment");
+                TObjectWriter a;
+                a.w.U16(comps);
+                for (size_t c = 0; c < size_t(comps) * classes; ++c)
+                    a.Off16(Anchor(Off16(at, at + 2 + 2 * c)));
+                return graph.Add(a.Take());
+            }));
         }
         w.Off16(graph.Add(b.Take()));
         return graph.Add(w.Take());
@@ -1005,12 +1049,12 @@ public:
         size_t gc = Off16(0, 4);
         w.Off16(gc == kNoOffset ? kNull : ClassDef(gc));
         // Attachment points.
-        w.Off16(CoveredOffsets(Off16(0, 6), "an attachment list", [&](size_t p) {
+        w.Off16(CoveredOffsets(Off16(0, 6), KAttachPoints, "an attachment list", [&](size_t p) {
             ByteSpan s = Span(p, 2 + 2 * size_t(U16(p)), "attachment points");
             return graph.Add(Bytes(s.begin(), s.end()));
         }));
         // Ligature carets.
-        w.Off16(CoveredOffsets(Off16(0, 8), "a ligature caret list", [&](size_t lg) {
+        w.Off16(CoveredOffsets(Off16(0, 8), KLigatureGlyph, "a ligature caret list", [&](size_t lg) {
             uint16_t carets = U16(lg);
             Need(lg + 2, 2 * size_t(carets), "a ligature glyph");
             TObjectWriter g;
@@ -1055,6 +1099,9 @@ public:
     }
 
     int32_t BaseCoord(size_t off) {
+        return Once(KBaseCoord, off, [&] { return BaseCoordBuilt(off); });
+    }
+    int32_t BaseCoordBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         uint16_t format = U16(off);
@@ -1080,6 +1127,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t MinMax(size_t off) {
+        return Once(KMinMax, off, [&] { return MinMaxBuilt(off); });
+    }
+    int32_t MinMaxBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         TObjectWriter w;
@@ -1162,6 +1212,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t MathKern(size_t off) {
+        return Once(KMathKern, off, [&] { return MathKernBuilt(off); });
+    }
+    int32_t MathKernBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         uint16_t n = U16(off);
@@ -1196,6 +1249,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t GlyphConstruction(size_t off) {
+        return Once(KGlyphConstruction, off, [&] { return GlyphConstructionBuilt(off); });
+    }
+    int32_t GlyphConstructionBuilt(size_t off) {
         TObjectWriter w;
         size_t ga = Off16(off, off);
         int32_t assembly = kNull;
@@ -1288,6 +1344,9 @@ public:
 
     // JSTF: extender glyphs, and the positioning lookups of its JstfMax tables.
     int32_t JstfPriority(size_t off) {
+        return Once(KJstfPriority, off, [&] { return JstfPriorityBuilt(off); });
+    }
+    int32_t JstfPriorityBuilt(size_t off) {
         TObjectWriter w;
         for (size_t i = 0; i < 10; ++i) {
             size_t p = Off16(off, off + 2 * i);
@@ -1309,6 +1368,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t JstfLangSys(size_t off) {
+        return Once(KJstfLangSys, off, [&] { return JstfLangSysBuilt(off); });
+    }
+    int32_t JstfLangSysBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         TObjectWriter w;
@@ -1361,8 +1423,8 @@ public:
 private:
     ByteSpan t_;
     const TGlyphIdMap& map_;
-    std::map<std::pair<int, size_t>, int32_t> memo_;
-    std::set<std::pair<int, size_t>> busy_;
+    std::map<TKey, int32_t> memo_;
+    std::set<TKey> busy_;
     std::map<size_t, TCoverage> coverages_;
     std::vector<uint32_t> featureTags_;
     int depth_ = 0;
