@@ -22,6 +22,11 @@ int CmdTrace(int argc, char** argv);   // image module (Qt Gui)
 int CmdNew(int argc, char** argv);
 int CmdDelete(int argc, char** argv);  // cmd_glyphset.cpp
 int CmdInsert(int argc, char** argv);
+int CmdKern(int argc, char** argv);
+int CmdExport(int argc, char** argv);
+int CmdAutohint(int argc, char** argv);
+int CmdDehint(int argc, char** argv);
+int CmdDiff(int argc, char** argv);
 
 }  // namespace ovl::cli
 

@@ -143,7 +143,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
     check("a selection", &TRow::selected);
 
     // The table dialogs of the General menu: each opens its dialog for the
-    // current font and marks it changed, even when cancelled.
+    // current font; cancelled, it leaves the font as it was.
     const struct {
         const char* name;
         const char* dialog;
@@ -163,7 +163,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         Modal.Clear();
         FindCommand(*Form, QString::fromLatin1(d.name))->trigger();
         EXPECT_EQ(Modal.Shown(), QStringList{QString::fromLatin1(d.dialog)}) << d.name;
-        EXPECT_TRUE(font.Modified) << d.name;
+        EXPECT_FALSE(font.Modified) << d.name;
         check(d.name, &TRow::selected);
     }
 

@@ -10,6 +10,7 @@
 #include "font/glyph_records.h"
 #include "font/glyphset_records.h"
 #include "font/glyphset_tables.h"
+#include "font/variations/keep.h"
 
 namespace ovl {
 
@@ -117,8 +118,10 @@ TGlyphSetResult ClearSelectedGlyphs(TFTfont& font) {
     TUndoUpdateScope level(font.UndoManager, "Clear Glyphs");
     BeginCommand(font, sel);
     for (auto it = sel.rbegin(); it != sel.rend(); ++it)
-        if (font.Glyf->Kind(*it) == GlyphSimple)
+        if (font.Glyf->Kind(*it) == GlyphSimple) {
+            DropGlyphVariations(font, *it, font.UndoManager);  // the glyph becomes static
             ClearGlyph(font, uint16_t(*it));
+        }
     ClearSelection(font);
     return {TGlyphSetStatus::Done, {}};
 }
@@ -261,6 +264,7 @@ TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block) {
         // Records from beyond this font's end take the appended glyphs in
         // their order, so none lands on another.
         int target = bySelection ? sel[i] : r.number <= last ? r.number : ++appended;
+        DropGlyphVariations(font, target, font.UndoManager);  // the glyph becomes static
         SaveGlyph(font, uint16_t(target));
         TGlyphEntry e;
         e.kind = r.kind;

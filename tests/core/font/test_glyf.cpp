@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "../../needs.h"
 #include "fixtures.h"
 #include "font/glyf.h"
 #include "font/glyph_records.h"
@@ -228,12 +230,15 @@ TEST(Glyf, OutlineRecordsRoundTripAndRejectLies) {
 // what the editable form of the same glyph gives, for every glyph of real
 // fonts (boxes corrected at reading included).
 TEST(GlyfForms, CompactGlyphsWriteWhatTheirEditableFormWrites) {
-    int fonts = 0;
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
-                             "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
-        if (!FileExists(path)) continue;
-        ++fonts;
+    const std::pair<const char*, const char*> fonts[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},
+        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", "fonts-freefont-ttf"}};
+    for (const auto& [path, package] : fonts) {
+        if (!FileExists(path)) {
+            Missing(path, package);
+            continue;
+        }
         SCOPED_TRACE(path);
         auto f = Load(ReadFile(path));
         ASSERT_TRUE(f);
@@ -257,7 +262,6 @@ TEST(GlyfForms, CompactGlyphsWriteWhatTheirEditableFormWrites) {
         EXPECT_EQ(compactGlyf, editableGlyf);
         EXPECT_EQ(compactLoca, editableLoca);
     }
-    if (fonts == 0) GTEST_SKIP() << "no DejaVu or FreeFont fonts installed";
 }
 
 // A glyph whose 16-bit steps add up beyond 16 bits reads, but cannot be

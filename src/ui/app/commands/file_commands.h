@@ -62,6 +62,8 @@ public:
 signals:
     // File > Exit.
     void ExitRequested();
+    // A line for the status bar (what a save wrote).
+    void StatusMessage(const QString& text);
 
 private:
     void RebuildReopenMenu();

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMimeData>
 
 #include "editor/glyph_edit_form.h"
 #include "editor/glyph_properties.h"
 #include "font/font.h"
+#include "font/table_transaction.h"
 #include "font/glyphset.h"
 #include "overview/insert_dialog.h"
 #include "overview/mdichild.h"
@@ -292,10 +294,18 @@ void TGlyphSetCommands::GlyphPropertiesItemClick() {
     }
     if (glyph >= font.NumGlyphs())
         return;
-    TGlyphPropertiesForm dlg(font, glyph, Host.DialogParent());
-    ModalDialogs().Exec(dlg);
-    // Names and mappings are stored before OK, so Cancel may leave changes too.
-    if (dlg.Model().Changed() && o->HasDocument())
+    bool changed = false;
+    {
+        // One edit of the document: Cancel puts the name, the metrics and
+        // the mappings back; OK is one level of the font's history.
+        TTableTransaction edit(font, "Glyph Properties", kPartPost | kPartHmtx | kPartCmap);
+        TGlyphPropertiesForm dlg(font, glyph, Host.DialogParent());
+        if (ModalDialogs().Exec(dlg) == QDialog::Accepted)
+            changed = edit.Commit();
+        else
+            edit.Rollback();
+    }
+    if (changed && o->HasDocument())
         o->Redraw();
     Host.UpdateMenuItems();
 }
