@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raw_renumber: %s: not a font\n", argv[1]);
         return 2;
     }
-    const TFTfont none;
+    // The rows read the font's other tables where theirs does not hold
+    // everything (vmtx reads vhea, hdmx the advances).
+    TFTfont doc;
+    doc.LoadFromMemory(font, argv[1]);
     int status = 0;
     for (uint16_t i = 0; i < numTables; ++i) {
         const Tag tag = r.U32();
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
         }
         Bytes out;
         std::string why;
-        if (!row->renumber(table, map, none, out, why)) {
+        if (!row->renumber(table, map, doc, out, why)) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
             status = 1;
             continue;

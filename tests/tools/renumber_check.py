@@ -331,7 +331,9 @@ def main():
     tags = run.stdout.split("\n")
     tables = {}
     for tag in tags:
-        if tag:
+        # The layout tables and the per-glyph metrics left out of the edited
+        # font are judged elsewhere (layout_renumber.py, the glyph-set tests).
+        if tag and tag not in LEFT_OUT:
             with open(os.path.join(a.workdir, tag.replace(" ", "_") + ".bin"), "rb") as f:
                 tables[tag] = f.read()
     for tag in a.expect.split(","):
