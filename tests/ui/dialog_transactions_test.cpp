@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -453,6 +454,88 @@ TEST_F(RealX, GlyphSearch) {
         return int(QDialog::Rejected);
     });
     FindCommand(*Form, QStringLiteral("EditGoToGlyphItem"))->trigger();
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Enter presses OK in every table dialog, from the field that has the focus.
+TEST_F(DialogTransactions, EnterPressesOk) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("enter.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    ASSERT_NE(o, nullptr);
+    o->SetAllSelection(false);
+    o->ToggleSelection(kA);
+    const struct {
+        const char* command;
+        std::function<QWidget*(QDialog&)> field;
+    } cases[] = {
+        {"GeneralHeaderItem", [](QDialog& d) { return As<TFontHeaderForm>(d).Field(THeaderModel::LineGap); }},
+        {"GeneralMetricsItem", [](QDialog& d) { return As<TFontMetricsForm>(d).Field(TOs2Form::TypoLineGap); }},
+        {"GeneralKerningItem", [](QDialog& d) { return As<TKerningForm>(d).ValueField(); }},
+        {"GeneralGrayscaleItem", [](QDialog& d) { return As<TGaspForm>(d).LimitField(); }},
+        {"GeneralPostItem", [](QDialog& d) { return As<TPostForm>(d).NameBox()->lineEdit(); }},
+        {"GeneralCmapItem", [](QDialog& d) { return As<TMappingDlg>(d).CodeField(); }},
+        {"GeneralNameItem",
+         [](QDialog& d) {
+             auto& n = As<TNamingDlg>(d);
+             n.PlatformList()->setCurrentRow(1);
+             return n.Edit(1);
+         }},
+        {"GeneralPlatformItem", [](QDialog& d) { return As<TPlatformDlg>(d).List(); }},
+        {"GlyphPropertiesItem", [](QDialog& d) { return As<TGlyphPropertiesForm>(d).AdvanceWidthField(); }},
+    };
+    for (const auto& c : cases) {
+        int result = -1;
+        Modal.Queue([&](QDialog& d) {
+            d.show();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d)) << c.command;
+            QWidget* field = c.field(d);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            result = d.result();
+            return result;
+        });
+        FindCommand(*Form, QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(result, int(QDialog::Accepted)) << c.command;
+    }
+    EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Every item of the Font and General menus has a mnemonic of its own
+// (Test, Install, Info).
+TEST_F(DialogTransactions, FontMenuMnemonicsAreUnique) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("menus.ttf")));
+    QStringList checked;
+    for (QAction* top : Form->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu || (top->text() != QStringLiteral("Fon&t") && top->text() != QStringLiteral("Ge&neral")))
+            continue;
+        emit menu->aboutToShow();
+        std::map<QChar, QString> seen;
+        for (QAction* a : menu->actions()) {
+            const QString text = a->text();
+            const int at = text.indexOf(QLatin1Char('&'));
+            if (a->isSeparator() || at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar key = text[at + 1].toLower();
+            EXPECT_FALSE(seen.count(key))
+                << top->text().toStdString() << ": " << text.toStdString() << " and " << seen[key].toStdString();
+            seen[key] = text;
+        }
+        checked << top->text();
+    }
+    EXPECT_EQ(checked.size(), 2) << checked.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
