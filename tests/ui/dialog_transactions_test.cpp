@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,13 +19,16 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
 #include <map>
 
 #include "app/commands/editor_commands.h"
+#include "dialogs/add_language_dialog.h"
 #include "dialogs/advanced_naming_dialog.h"
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/header_dialog.h"
@@ -536,6 +541,70 @@ TEST_F(DialogTransactions, FontMenuMnemonicsAreUnique) {
         checked << top->text();
     }
     EXPECT_EQ(checked.size(), 2) << checked.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Labels and lists read whole: every language name in the naming dialog's
+// list, the gasp list's header with no sideways scrolling, "TypoDescender"
+// clear of its field, twenty kerning pairs in view.
+TEST_F(DialogTransactions, LabelsAndListsReadWhole) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("look.ttf")));
+    Modal.Queue([](QDialog& d) {
+        auto& naming = As<TNamingDlg>(d);
+        naming.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&naming));
+        const QFontMetrics fm = naming.LanguageList()->fontMetrics();
+        const TAddLanguageModel languages({});
+        for (const QString& name : languages.Offered())
+            EXPECT_LE(fm.horizontalAdvance(name), naming.LanguageList()->viewport()->width()) << name.toStdString();
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralNameItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto& gasp = As<TGaspForm>(d);
+        gasp.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&gasp));
+        QTreeWidget* list = gasp.List();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_GE(list->header()->sectionSize(0),
+                  list->header()->fontMetrics().horizontalAdvance(QStringLiteral("Limit")));
+        EXPECT_LE(list->header()->length(), list->viewport()->width());
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralGrayscaleItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto& metrics = As<TFontMetricsForm>(d);
+        metrics.show();
+        metrics.Pages()->setCurrentIndex(2);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&metrics));
+        QWidget* field = metrics.Field(TOs2Form::TypoDescender);
+        QLabel* label = nullptr;
+        for (QLabel* l : field->parentWidget()->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("TypoDescender"))
+                label = l;
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_GE(field->x() - textRight, 8) << "the label touches its field";
+        }
+        EXPECT_EQ(field->parentWidget()->findChildren<QLabel*>().last()->text().isEmpty(), false);
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto& kerning = As<TKerningForm>(d);
+        kerning.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&kerning));
+        QTableView* list = kerning.List();
+        EXPECT_GE(list->viewport()->height() / list->verticalHeader()->defaultSectionSize(), 20);
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
 }
 
 }  // namespace

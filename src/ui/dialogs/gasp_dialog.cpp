@@ -228,9 +228,11 @@ TGaspForm::TGaspForm(TFTfont& font, QWidget* parent) : QDialog(parent), State(fo
     Ranges->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Ranges->setFont(FixedPitchFont());
     ShowSelectionWithoutFocus(Ranges);
-    Ranges->header()->setStretchLastSection(false);
-    Ranges->setColumnWidth(0, 54);
-    Ranges->setColumnWidth(1, 268);
+    // The limits take what they need and the flags the rest: nothing to
+    // scroll sideways, so the header always reads whole.
+    Ranges->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    Ranges->header()->setStretchLastSection(true);
+    Ranges->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Ranges->installEventFilter(this);
     InsertBtn = new QPushButton(tr("Insert"), rangesGroup);
     InsertBtn->setObjectName(QStringLiteral("btnAdd"));
