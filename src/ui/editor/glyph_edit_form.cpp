@@ -1,4 +1,5 @@
 #include "editor/glyph_edit_form.h"
+#include "platform/messages.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -59,6 +60,9 @@ TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWin
     History.SetMaxSize(int64_t(Settings().UndoOptionSimpleEditMaxSize) * 1024);
     Ops = std::make_unique<TOutlineEditor>(font, glyph, History);
     Ops->OnChanged = [this] { Repaint(); };
+    Ops->OnConfirm = [](const std::string& question) {
+        return Messages().Question(QString::fromStdString(question)) == TMsgButton::Yes;
+    };
     ContourOps = std::make_unique<TContourEditor>(*Ops);
     Machine = std::make_unique<TToolMachine>(*Ops);
 

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "../../needs.h"
 #include "fixtures.h"
 #include "glyphset_exercise.h"
+#include "layout_exercise.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -36,7 +38,7 @@ const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }  // namespace
 
 TEST(Malformed, TruncationAtEveryTableBoundary) {
-    if (!FileExists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    OVL_NEED(FileExists(kDejaVu), kDejaVu, "fonts-dejavu-core");
     Bytes font = ReadFile(kDejaVu);
     auto dir = Directory(font);
     std::vector<size_t> cuts = {0, 1, 11, 12, 13, 12 + 16 * dir.size() - 1};
@@ -96,10 +98,16 @@ TEST(Malformed, BadLocaAndGlyphDataKeepGlyfRaw) {
 
 TEST(Malformed, FuzzRegressionInputs) {
     fs::path dir = fs::path(OVALIN_TEST_DATA) / "fuzz-regressions";
-    if (!fs::exists(dir)) GTEST_SKIP();
+    // Part of the source tree: its absence is a broken checkout.
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
     for (const auto& e : fs::directory_iterator(dir)) {
         SCOPED_TRACE(e.path().string());
         const Bytes input = ReadFile(e.path().string());
+        // Findings of fuzz_layout: a table behind its 4-byte prefix.
+        if (e.path().filename().string().rfind("layout-", 0) == 0) {
+            EXPECT_EQ(fuzz::ExerciseLayout(input), "");
+            continue;
+        }
         Exercise(input);
         EXPECT_EQ(fuzz::ExerciseGlyphSet(input), "");
     }

@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "font/variations/keep.h"
+#include "undo/undo_redo_repeat.h"
 #include "editor/composite_editor.h"
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
@@ -147,6 +149,8 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
         if (!ModalDialogs().Accepted(ask))
             return nullptr;
         const bool selected = font.Glyf->IsSelected(glyphNumber);
+        TvrcUndoRedoRepeat noHistory;  // a new glyph in place of the empty one: it is static
+        DropGlyphVariations(font, glyphNumber, noHistory);
         font.Glyf->SetKind(glyphNumber, ask.Kind());
         font.Glyf->SetSelected(glyphNumber, selected);
     }

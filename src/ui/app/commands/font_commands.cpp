@@ -110,7 +110,7 @@ void TFontCommands::FontTestItemClick() {
     TMDIChild* o = CurrentOverview();
     if (!o || !o->HasDocument())
         return;
-    ovl::FontTestItemClick(*o->Document(), Host.DialogParent());
+    ovl::FontTestItemClick(*o->Document(), Host.DialogParent(), {}, o->FileName());
     Host.UpdateMenuItems();
 }
 

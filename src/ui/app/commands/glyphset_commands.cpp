@@ -15,6 +15,7 @@
 #include "overview/mdichild.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "edit/contour_block.h"
 
 namespace ovl {
 
@@ -100,7 +101,7 @@ bool TGlyphSetCommands::ClipboardHasGlyphs() {
 
 bool TGlyphSetCommands::ClipboardHasContoursOrImage() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(QString::fromLatin1(kContourClipboardFormat)) || data->hasImage());
+    return data && (data->hasFormat(QString::fromLatin1(kGlyphContoursFormat)) || data->hasImage());
 }
 
 void TGlyphSetCommands::UpdatePasteCommand() {
@@ -134,7 +135,7 @@ QMimeData* ContourData(const TGlyphEditForm& editor) {
     if (block.empty())
         return nullptr;
     auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kContourClipboardFormat),
+    data->setData(QString::fromLatin1(kGlyphContoursFormat),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
     return data;
 }
@@ -186,7 +187,7 @@ void TGlyphSetCommands::EditPaste() {
         const QMimeData* data = QApplication::clipboard()->mimeData();
         if (!data)
             return;
-        const QString format = QString::fromLatin1(kContourClipboardFormat);
+        const QString format = QString::fromLatin1(kGlyphContoursFormat);
         if (data->hasFormat(format)) {
             // Any program can put bytes under this name: the block is checked
             // whole before anything changes.
