@@ -259,10 +259,7 @@ namespace {
 // Under a real X server (the ui_xvfb_windows run): what the user sees.
 using RealX = UiFixture;
 
-void GrabScreen(QWidget& over, const QString& name) {
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(over.screen()->grabWindow(0).toImage(), name));
-}
+void GrabScreen(QWidget& over, const QString& name) { EXPECT_TRUE(SaveScreenshot(SettledScreen(&over), name)); }
 
 TEST_F(RealX, TableDialogsAfterTransactions) {
     OVL_NEED_X_DISPLAY();

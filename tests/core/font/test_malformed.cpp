@@ -96,6 +96,35 @@ TEST(Malformed, BadLocaAndGlyphDataKeepGlyfRaw) {
     }
 }
 
+// A file of no tables is refused; maxp claiming more glyphs than loca and
+// the bytes after it can hold leaves the glyphs loca covers, with a warning.
+TEST(Malformed, NoTablesAndALocaShortOfTheGlyphCount) {
+    TFTfont none;
+    EXPECT_FALSE(none.LoadFromMemory(Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_FALSE(none.Messages.empty());
+    EXPECT_NE(none.Messages.back().text.find("the file holds no tables"), std::string::npos);
+
+    std::vector<TGlyphEntry> g;
+    g.push_back(SimpleEntry(Square(0, 0, 10, 10)));
+    g.push_back(SimpleEntry(Square(0, 0, 20, 20)));
+    auto font = MakeFont(std::move(g));
+    Bytes image = ImageOf(*font);
+    for (auto& d : Directory(image))
+        if (d.tag == "maxp") {
+            image[d.offset + 4] = 0x03;  // numGlyphs 1000
+            image[d.offset + 5] = 0xE8;
+        }
+    TFTfont f;
+    ASSERT_TRUE(f.LoadFromMemory(image));
+    ASSERT_TRUE(f.HasGlyf());
+    EXPECT_EQ(f.NumGlyphs(), 2);
+    bool warned = false;
+    for (const std::string& p : f.Problems)
+        warned |= p.find("the font keeps the 2 glyphs they cover (maxp said 1000)") != std::string::npos;
+    EXPECT_TRUE(warned);
+    Exercise(image);
+}
+
 TEST(Malformed, FuzzRegressionInputs) {
     fs::path dir = fs::path(OVALIN_TEST_DATA) / "fuzz-regressions";
     // Part of the source tree: its absence is a broken checkout.
@@ -110,5 +139,52 @@ TEST(Malformed, FuzzRegressionInputs) {
         }
         Exercise(input);
         EXPECT_EQ(fuzz::ExerciseGlyphSet(input), "");
+    }
+}
+
+// A head whose magic number, unitsPerEm or indexToLocFormat is impossible is
+// kept as it was read, with the reason, and the glyphs stay unparsed.
+TEST(Malformed, HeadInvariantsKeepHeadRaw) {
+    std::vector<TGlyphEntry> g;
+    g.push_back(SimpleEntry(Square(0, 0, 10, 10)));
+    Bytes image = ImageOf(*MakeFont(std::move(g)));
+    DirEntry head{};
+    for (auto& d : Directory(image))
+        if (d.tag == "head") head = d;
+    struct Case {
+        const char* name;
+        size_t at;  // a 16-bit field of head
+        uint16_t value;
+        const char* message;
+    } cases[] = {
+        {"magic number", 12, 0x1234, "head: magic number 0x12343CF5, not 0x5F0F3CF5"},
+        {"unitsPerEm 0", 18, 0, "head: unitsPerEm 0 outside 16 to 16384"},
+        {"unitsPerEm 15", 18, 15, "head: unitsPerEm 15 outside 16 to 16384"},
+        {"unitsPerEm 16385", 18, 16385, "head: unitsPerEm 16385 outside 16 to 16384"},
+        {"indexToLocFormat 2", 50, 2, "head: indexToLocFormat 2 is neither 0 nor 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bad = image;
+        bad[head.offset + c.at] = uint8_t(c.value >> 8);
+        bad[head.offset + c.at + 1] = uint8_t(c.value);
+        TFTfont f;
+        ASSERT_TRUE(f.LoadFromMemory(bad));
+        EXPECT_FALSE(f.Head);
+        ASSERT_NE(f.FindRaw("head"), nullptr);
+        EXPECT_EQ(f.FindRaw("head")->data, Bytes(bad.begin() + ptrdiff_t(head.offset),
+                                                  bad.begin() + ptrdiff_t(head.offset + head.length)));
+        ASSERT_FALSE(f.Problems.empty());
+        EXPECT_EQ(f.Problems.front().rfind(c.message, 0), 0u) << f.Problems.front();
+        EXPECT_FALSE(f.HasGlyf());
+    }
+    // The edges of the range are fonts like any other.
+    for (uint16_t upem : {16, 16384}) {
+        Bytes ok = image;
+        ok[head.offset + 18] = uint8_t(upem >> 8);
+        ok[head.offset + 19] = uint8_t(upem);
+        TFTfont f;
+        ASSERT_TRUE(f.LoadFromMemory(ok));
+        EXPECT_TRUE(f.Head) << upem;
     }
 }
