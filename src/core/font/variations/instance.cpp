@@ -382,6 +382,21 @@ bool TGlyphInstancer::Composite(int glyph, const TGlyphCompositeData& base, TGly
     return true;
 }
 
+bool TGlyphInstancer::PhantomDeltas(int glyph, double out[4]) const {
+    for (int k = 0; k < 4; ++k) out[k] = 0;
+    if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount()) return false;
+    const uint32_t points = VariationPointCount(font_, glyph);
+    TGlyphVariations v;
+    std::string why;
+    if (!gvar_.Decode(uint16_t(glyph - 1), points, v, why)) return false;
+    for (const TTupleVariation& t : v.tuples) {
+        const double scalar = TupleScalar(t, coords_);
+        if (scalar == 0) continue;
+        for (int k = 0; k < 4; ++k) out[k] += scalar * t.dx[points - 4 + uint32_t(k)];
+    }
+    return true;
+}
+
 double TGlyphInstancer::Advance(int glyph, double defaultAdvance) const {
     if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount())
         return defaultAdvance;
@@ -397,6 +412,41 @@ double TGlyphInstancer::Advance(int glyph, double defaultAdvance) const {
             d += scalar * (t.dx[points - 3] - t.dx[points - 4]);
     }
     return defaultAdvance + d;
+}
+
+void MakeStaticInstance(TFTfont& copy, const TFTfont& source, const std::vector<double>& coords) {
+    const TGlyphInstancer instance(source, coords);
+    if (instance.Active() && copy.Glyf) {
+        TGlyphSimpleData scratch, varied;
+        TGlyphCompositeData placed;
+        for (int g = 1; g <= copy.Glyf->Count(); ++g) {
+            double phantom[4];
+            const bool metrics = instance.PhantomDeltas(g, phantom);
+            double xMin = 0;
+            bool moved = false;
+            if (copy.Glyf->Kind(g) == GlyphSimple) {
+                const TGlyphSimpleData* base = copy.Glyf->Outline(g, scratch);
+                if (base && instance.Simple(g, *base, varied)) {
+                    TGlyphSimpleData* s = copy.Glyf->EditSimple(g);
+                    s->points = varied.points;
+                    moved = !s->points.empty();
+                    if (moved) {
+                        xMin = s->points[0].x;
+                        for (const auto& p : s->points) xMin = std::min(xMin, std::round(p.x));
+                    }
+                }
+            } else if (const TGlyphCompositeData* c = copy.Glyf->Composite(g)) {
+                if (instance.Composite(g, *c, placed)) copy.Glyf->Composite(g)->components = placed.components;
+            }
+            if (metrics && copy.Hmtx && size_t(g) <= copy.Hmtx->Count()) {
+                const THmtxEntry e = copy.Hmtx->Get(g);
+                const long advance = std::clamp<long>(std::lround(e.advanceWidth + phantom[1] - phantom[0]), 0, 65535);
+                const long lsb = moved ? std::lround(xMin - phantom[0]) : e.leftSideBearing;
+                copy.Hmtx->Set(g, uint16_t(advance), int16_t(std::clamp<long>(lsb, -32768, 32767)));
+            }
+        }
+    }
+    for (const char* tag : {"gvar", "fvar", "avar", "HVAR", "VVAR", "MVAR", "cvar"}) copy.RemoveTableRecord(tag);
 }
 
 void CheckVariationTables(const TFTfont& font, std::vector<std::string>& problems) {

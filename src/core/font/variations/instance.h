@@ -85,6 +85,8 @@ public:
     bool Composite(int glyph, const TGlyphCompositeData& base, TGlyphCompositeData& out) const;
     // The advance width of a glyph at this instance (its phantom points).
     double Advance(int glyph, double defaultAdvance) const;
+    // The x deltas of the glyph's four phantom points at this instance.
+    bool PhantomDeltas(int glyph, double out[4]) const;
 
 private:
     const TFTfont& font_;
@@ -98,6 +100,11 @@ bool ReadGvar(const TFTfont& font, TGvarTable& out, std::string* why = nullptr);
 // The number of points gvar counts for a glyph (number from 1), phantom
 // points included.
 uint32_t VariationPointCount(const TFTfont& font, int glyph);
+
+// Turns `copy` (an image of `source` read back) into the static font of one
+// instance of `source`: outlines, component offsets and advances at
+// `coords`, the variation tables removed.
+void MakeStaticInstance(TFTfont& copy, const TFTfont& source, const std::vector<double>& coords);
 
 // The problems of a font's variation tables found when it is read: a gvar
 // whose header, offsets or glyph data are damaged, an fvar or avar that
