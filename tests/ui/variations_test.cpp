@@ -2,8 +2,9 @@
 // (a slider per axis, the named instances), and the instance it sets is the
 // one the overview, the glyph editor (a grey outline behind the default
 // master) and the test view draw.
-#include "editor_fixture.h"
 #include "ui_fixture.h"
+// after the frame's headers
+#include "editor_fixture.h"
 
 #include <QApplication>
 #include <QDockWidget>
