@@ -53,16 +53,25 @@ double Median(int runs, const std::function<void()>& run) {
 }
 
 // Every glyph into a 48 px overview cell, at one instance (null: default).
-double DrawAll(const TFTfont& font, const TGlyphInstancer* instance) {
+void DrawAll(const TFTfont& font, const TGlyphInstancer* instance) {
     const TCellGeometry cell = OverviewCellGeometry(96, 96, 0, 48 * 0.75);
     TPixelBuffer bitmap(cell.width, cell.height);
-    return Median(5, [&] {
-        for (int g = 1; g <= font.Glyf->Count(); ++g) {
-            bitmap.Reset(cell.width, cell.height);
-            DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX, TScreenResolution{}, bitmap,
-                              instance);
-        }
-    });
+    for (int g = 1; g <= font.Glyf->Count(); ++g) {
+        bitmap.Reset(cell.width, cell.height);
+        DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX, TScreenResolution{}, bitmap,
+                          instance);
+    }
+}
+
+// The default and the instance drawn in turn, nine times each (a busy
+// machine slows both alike): their medians.
+std::pair<double, double> Compare(const TFTfont& font, const TGlyphInstancer& instance) {
+    std::vector<double> a, b;
+    for (int i = 0; i < 9; ++i) {
+        a.push_back(TimeMs([&] { DrawAll(font, nullptr); }));
+        b.push_back(TimeMs([&] { DrawAll(font, &instance); }));
+    }
+    return {bench::Median(a), bench::Median(b)};
 }
 
 // Tiles simple glyphs with their variations into glyph `target` until it
@@ -152,14 +161,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Instances of %s (%d glyphs); medians, ms\n", path.c_str(), font.Glyf->Count());
-    const double base = DrawAll(font, nullptr);
-    std::printf("every glyph at 48 px, default master: %.1f\n", base);
     for (const char* setting : {"wght=800,wdth=75", "wght=300", "wght=650,wdth=88"}) {
         std::vector<double> user;
         space.ParseSettings(setting, user, why);
         const TGlyphInstancer instance(font, space.Normalize(user));
-        const double t = DrawAll(font, &instance);
-        std::printf("every glyph at 48 px, %-17s %.1f  (%.2fx the default; budget 1.5x)\n", setting, t, t / base);
+        const auto [base, t] = Compare(font, instance);
+        std::printf("every glyph at 48 px: default %.1f, %-17s %.1f  (%.2fx; budget 1.5x)\n", base, setting, t,
+                    t / base);
     }
 
     int glyph = 1;
@@ -170,12 +178,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     TGlyphSimpleData scratch;
-    const size_t points = font.Glyf->Outline(glyph, scratch)->points.size();
+    const TGlyphSimpleData* outline = font.Glyf->Outline(glyph, scratch);
+    const size_t points = outline->points.size();
     {
         std::vector<double> user = space.Defaults();
         user[0] = 800;
         TGlyphSimpleData varied;
-        if (!TGlyphInstancer(font, space.Normalize(user)).Simple(glyph, scratch, varied)) {
+        if (!TGlyphInstancer(font, space.Normalize(user)).Simple(glyph, *outline, varied)) {
             std::fprintf(stderr, "the tiled glyph's variations do not apply\n");
             return 1;
         }

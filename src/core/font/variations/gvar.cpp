@@ -149,13 +149,29 @@ void WriteDeltas(Writer& w, const std::vector<int32_t>& d) {
     }
 }
 
+// Lists reused from one glyph to the next, one set per thread; reached once
+// per call (a thread-local lookup inside the loops costs more than the work).
+struct TDecodeScratch {
+    std::vector<uint32_t> sharedPoints, privatePoints;
+    std::vector<int32_t> deltas;
+};
+
+[[gnu::noinline]] TDecodeScratch& Scratch() {
+    thread_local TDecodeScratch scratch;
+    return scratch;
+}
+
 }  // namespace
 
 bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<int16_t>& shared, uint32_t points,
-                           TGlyphVariations& out, std::string& why) {
-    out.tuples.clear();
-    if (data.empty())
+                           TGlyphVariations& out, std::string& why, TGvarTable::TTupleFilter keep,
+                           const void* context) {
+    // The vectors of `out` are reused: decoding glyph after glyph into one
+    // object allocates nothing once it has grown.
+    if (data.empty()) {
+        out.tuples.clear();
         return true;
+    }
     Reader r(data);
     const uint16_t countField = r.U16();
     const uint16_t dataOffset = r.U16();
@@ -170,15 +186,19 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
     }
     Reader s(data);
     s.Seek(dataOffset);
-    std::vector<uint32_t> sharedPoints;
+    TDecodeScratch& scratch = Scratch();
+    std::vector<uint32_t>& sharedPoints = scratch.sharedPoints;
+    std::vector<uint32_t>& privatePoints = scratch.privatePoints;
+    std::vector<int32_t>& deltas = scratch.deltas;
+    sharedPoints.clear();
     bool sharedAll = false;
     if (countField & kSharedPointNumbers)
         if (!ReadPoints(s, points, sharedAll, sharedPoints, why))
             return false;
     const size_t sharedCount = shared.size() / std::max<size_t>(axisCount, 1);
-    out.tuples.reserve(count);
-    std::vector<uint32_t> privatePoints;
-    std::vector<int32_t> deltas;
+    if (!keep || out.tuples.size() < count)
+        out.tuples.resize(count);
+    size_t kept = 0;
     for (uint16_t t = 0; t < count; ++t) {
         const uint16_t size = r.U16();
         const uint16_t index = r.U16();
@@ -188,7 +208,9 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
             why = "the tuple count runs past the tuple headers";
             return false;
         }
-        TTupleVariation v;
+        TTupleVariation& v = out.tuples[kept];
+        v.start.clear();
+        v.end.clear();
         if (index & kEmbeddedPeak) {
             v.peak.resize(axisCount);
             for (auto& p : v.peak)
@@ -221,6 +243,9 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
         ByteSpan body;
         s.Sub(at, size, body);
         s.Skip(size);
+        if (keep && !keep(v, context))
+            continue;
+        ++kept;
         Reader b(body);
         bool all = sharedAll;
         const std::vector<uint32_t>* list = &sharedPoints;
@@ -244,7 +269,14 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
             v.dx[p] += deltas[k];
             v.dy[p] += deltas[n + k];
         }
-        out.tuples.push_back(std::move(v));
+    }
+    if (keep) {
+        // Filtered: the tuples past those kept stay allocated for the next
+        // glyph, marked unused by an empty point list.
+        for (size_t t = kept; t < out.tuples.size(); ++t)
+            out.tuples[t].touched.clear();
+    } else {
+        out.tuples.resize(kept);
     }
     return true;
 }
@@ -335,6 +367,11 @@ ByteSpan TGvarTable::GlyphData(uint16_t g) const {
 
 bool TGvarTable::Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std::string& why) const {
     return DecodeGlyphVariations(GlyphData(g), axisCount_, shared_, points, out, why);
+}
+
+bool TGvarTable::Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std::string& why, TTupleFilter keep,
+                        const void* context) const {
+    return DecodeGlyphVariations(GlyphData(g), axisCount_, shared_, points, out, why, keep, context);
 }
 
 bool TGvarTable::Validate(const std::vector<uint32_t>& pointCounts, std::string& why) const {

@@ -93,6 +93,7 @@ private:
     std::vector<double> coords_;
     TGvarTable gvar_;
     bool active_ = false;
+    mutable TGlyphVariations scratch_;  // one glyph's tuples, reused glyph after glyph
 };
 
 // Parses the font's gvar; false when it has none or it is damaged.
