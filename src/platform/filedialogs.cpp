@@ -37,7 +37,9 @@ QStringList TQtFileDialogs::Ask(const TFileDialogRequest& r) {
     case TFileDialogKind::OpenMany:
         return QFileDialog::getOpenFileNames(parent, r.Title, r.Start, r.Filter);
     case TFileDialogKind::Save: {
-        const QString name = QFileDialog::getSaveFileName(parent, r.Title, r.Start, r.Filter);
+        const QString name =
+            QFileDialog::getSaveFileName(parent, r.Title, r.Start, r.Filter, nullptr,
+                                         r.ConfirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
         return name.isEmpty() ? QStringList() : QStringList{name};
     }
     case TFileDialogKind::Folder: {

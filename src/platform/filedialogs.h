@@ -19,6 +19,8 @@ struct TFileDialogRequest {
     QString Title;
     QString Start;   // proposed folder or file name
     QString Filter;  // Qt form: "Font files (*.ttf)"
+    // Save: the chooser itself asks before an existing file is chosen.
+    bool ConfirmOverwrite = true;
 };
 
 class IFileDialogs {

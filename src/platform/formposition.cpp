@@ -2,7 +2,9 @@
 
 #include "platform/settings.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -60,18 +62,102 @@ QRect FitOntoScreens(const QRect& wanted, const QList<QRect>& screens) {
     return QRect(x, y, w, h);
 }
 
+static QString GeometryName(const QString& name) { return name + QStringLiteral("Geometry"); }
+
 bool SaveFormPosition(const QWidget* window, QSettings& s, const QString& subkey, const QString& name,
                       bool allowMaximised) {
     const bool maximised = allowMaximised && window->isMaximized();
     const QRect g(window->pos(), window->size());
-    return WriteSettingString(s, subkey, name, TFormPlacement::Format(window->isVisible(), maximised, g));
+    // Qt's own record knows the window manager's frame, which the plain
+    // record cannot say: restoring that one alone moved the window by the
+    // frame on every start.
+    const bool geometry =
+        WriteSettingString(s, subkey, GeometryName(name), QString::fromLatin1(window->saveGeometry().toBase64()));
+    return WriteSettingString(s, subkey, name, TFormPlacement::Format(window->isVisible(), maximised, g)) && geometry;
 }
+
+void KeepTitleBarReachable(QWidget* window) {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    if (screens.isEmpty() || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+        return;
+    const QRect frame = window->frameGeometry();
+    // The top strip of the frame, where the title bar is, must lie on a screen.
+    const QRect title(frame.topLeft(), QSize(frame.width(), std::min(frame.height(), 8)));
+    for (const QRect& s : screens)
+        if (s.contains(title.topLeft()) || s.contains(title.topRight()))
+            return;
+    const QRect fitted = FitOntoScreens(frame, screens);
+    window->move(window->pos() + (fitted.topLeft() - frame.topLeft()));
+}
+
+namespace {
+
+// The window manager frames a window only after it is shown, and may put the
+// frame above a place that fitted the client area; the frame's size reaches
+// the program later still, without an event of its own. The window is
+// looked at on its moves and every 50 ms for the first two seconds.
+class TTitleBarGuard : public QObject {
+public:
+    static constexpr const char* kName = "ovl_title_bar_guard";
+    explicit TTitleBarGuard(QWidget* window) : QObject(window), Window(window) {
+        setObjectName(QString::fromLatin1(kName));
+        window->installEventFilter(this);
+        Ticks.start(50, this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Window && (event->type() == QEvent::Move || event->type() == QEvent::Show))
+            Check();
+        return false;
+    }
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        if (++Count >= 40)
+            Stop();
+        else
+            Check();
+    }
+
+private:
+    void Check() { KeepTitleBarReachable(Window); }
+    void Stop() {
+        Ticks.stop();
+        Window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* Window;
+    QBasicTimer Ticks;
+    int Count = 0;
+};
+
+void GuardTitleBar(QWidget* window) {
+    if (!window->findChild<QObject*>(QString::fromLatin1(TTitleBarGuard::kName), Qt::FindDirectChildrenOnly))
+        new TTitleBarGuard(window);
+    KeepTitleBarReachable(window);
+}
+
+}  // namespace
 
 bool RestoreFormPosition(QWidget* window, QSettings& s, const QString& subkey, const QString& name,
                          bool allowMaximised) {
     QString record;
     const bool found = ReadSettingString(s, subkey, name, record);
     const TFormPlacement p = found ? TFormPlacement::Parse(record) : TFormPlacement();
+
+    QString saved;
+    if (found && ReadSettingString(s, subkey, GeometryName(name), saved) &&
+        window->restoreGeometry(QByteArray::fromBase64(saved.toLatin1()))) {
+        if (!allowMaximised && window->isMaximized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
+        window->show();
+        QCoreApplication::processEvents();
+        GuardTitleBar(window);
+        return true;
+    }
 
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
@@ -91,6 +177,7 @@ bool RestoreFormPosition(QWidget* window, QSettings& s, const QString& subkey, c
     else
         window->show();
     QCoreApplication::processEvents();
+    GuardTitleBar(window);
     return found;
 }
 

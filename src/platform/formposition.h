@@ -36,14 +36,20 @@ struct TFormPlacement {
 QRect FitOntoScreens(const QRect& wanted, const QList<QRect>& screens);
 
 // Position (frame origin) and size (client area) of `window`, as a record
-// under "1.0/<subkey>/<name>".
+// under "1.0/<subkey>/<name>", and Qt's own geometry record (which knows the
+// window manager's frame) under "<name>Geometry".
 bool SaveFormPosition(const QWidget* window, QSettings& s, const QString& subkey, const QString& name,
                       bool allowMaximised);
 
-// Applies a saved record and shows the window, always on a visible screen.
+// Applies the saved geometry record (else the plain record) and shows the
+// window, always on a visible screen with its title bar reachable.
 // Returns false when no record exists (the window is then simply shown).
 bool RestoreFormPosition(QWidget* window, QSettings& s, const QString& subkey, const QString& name,
                          bool allowMaximised);
+
+// Moves a shown window whose frame (title bar) lies above or off every
+// screen's available area back onto the nearest one.
+void KeepTitleBarReachable(QWidget* window);
 
 // Restores a minimised window and brings it to the front, as a hand-over
 // from a second instance asks. The window manager may still only flash it.

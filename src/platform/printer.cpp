@@ -4,6 +4,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/filedialogs.h"
+#include "platform/messages.h"
 #include "platform/modal.h"
 
 namespace ovl {
@@ -36,6 +41,29 @@ void TOVLPrinter::UsePdf(const QString& path, int dpi) {
     Device->setOutputFileName(path);
 }
 
+bool TOVLPrinter::ChooseOutputFile(const QString& proposed) {
+    if (!PdfOutput())
+        return true;
+    QString start = proposed;
+    for (;;) {
+        TFileDialogRequest request{TFileDialogKind::Save, QStringLiteral("Print to PDF"), start,
+                                   QStringLiteral("PDF files (*.pdf)")};
+        request.ConfirmOverwrite = false;  // asked below, in the program's own words
+        const QStringList chosen = FileDialogs().Ask(request);
+        if (chosen.isEmpty() || chosen.first().isEmpty())
+            return false;
+        const QFileInfo file(chosen.first());
+        if (file.exists() &&
+            Messages().Question(QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                    .arg(file.absoluteFilePath())) != TMsgButton::Yes) {
+            start = file.absoluteFilePath();
+            continue;
+        }
+        SetOutputFile(file.absoluteFilePath());
+        return true;
+    }
+}
+
 bool TOVLPrinter::Setup(QWidget* parent) {
     QPrintDialog dialog(Device.get(), parent);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
@@ -44,6 +72,13 @@ bool TOVLPrinter::Setup(QWidget* parent) {
     if (ok && PdfOutput() && Device->resolution() < kPdfDpi)
         Device->setResolution(kPdfDpi);
     return ok;
+}
+
+QString PrintFileProposal(const QString& fontPath) {
+    const QFileInfo font(fontPath);
+    const QString base = font.completeBaseName().isEmpty() ? QStringLiteral("Ovalin") : font.completeBaseName();
+    const QString name = base + QStringLiteral(".pdf");
+    return font.isAbsolute() ? font.absoluteDir().filePath(name) : name;
 }
 
 TOVLPrinter& ThePrinter() {

@@ -29,6 +29,12 @@ public:
     int PageWidth() const;
     int PageHeight() const;
 
+    // Before every print: with PDF output, asks for the file
+    // ("Print to PDF", proposing `proposed`), and asks before an existing
+    // file is replaced; a printer prints without asking. False when the user
+    // cancels.
+    bool ChooseOutputFile(const QString& proposed);
+
     // PDF output at `dpi` into `path` (tests, and a system without printers).
     void UsePdf(const QString& path, int dpi);
     // Runs the setup dialog (QPrintDialog) through the dialog seam; true on OK.
@@ -42,5 +48,9 @@ private:
 };
 
 TOVLPrinter& ThePrinter();
+
+// The file a print of the font at `fontPath` proposes: its name with .pdf,
+// beside it when the path is absolute.
+QString PrintFileProposal(const QString& fontPath);
 
 }  // namespace ovl

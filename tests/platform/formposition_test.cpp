@@ -111,6 +111,41 @@ TEST(FormPlacement, SavedPositionComesBack) {
     EXPECT_EQ(w.size(), QSize(320, 240));
 }
 
+// Qt's geometry record is kept beside the plain one and wins; an unreadable
+// one leaves the plain record to place the window.
+TEST(FormPlacement, TheGeometryRecordWinsAndABrokenOneFallsBack) {
+    QTemporaryDir dir;
+    QSettings s(dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
+    const QString sub = QLatin1String(kSubkeyMainWindow);
+    const QString name = QStringLiteral("Position");
+    {
+        QMainWindow w;
+        w.move(60, 70);
+        w.resize(330, 250);
+        w.show();
+        ASSERT_TRUE(SaveFormPosition(&w, s, sub, name, true));
+    }
+    QString blob;
+    ASSERT_TRUE(ReadSettingString(s, sub, QStringLiteral("PositionGeometry"), blob));
+    EXPECT_FALSE(blob.isEmpty());
+    // The plain record says otherwise: the geometry record is obeyed.
+    WriteSettingString(s, sub, name, QStringLiteral("1,0,10,20,300,200"));
+    {
+        QMainWindow w;
+        EXPECT_TRUE(RestoreFormPosition(&w, s, sub, name, true));
+        EXPECT_EQ(w.pos(), QPoint(60, 70));
+        EXPECT_EQ(w.size(), QSize(330, 250));
+    }
+    for (const char* broken : {"not base64 at all", "AAAA", ""}) {
+        WriteSettingString(s, sub, QStringLiteral("PositionGeometry"), QString::fromLatin1(broken));
+        QMainWindow w;
+        EXPECT_TRUE(RestoreFormPosition(&w, s, sub, name, true)) << broken;
+        EXPECT_EQ(w.pos(), QPoint(10, 20)) << broken;
+        EXPECT_EQ(w.size(), QSize(300, 200)) << broken;
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
 TEST(FormPlacement, RaiseRestoresAMinimisedWindow) {
     QMainWindow w;
     w.showMinimized();

@@ -23,6 +23,7 @@
 #include "edit/contour_block.h"
 #include "editor/glyph_edit_form.h"
 #include "font/glyph_records.h"
+#include "real_x.h"
 #include "screenshot.h"
 #include "trace/generate_contours.h"
 
@@ -426,7 +427,7 @@ TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     EXPECT_FALSE(paste->isEnabled());
     Drag(Area, AllTopLeft(), AllBottomRight());
     Trigger("EditCopyItem");
-    const QString format = QString::fromLatin1(kContourClipboardFormat);
+    const QString format = QString::fromLatin1(kGlyphContoursFormat);
     ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(format));
     const QByteArray block = QApplication::clipboard()->mimeData()->data(format);
     ASSERT_TRUE(ParseContourBlock(ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 0));
@@ -518,7 +519,7 @@ TEST_F(EditorInteraction, DropsOnlyFromTheSamplesStrip) {
     const auto drop = [&](QObject* source, const QByteArray& bytes) {
         DropSource = source;
         QMimeData data;
-        data.setData(QString::fromLatin1(kContourClipboardFormat), bytes);
+        data.setData(QString::fromLatin1(kGlyphContoursFormat), bytes);
         const QPointF at(Area->width() / 2, Area->height() / 2);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Area, &enter);
@@ -547,8 +548,7 @@ TEST_F(EditorInteraction, DropsOnlyFromTheSamplesStrip) {
 using RealX = UiFixture;
 
 TEST_F(RealX, EditorInteractionScreenshots) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->resize(1200, 900);
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shots.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -557,10 +557,11 @@ TEST_F(RealX, EditorInteractionScreenshots) {
     TGlyphEditForm* e = Form->Editor().OpenGlyphEditor(o, g);
     ASSERT_NE(e, nullptr);
     Form->MdiArea()->currentSubWindow()->resize(700, 560);
-    QTest::qWait(50);
+    // Fitted once the editing area has its new size.
+    Settled([area = e->EditingArea()] { return area->size(); });
     e->FitGlyph();
     QWidget* area = e->EditingArea();
-    const auto screen = [&] { QTest::qWait(100); return Form->screen()->grabWindow(0).toImage(); };
+    const auto screen = [&] { return SettledScreen(Form.get()); };
     const auto pixel = [&](double x, double y) {
         const TPointD p = e->View().FontToScreen(x, y);
         return QPoint(int(std::lround(p.X)), int(std::lround(p.Y)));

@@ -15,12 +15,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "font/glyf.h"
+#include "fonttest/font_test.h"
+#include "fonttest/view_current_form.h"
 #include "platform/printer.h"
 #include "print/print_job.h"
 #include "print/print_layout.h"
 #include "print/print_options_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -287,8 +291,7 @@ class RealXPrint : public Printing {
 protected:
     void SetUp() override {
         Printing::SetUp();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "needs an X display";
+        OVL_NEED_X_DISPLAY();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
 };
@@ -298,8 +301,7 @@ TEST_F(RealXPrint, Screenshots) {
     Modal.Queue([](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::qWait(200);
-        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("print-options")));
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), QStringLiteral("print-options")));
         // The whole font, for a progress window with something to show.
         auto* selected = d.findChild<QCheckBox*>(QStringLiteral("CheckBoxPrintSelection"));
         EXPECT_TRUE(selected && selected->isEnabled());
@@ -321,6 +323,128 @@ TEST_F(RealXPrint, Screenshots) {
     });
     FindCommand(*Form, QStringLiteral("FilePrintItem"))->trigger();
     EXPECT_TRUE(grabbed);
+}
+
+}  // namespace
+
+namespace {
+
+// Every print to a file asks where to, proposing the font's name; a file
+// that is there already is replaced only after a Yes.
+TEST_F(Printing, EveryPrintToAFileAsksAndReplacingAsksFirst) {
+    ThePrinter().UsePdf(QString(), 300);
+    Doc->Glyf->SetSelection({40});
+    const auto printOnce = [&] {
+        Modal.Queue([](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        Modal.Queue([](QDialog& d) { return RunProgressWindow(d); });
+        FindCommand(*Form, QStringLiteral("FilePrintItem"))->trigger();
+        EXPECT_FALSE(Modal.Pending());
+    };
+    const QString first = Dir.filePath(QStringLiteral("first.pdf"));
+    const QString second = Dir.filePath(QStringLiteral("second.pdf"));
+    Dialogs.QueueAnswer(first);
+    printOnce();
+    ASSERT_EQ(PdfInfo(first, QStringLiteral("Pages")), QStringLiteral("1"));
+    // The same name again: No keeps the file and asks once more.
+    QFile mark(first);
+    ASSERT_TRUE(mark.open(QIODevice::Append));
+    mark.write("%kept\n");
+    mark.close();
+    const qint64 marked = QFileInfo(first).size();
+    Dialogs.QueueAnswer(first);
+    Boxes.QueueAnswer(TMsgButton::No);
+    Dialogs.QueueAnswer(second);
+    printOnce();
+    EXPECT_EQ(QFileInfo(first).size(), marked);
+    EXPECT_EQ(PdfInfo(second, QStringLiteral("Pages")), QStringLiteral("1"));
+    ASSERT_EQ(Boxes.Shown().size(), 1);
+    EXPECT_EQ(Boxes.Shown()[0].Kind, TMsgKind::Confirmation);
+    EXPECT_EQ(Boxes.Texts()[0], first + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    // Yes replaces it.
+    Dialogs.QueueAnswer(first);
+    Boxes.QueueAnswer(TMsgButton::Yes);
+    printOnce();
+    EXPECT_NE(QFileInfo(first).size(), marked);
+    EXPECT_EQ(PdfInfo(first, QStringLiteral("Pages")), QStringLiteral("1"));
+    // Cancelling the chooser prints nothing.
+    Modal.Queue([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    FindCommand(*Form, QStringLiteral("FilePrintItem"))->trigger();
+    EXPECT_FALSE(Modal.Pending());
+    ASSERT_EQ(Dialogs.Requests().size(), 5);
+    const QString proposal = QFileInfo(FontPath).absoluteDir().filePath(QStringLiteral("DejaVuSans.pdf"));
+    for (int k : {0, 1, 3, 4})
+        EXPECT_EQ(Dialogs.Requests()[k].Start, proposal) << k;
+    EXPECT_EQ(Dialogs.Requests()[2].Start, first) << "asked again from the refused name";
+}
+
+// The ink of page 1 of a PDF at 100 dpi: its amount, and how far right the
+// ink of the top half lies from that of the bottom half (a slant).
+struct TInk {
+    double Amount = 0;
+    double Slant = 0;
+};
+TInk InkOf(const QString& pdf, const QString& scratch) {
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, scratch});
+    const QImage image = QImage(scratch + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_FALSE(image.isNull());
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).value() < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    TInk ink;
+    double sx[2] = {}, n[2] = {};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double d = (255 - image.pixelColor(x, y).value()) / 255.0;
+            const int half = y < (top + bottom) / 2 ? 0 : 1;
+            sx[half] += d * x;
+            n[half] += d;
+            ink.Amount += d;
+        }
+    if (n[0] > 0 && n[1] > 0)
+        ink.Slant = sx[0] / n[0] - sx[1] / n[1];
+    return ink;
+}
+
+// The Test window prints its text as shown: bold darker, italic slanted.
+TEST_F(Printing, TheTestWindowPrintsBoldAndItalic) {
+    ThePrinter().UsePdf(QString(), 300);
+    Settings().TestViewTextFile = Dir.filePath(QStringLiteral("data/ovlpreview.txt"));
+    QStringList pdfs;
+    ASSERT_TRUE(FontTestItemClick(
+        *Doc, Form.get(),
+        [&](TViewCurrentForm& w) {
+            w.SetText(QStringLiteral("IIIIIIII"));
+            w.SizeField()->setValue(72);
+            for (const char* style : {"", "BoldButton", "ItalicButton"}) {
+                if (*style)
+                    w.findChild<QToolButton*>(QLatin1String(style))->click();
+                pdfs << Dir.filePath(QStringLiteral("test%1.pdf").arg(pdfs.size()));
+                Dialogs.QueueAnswer(pdfs.back());
+                emit w.PrintRequested();
+            }
+        },
+        FontPath));
+    ASSERT_EQ(Dialogs.Requests().size(), 3) << "each print asks";
+    EXPECT_EQ(QFileInfo(Dialogs.Requests()[0].Start).fileName(), QStringLiteral("DejaVuSans.pdf"));
+    const TInk plain = InkOf(pdfs[0], Dir.filePath(QStringLiteral("p0")));
+    const TInk bold = InkOf(pdfs[1], Dir.filePath(QStringLiteral("p1")));
+    const TInk boldItalic = InkOf(pdfs[2], Dir.filePath(QStringLiteral("p2")));
+    ASSERT_GT(plain.Amount, 0);
+    EXPECT_GT(bold.Amount, plain.Amount * 1.2) << "bold";
+    EXPECT_NEAR(plain.Slant, 0, 2);
+    EXPECT_GT(boldItalic.Slant, 5) << "italic";
+    EXPECT_GT(boldItalic.Amount, plain.Amount * 1.2);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 // contour is delivered after a Cancel, and nothing touches freed memory.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
-
 
 #include "platform/messages.h"
 #include "platform/modal.h"
@@ -48,9 +48,10 @@ protected:
 
 TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
     const TTraceImage img = Ring(400);
-    const char* stages[] = {"Start Generating", "Analyze Image", "Retrieving Contours", "Assign Contours",
-                            "Finding The Contour Points", "Found The Contour Points", "Remove Double Points",
-                            "Remove Invalid Contours"};
+    const char* stages[] = {"Start Generating",           "Analyze Image",
+                            "Retrieving Contours",        "Assign Contours",
+                            "Finding The Contour Points", "Found The Contour Points",
+                            "Remove Double Points",       "Remove Invalid Contours"};
     for (const char* stage : stages) {
         SCOPED_TRACE(stage);
         TStageGate gate(stage);
@@ -64,7 +65,7 @@ TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
         int deliveries = 0;
         RunTrace(nullptr, img, TTraceSettings::DialogDefaults(), [&](const TContourList&) { ++deliveries; });
         // Whatever was still queued for the freed window runs now.
-        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(deliveries, 0);
         EXPECT_TRUE(Boxes.Texts().isEmpty());
     }
@@ -74,18 +75,24 @@ TEST_F(TraceBridge, CancelWhileReportsAreQueued) {
     const TTraceImage img = Ring(900);
     TTraceSettings s = TTraceSettings::DialogDefaults();
     s.Multiplier = 1;
-    for (int wait : {0, 5, 20, 60, 150}) {
-        SCOPED_TRACE(wait);
-        Modal.Queue([wait](QDialog& d) {
+    // Every run reports at least 16 times (its stages); the last count
+    // cancels a run that may have queued its outcome already.
+    TReportCount reports;
+    for (int made : {0, 1, 4, 10, 16}) {
+        SCOPED_TRACE(made);
+        reports.Reset();
+        Modal.Queue([&reports, made](QDialog& d) {
             auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
-            // The window is cancelled without handling the reports first.
-            QThread::msleep(static_cast<unsigned long>(wait));
+            // The window is cancelled without handling the reports first:
+            // this thread waits for the worker, not for its events.
+            EXPECT_TRUE(reports.WaitFor(made, 60)) << reports.Made();
             p.Button1->click();
             return p.result();
         });
         int deliveries = 0;
         RunTrace(nullptr, img, s, [&](const TContourList&) { ++deliveries; });
-        QTest::qWait(30);
+        // Whatever was still queued runs now.
+        QCoreApplication::sendPostedEvents();
         EXPECT_LE(deliveries, 0);
     }
     // A run left alone delivers once.

@@ -169,7 +169,7 @@ void TOutlineEditor::RunRepeat(TUndoBlock params, TUndoBlock listBlock, TUndoBlo
     default: break;
     }
     if (result.Status == TEditStatus::Refused)
-        throw std::runtime_error(result.Message);
+        throw TUndoRefused(result.Message);
 }
 
 TEditResult TOutlineEditor::MoveContours(double dx, double dy, const std::vector<uint16_t>& contours) {

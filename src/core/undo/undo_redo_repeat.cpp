@@ -235,6 +235,7 @@ bool TvrcUndoRedoRepeat::Repeat() {
         return false;
     }
     lastError_.clear();
+    lastRefused_ = false;
     if (updating_) {
         ReportError("Can't Repeat, in updating mode!");
         ApplyLimits();
@@ -251,6 +252,28 @@ bool TvrcUndoRedoRepeat::Repeat() {
             // change under this loop.
             for (const TUndoRecord& rec : repeat_) rec.proc(rec.data1, rec.data2, rec.data3);
             failed = false;
+        } catch (const TUndoRefused& e) {
+            // Nothing of the history changed; what earlier records of this
+            // repeat did is run back, last first.
+            std::vector<TUndoRecord> done = std::move(pending_);
+            pending_.clear();
+            try {
+                for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                    memSize_ -= it->Memory();
+                    it->proc(it->data1, it->data2, it->data3);
+                }
+                for (const TUndoRecord& rec : pending_) memSize_ -= rec.Memory();
+                pending_.clear();
+                running_ = TRunMode::None;
+                lastError_ = e.what();
+                lastRefused_ = true;
+                Notify();
+                return false;
+            } catch (const std::exception& again) {
+                Fail("Repeat", again.what());
+            } catch (...) {
+                Fail("Repeat", "unknown error");
+            }
         } catch (const std::exception& e) {
             Fail("Repeat", e.what());
         } catch (...) {

@@ -14,17 +14,31 @@
 // undo nor the redo records, the call returns false, LastError() holds the
 // message and the error handler receives it. The manager is usable again at
 // once.
+//
+// A repeat callback that finds the command cannot be done again (its result
+// would be invalid) throws TUndoRefused before it changes anything: the
+// history stays exactly as it was (records a callback of the same repeat
+// stored before the refusal are run back first), Repeat returns false,
+// LastError() holds the message and LastRefused() is true. The error handler
+// is not called: the caller shows the refusal as it shows a refused command.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ovl {
+
+// Thrown by a repeat callback that changed nothing and refuses to run.
+class TUndoRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // One stored byte block as handed back to a callback; empty when the block
 // was not given or had size 0.
@@ -92,8 +106,7 @@ public:
     // Right after BeginUpdate and before any AddUndo: attaches the record to
     // the level before the open one (to the unreachable level 0 when the open
     // level is the first). Otherwise it does nothing.
-    void AddUndoToPrevious(TUndoProc proc, TUndoBlock data1 = {}, TUndoBlock data2 = {},
-                           TUndoBlock data3 = {});
+    void AddUndoToPrevious(TUndoProc proc, TUndoBlock data1 = {}, TUndoBlock data2 = {}, TUndoBlock data3 = {});
     // Inside an update: stores a record that Repeat runs again.
     void AddRepeat(TUndoProc proc, TUndoBlock data1 = {}, TUndoBlock data2 = {}, TUndoBlock data3 = {});
 
@@ -124,6 +137,8 @@ public:
     // Message of the last failed Undo, Redo or Repeat; cleared when the next
     // one starts.
     const std::string& LastError() const { return lastError_; }
+    // True when the last Repeat was refused (see TUndoRefused).
+    bool LastRefused() const { return lastRefused_; }
 
     // State, for the owner's diagnostics and for tests.
     int Position() const { return position_; }      // levels applied
@@ -168,7 +183,7 @@ private:
 
     std::vector<TUndoRecord> history_;  // sorted by level ascending
     std::vector<TUndoRecord> repeat_;
-    std::vector<TUndoRecord> pending_;  // reversing records collected during a run
+    std::vector<TUndoRecord> pending_;   // reversing records collected during a run
     std::vector<std::string> captions_;  // captions_[i] belongs to level i + 1
     std::string repeatCaption_;          // caption of the command that filled repeat_
     int position_ = 0;
@@ -182,6 +197,7 @@ private:
     bool lastWasUpdate_ = false;
 
     std::string lastError_;
+    bool lastRefused_ = false;
     std::function<void(const std::string&)> onError_;
     std::function<void()> onChange_;
 };

@@ -26,6 +26,7 @@ class TVariationsPanel;
 class TEditorCommands;
 class TFileCommands;
 class TFontCommands;
+class TFormatCommands;
 class TGlyphSetCommands;
 class THelpCommands;
 class THistoryCommands;
@@ -75,6 +76,7 @@ public:
     TViewCommands& View() const { return *ViewCmds; }
     TEditorCommands& Editor() const { return *EditorCmds; }
     THelpCommands& Help() const { return *HelpCmds; }
+    TFormatCommands& Formats() const { return *FormatCmds; }
 
     // Window menu.
     void WindowCascadeItemClick();
@@ -137,6 +139,7 @@ private:
     TViewCommands* ViewCmds = nullptr;
     TEditorCommands* EditorCmds = nullptr;
     THelpCommands* HelpCmds = nullptr;
+    TFormatCommands* FormatCmds = nullptr;
     QList<TCommandGroup*> Controllers;
 
     QMenu* MenuWindow = nullptr;

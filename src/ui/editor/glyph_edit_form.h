@@ -16,6 +16,7 @@
 #include "edit/view.h"
 #include "render/pixel_coordinates.h"
 #include "undo/undo_redo_repeat.h"
+#include "edit/contour_block.h"
 
 class QDropEvent;
 class QMenu;
@@ -23,8 +24,6 @@ class QScrollBar;
 
 namespace ovl {
 
-// The clipboard and drag format of whole contours (the contour block).
-inline constexpr const char* kContourClipboardFormat = "OVL Glyph Contours";
 // The samples strip's image control: the only source whose drops the editor takes.
 inline constexpr const char* kSamplesDragSource = "SamplesImagePresentation";
 

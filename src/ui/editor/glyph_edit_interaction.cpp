@@ -362,7 +362,7 @@ bool TGlyphEditForm::DropEvent(QEvent* event) {
         return false;
     auto* d = static_cast<QDropEvent*>(event);
     const QObject* source = DragSourceOf(d);
-    const QString format = QString::fromLatin1(kContourClipboardFormat);
+    const QString format = QString::fromLatin1(kGlyphContoursFormat);
     const bool acceptable = source && source->objectName() == QLatin1String(kSamplesDragSource) && d->mimeData() &&
                             d->mimeData()->hasFormat(format) && Machine->ToolMode() != 11;
     if (!acceptable) {

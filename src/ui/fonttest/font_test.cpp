@@ -8,6 +8,11 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include "font/font.h"
 #include "font/variations/instance.h"
@@ -22,23 +27,79 @@ namespace ovl {
 
 namespace {
 
+// The text in `font`, wrapped at the page width, as filled outlines. The
+// bold and italic the screen makes up for a face that lacks them reach no
+// printer (it gets the face itself), so they are drawn here: a slant of
+// 0.2 and an outline stroke of 1/30 em, as the screen's.
+bool PrintAsOutlines(const QString& text, const QFont& font, QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QFont f(font, &printer);
+    const QRawFont face = QRawFont::fromFont(f);
+    const bool makeBold = f.bold() && face.weight() < QFont::DemiBold;
+    const bool makeItalic = f.italic() && face.style() == QFont::StyleNormal;
+    const QFontMetricsF metrics(f, &printer);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double width = page.width(), height = page.height();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(makeBold ? QPen(Qt::black, face.pixelSize() / 30, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)
+                            : QPen(Qt::NoPen));
+    painter.setBrush(Qt::black);
+    const QTransform slant = makeItalic ? QTransform(1, 0, -0.2, 1, 0, 0) : QTransform();
+    double y = 0;  // top of the next line on the page
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, f, &printer);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int k = 0; k < layout.lineCount(); ++k) {
+            const QTextLine line = layout.lineAt(k);
+            if (y > 0 && y + line.height() > height) {
+                if (!printer.newPage())
+                    return false;
+                y = 0;
+            }
+            const QPointF shift(0, y - line.y());
+            QPainterPath path;
+            for (const QGlyphRun& run : line.glyphRuns()) {
+                const QRawFont raw = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype g = 0; g < glyphs.size() && g < at.size(); ++g)
+                    path.addPath(slant.map(raw.pathForGlyph(glyphs[g])).translated(at[g] + shift));
+            }
+            path.setFillRule(Qt::WindingFill);
+            painter.drawPath(path);
+            // Underline and strike-out across the line's text.
+            const double baseline = y + line.ascent(), thick = std::max(1.0, metrics.lineWidth());
+            const double left = line.x(), right = line.x() + line.naturalTextWidth();
+            if (f.underline())
+                painter.fillRect(QRectF(left, baseline + metrics.underlinePos(), right - left, thick), Qt::black);
+            if (f.strikeOut())
+                painter.fillRect(QRectF(left, baseline - metrics.strikeOutPos(), right - left, thick), Qt::black);
+            y += line.height();
+        }
+    }
+    return painter.end();
+}
+
 // "Print": the text as shown, on the default printer (or into a PDF file
 // when there is none), with the job title of the test window.
-void PrintTestText(QPlainTextEdit* editor) {
+void PrintTestText(QPlainTextEdit* editor, const QString& fontPath) {
     TOVLPrinter& printer = ThePrinter();
     if (printer.Busy()) {
         Messages().Warning(QStringLiteral("Printer is busy."));
         return;
     }
-    if (printer.PdfOutput() && printer.OutputFile().isEmpty()) {
-        const QString chosen = FileDialogs().SaveFileName(
-            QStringLiteral("Print to PDF"), QStringLiteral("Testing font.pdf"), QStringLiteral("PDF files (*.pdf)"));
-        if (chosen.isEmpty())
-            return;
-        printer.SetOutputFile(QFileInfo(chosen).absoluteFilePath());
-    }
+    if (!printer.ChooseOutputFile(PrintFileProposal(fontPath)))
+        return;
     printer.Printer().setDocName(QStringLiteral("Ovalin -- Testing font"));
-    editor->print(&printer.Printer());
+    if (!PrintAsOutlines(editor->toPlainText(), editor->font(), printer.Printer()))
+        Messages().Error(printer.PdfOutput()
+                             ? QStringLiteral("Cannot write the PDF file %1").arg(printer.OutputFile())
+                             : QStringLiteral("The printer cannot start the print job."));
 }
 
 }  // namespace
@@ -145,7 +206,8 @@ bool TTestFontRegistration::Remove() {
     return false;
 }
 
-bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(TViewCurrentForm&)>& prepare) {
+bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(TViewCurrentForm&)>& prepare,
+                       const QString& fontPath) {
     if (!doc.HasOS2()) {
         Messages().Warning(QString::fromLatin1(kOldFormat));
         return false;
@@ -179,7 +241,7 @@ bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(T
             form.SetText(text);
         else
             Messages().Info(Errr());
-        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form, [&form] { PrintTestText(form.Editor()); });
+        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form, [&form, fontPath] { PrintTestText(form.Editor(), fontPath); });
         if (prepare)
             prepare(form);
         ModalDialogs().Exec(form);

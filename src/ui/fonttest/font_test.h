@@ -50,6 +50,7 @@ private:
 // image, the registration, the window with the sample text of the last run
 // (`prepare` may drive it before it runs modally), the text saved again and
 // the font removed. True when the window was shown.
-bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(TViewCurrentForm&)>& prepare = {});
+bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(TViewCurrentForm&)>& prepare = {},
+                       const QString& fontPath = {});
 
 }  // namespace ovl

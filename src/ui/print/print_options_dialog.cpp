@@ -279,17 +279,8 @@ void TPrintingDlg::accept() {
     ShowPointSize(State.PointSizeLeft(Edit1->text()));
     if (!State.OkEnabled())
         return;
-    TOVLPrinter& printer = ThePrinter();
-    if (printer.PdfOutput() && printer.OutputFile().isEmpty()) {
-        const QFileInfo font(FontPath);
-        const QString name = font.completeBaseName() + QStringLiteral(".pdf");
-        const QString start = font.isAbsolute() ? font.absoluteDir().filePath(name) : name;
-        const QString chosen =
-            FileDialogs().SaveFileName(QStringLiteral("Print to PDF"), start, QStringLiteral("PDF files (*.pdf)"));
-        if (chosen.isEmpty())
-            return;
-        printer.SetOutputFile(QFileInfo(chosen).absoluteFilePath());
-    }
+    if (!ThePrinter().ChooseOutputFile(PrintFileProposal(FontPath)))
+        return;
     QDialog::accept();
 }
 

@@ -2,9 +2,10 @@
 // Import Image dialog and a bitmap pasted into a glyph editor.
 //
 // The starter owns one TTraceWorker for the run. The worker's reports and
-// its single outcome reach the user-interface thread as queued calls to the
-// progress window; the starter waits for the worker before it returns, so
-// nothing arrives later. After Cancel the outcome is dropped.
+// its single outcome reach the user-interface thread through a
+// TTraceHandOff (trace_hand_off.h) and from there the progress window; the
+// starter waits for the worker before it returns, so nothing arrives later.
+// After Cancel the outcome is dropped.
 #pragma once
 
 #include <QDialog>

@@ -112,6 +112,40 @@ TEST(OutlineOps, RepeatUsesTheContoursOfTheCommandAndOneLevelUndoesTwoSkews) {
     EXPECT_EQ(f.Editor->SelectedContours, (std::vector<uint16_t>{1})) << "the selection of before comes back";
 }
 
+// A repeat whose result would pass the editing area is refused like the
+// command itself: the outline, every level and Repeat stay as they were.
+TEST(OutlineOps, ARefusedRepeatKeepsTheHistory) {
+    TSquares f;
+    ASSERT_TRUE(f.Editor);
+    f.History.BeginUpdate("Move contours");
+    f.Editor->MoveContours(10, 0, {1});
+    f.History.EndUpdate();
+    f.History.BeginUpdate("Move contours");
+    f.Editor->MoveContours(10, 0, {2});
+    f.History.EndUpdate();
+    f.History.BeginUpdate("Stretch contours");
+    ASSERT_TRUE(f.Editor->ScaleContours(40, 1, 0, 0, {1}).Changed());
+    f.History.EndUpdate();
+    // The stretch once more would reach x = 160000.
+    bool toldHandler = false;
+    f.History.SetOnError([&](const std::string&) { toldHandler = true; });
+    const Bytes before = OutlineBytes(*f.Editor);
+    const std::vector<std::string> levels = f.History.UndoCaptions();
+    EXPECT_FALSE(f.History.Repeat());
+    EXPECT_TRUE(f.History.LastRefused());
+    EXPECT_EQ(f.History.LastError(), kOutsideEditingArea);
+    EXPECT_FALSE(toldHandler) << "the caller shows a refusal as it shows a refused Apply";
+    EXPECT_EQ(OutlineBytes(*f.Editor), before);
+    EXPECT_EQ(f.History.UndoCaptions(), levels);
+    EXPECT_TRUE(f.History.CanRepeat());
+    EXPECT_EQ(f.History.RepeatCaption(), "Stretch contours");
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(f.History.Undo()) << k;
+    EXPECT_EQ(f.P(1).x, 0) << "the earlier levels still undo";
+    EXPECT_EQ(f.P(5).x, 200);
+    EXPECT_FALSE(f.History.CanUndo());
+}
+
 // Random operations with fractional parameters and any angle on real
 // glyphs: undoing all gives the exact bytes of the start, redoing all the
 // exact bytes after each step.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
+#include "font/table_transaction.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
@@ -175,19 +177,41 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
 
 void TEditorCommands::OpenCompositeEditor(TMDIChild* overview, int glyphNumber) {
     TFTfont& font = *overview->Document();
-    if (font.Glyf->RemoveInstructions(glyphNumber))
-        font.Modified = true;
-    {
-        TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
-        editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
-        ModalDialogs().Exec(editor);
-    }
-    // A composite glyph without components is an empty glyph, selected (as
-    // the glyph editor leaves one) so that the overview shows which it was.
-    if (font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0) {
+    // A composite glyph without components is an empty glyph just made
+    // composite: the edit starts from the empty glyph.
+    const bool fresh = font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0;
+    const bool selected = font.Glyf->IsSelected(glyphNumber);
+    if (fresh)
         font.Glyf->MakeEmpty(glyphNumber);
-        font.Glyf->SetSelected(glyphNumber, true);
+    {
+        // One edit of the document: Cancel puts the glyph back as it was,
+        // OK is one level of the font's history.
+        TTableTransaction edit(font, "Composite Glyph", 0, {glyphNumber});
+        if (fresh) {
+            font.Glyf->SetKind(glyphNumber, GlyphComposite);
+            font.Glyf->SetSelected(glyphNumber, selected);
+        }
+        // Instructions would no longer fit the components; Cancel brings them back.
+        font.Glyf->RemoveInstructions(glyphNumber);
+        bool accepted = false;
+        {
+            TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
+            editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
+            accepted = ModalDialogs().Exec(editor) == QDialog::Accepted;
+        }
+        // A composite glyph without components is an empty glyph, selected (as
+        // the glyph editor leaves one) so that the overview shows which it was.
+        if (accepted && font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0) {
+            font.Glyf->MakeEmpty(glyphNumber);
+            font.Glyf->SetSelected(glyphNumber, true);
+        }
+        if (accepted)
+            edit.Commit();
+        else
+            edit.Rollback();
     }
+    if (font.Glyf->Kind(glyphNumber) == GlyphEmpty && fresh)
+        font.Glyf->SetSelected(glyphNumber, true);
     overview->Redraw();
     Host.UpdateMenuItems();
 }

@@ -3,9 +3,10 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/menu_state.h"
+#include "app/commands/menu_state.h"
 #include "font/font.h"
 #include "overview/mdichild.h"
+#include "platform/messages.h"
 
 namespace ovl {
 
@@ -103,17 +104,23 @@ void THistoryCommands::EditRedo() { EditRedoLevels(1); }
 void THistoryCommands::EditRepeat() {
     if (TGlyphEditForm* editor = Target.Editor) {
         editor->BeginRedrawLock();
-        editor->UndoOption().Repeat();
+        const bool repeated = editor->UndoOption().Repeat();
         editor->EndRedrawLock();
         Host.UpdateMenuItems();
+        // A refused repeat is told as the refused command is.
+        if (!repeated && editor->UndoOption().LastRefused())
+            Messages().Warning(QString::fromStdString(editor->UndoOption().LastError()));
         return;
     }
     TMDIChild* o = ActiveOverview();
     if (!o || !ConfirmCloseGlyphEditors())
         return;
-    if (o->Document()->UndoManager.Repeat())
+    TvrcUndoRedoRepeat& history = o->Document()->UndoManager;
+    if (history.Repeat())
         o->Redraw();
     Host.UpdateMenuItems();
+    if (history.LastRefused())
+        Messages().Warning(QString::fromStdString(history.LastError()));
 }
 
 void THistoryCommands::FillUndoList(QMenu* menu, bool undo) {
