@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "font/variations/gvar.h"
 
@@ -17,6 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     if (!gvar.Parse(table, glyphs, why))
         return 0;
+    // The check at load agrees with decoding glyph by glyph.
+    std::vector<uint32_t> counts;
+    bool each = true;
+    for (uint16_t g = 0; g < gvar.GlyphCount(); ++g) {
+        counts.push_back(4 + (uint32_t(g) * 7) % 300);
+        TGlyphVariations v;
+        each = each && gvar.Decode(g, counts.back(), v, why);
+    }
+    if (gvar.Validate(counts, why) != each)
+        std::abort();
     for (uint16_t g = 0; g < gvar.GlyphCount() && g < 64; ++g) {
         const uint32_t points = 4 + (uint32_t(g) * 7) % 300;
         TGlyphVariations v;

@@ -161,6 +161,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("Instances of %s (%d glyphs); medians, ms\n", path.c_str(), font.Glyf->Count());
+    {
+        // Reading the font, and the part of it that checks the variation
+        // tables (every glyph's gvar data against its points).
+        const double load = Median(9, [&] {
+            TFTfont again;
+            again.LoadFromFile(path);
+        });
+        const double check = Median(9, [&] {
+            std::vector<std::string> problems;
+            CheckVariationTables(font, problems);
+        });
+        std::printf("opening the font: %.1f, of which checking its variation tables %.1f\n", load, check);
+    }
     for (const char* setting : {"wght=800,wdth=75", "wght=300", "wght=650,wdth=88"}) {
         std::vector<double> user;
         space.ParseSettings(setting, user, why);

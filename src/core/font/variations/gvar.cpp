@@ -12,6 +12,9 @@ constexpr uint16_t kEmbeddedPeak = 0x8000;
 constexpr uint16_t kIntermediate = 0x4000;
 constexpr uint16_t kPrivatePoints = 0x2000;
 constexpr uint16_t kIndexMask = 0x0FFF;
+// The context that makes a filtered decode check the tuples it skips.
+const char kCheckOnlyTag = 0;
+const void* const kCheckOnly = &kCheckOnlyTag;
 
 // Packed point numbers; `all` for the count 0 that means every point.
 bool ReadPoints(Reader& r, uint32_t points, bool& all, std::vector<uint32_t>& out, std::string& why) {
@@ -67,6 +70,24 @@ bool ReadDeltas(Reader& r, size_t count, std::vector<int32_t>& out, std::string&
                 v = r.S8();
             out.push_back(v);
         }
+        if (!r.Ok()) {
+            why = "deltas run past the data";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ReadDeltas without keeping them.
+bool SkimDeltas(Reader& r, size_t count, std::string& why) {
+    size_t n = 0;
+    while (n < count) {
+        const uint8_t control = r.U8();
+        const size_t run = (control & 0x3F) + 1u;
+        const uint8_t kind = control & 0xC0;
+        const size_t take = std::min(run, count - n);
+        r.Skip(kind == 0x80 ? 0 : kind == 0x40 ? 2 * take : kind == 0xC0 ? 4 * take : take);
+        n += take;
         if (!r.Ok()) {
             why = "deltas run past the data";
             return false;
@@ -243,8 +264,25 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
         ByteSpan body;
         s.Sub(at, size, body);
         s.Skip(size);
-        if (keep && !keep(v, context))
+        if (keep && !keep(v, context)) {
+            // Checking only: the point numbers and the runs of deltas are
+            // read, nothing is kept.
+            if (context == kCheckOnly) {
+                Reader c(body);
+                bool all = sharedAll;
+                size_t n = sharedPoints.size();
+                if (index & kPrivatePoints) {
+                    if (!ReadPoints(c, points, all, privatePoints, why))
+                        return false;
+                    n = privatePoints.size();
+                } else if (!(countField & kSharedPointNumbers)) {
+                    all = true;
+                }
+                if (!SkimDeltas(c, 2 * (all ? points : n), why))
+                    return false;
+            }
             continue;
+        }
         ++kept;
         Reader b(body);
         bool all = sharedAll;
@@ -376,9 +414,10 @@ bool TGvarTable::Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std:
 
 bool TGvarTable::Validate(const std::vector<uint32_t>& pointCounts, std::string& why) const {
     TGlyphVariations scratch;
+    const auto none = [](const TTupleVariation&, const void*) { return false; };
     for (uint16_t g = 0; g < glyphCount_ && g < pointCounts.size(); ++g) {
         std::string w;
-        if (!Decode(g, pointCounts[g], scratch, w)) {
+        if (!Decode(g, pointCounts[g], scratch, w, none, kCheckOnly)) {
             why = "glyph " + std::to_string(g) + ": " + w;
             return false;
         }
