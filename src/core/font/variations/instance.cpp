@@ -445,9 +445,91 @@ bool TGlyphInstancer::PhantomDeltas(int glyph, double out[4]) const {
     return true;
 }
 
+bool HvarAdvanceDelta(ByteSpan hvar, uint32_t glyphId, const std::vector<double>& coords, double& delta) {
+    delta = 0;
+    Reader h(hvar);
+    if (h.U16() != 1)
+        return false;
+    h.U16();
+    const uint32_t storeAt = h.U32(), mapAt = h.U32();
+    if (!h.Ok() || storeAt == 0)
+        return false;
+    // The advance mapping, or the glyph id itself as the inner index.
+    uint32_t outer = 0, inner = glyphId;
+    if (mapAt) {
+        Reader m(hvar);
+        m.Seek(mapAt);
+        const uint8_t format = m.U8(), entryFormat = m.U8();
+        const uint32_t count = format == 1 ? m.U32() : m.U16();
+        const uint32_t size = ((entryFormat >> 4) & 3u) + 1u, innerBits = (entryFormat & 0xFu) + 1u;
+        if (!m.Ok() || count == 0 || !m.NeedRecords(count, size))
+            return false;
+        m.Skip(size_t(std::min(glyphId, count - 1)) * size);
+        uint32_t entry = 0;
+        for (uint32_t k = 0; k < size; ++k)
+            entry = entry << 8 | m.U8();
+        outer = entry >> innerBits;
+        inner = entry & ((1u << innerBits) - 1u);
+    }
+    Reader st(hvar);
+    st.Seek(storeAt);
+    const uint16_t storeFormat = st.U16();
+    const uint32_t regionsAt = st.U32();
+    const uint16_t dataCount = st.U16();
+    if (!st.Ok() || storeFormat != 1 || outer >= dataCount)
+        return false;
+    st.Skip(size_t(outer) * 4);
+    const uint32_t dataAt = st.U32();
+    Reader d(hvar);
+    d.Seek(size_t(storeAt) + dataAt);
+    const uint16_t itemCount = d.U16(), wordField = d.U16(), regionCount = d.U16();
+    const bool longWords = wordField & 0x8000;
+    const uint16_t words = wordField & 0x7FFF;
+    if (!d.Ok() || inner >= itemCount || words > regionCount)
+        return false;
+    std::vector<uint16_t> regions(regionCount);
+    for (auto& r : regions)
+        r = d.U16();
+    const size_t rowSize = size_t(words) * (longWords ? 4 : 2) + size_t(regionCount - words) * (longWords ? 2 : 1);
+    if (!d.Skip(size_t(inner) * rowSize) || !d.Need(rowSize))
+        return false;
+    Reader rl(hvar);
+    rl.Seek(size_t(storeAt) + regionsAt);
+    const uint16_t axes = rl.U16(), regionTotal = rl.U16();
+    if (!rl.Ok() || !rl.NeedRecords(uint64_t(regionTotal) * axes, 6))
+        return false;
+    const size_t regionsStart = rl.Pos();
+    for (uint16_t k = 0; k < regionCount; ++k) {
+        int32_t value = 0;
+        if (k < words)
+            value = longWords ? d.S32() : d.S16();
+        else
+            value = longWords ? d.S16() : d.S8();
+        if (regions[k] >= regionTotal || value == 0)
+            continue;
+        // The region's scalar, axis by axis, as for an intermediate tuple.
+        TTupleVariation t;
+        Reader a(hvar);
+        a.Seek(regionsStart + size_t(regions[k]) * axes * 6);
+        for (uint16_t x = 0; x < axes; ++x) {
+            t.start.push_back(a.S16());
+            t.peak.push_back(a.S16());
+            t.end.push_back(a.S16());
+        }
+        delta += TupleScalar(t, coords) * value;
+    }
+    return d.Ok();
+}
+
 double TGlyphInstancer::Advance(int glyph, double defaultAdvance) const {
     if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount())
         return defaultAdvance;
+    // HVAR first, as renderers read it; the phantom points otherwise.
+    if (const TFTunknown* hvar = font_.FindRaw("HVAR")) {
+        double delta = 0;
+        if (HvarAdvanceDelta(hvar->data, uint32_t(glyph - 1), coords_, delta))
+            return defaultAdvance + delta;
+    }
     const uint32_t points = VariationPointCount(font_, glyph);
     TGlyphVariations v;
     std::string why;
@@ -490,7 +572,7 @@ void MakeStaticInstance(TFTfont& copy, const TFTfont& source, const std::vector<
             }
             if (metrics && copy.Hmtx && size_t(g) <= copy.Hmtx->Count()) {
                 const THmtxEntry e = copy.Hmtx->Get(g);
-                const long advance = std::clamp<long>(std::lround(e.advanceWidth + phantom[1] - phantom[0]), 0, 65535);
+                const long advance = std::clamp<long>(std::lround(instance.Advance(g, e.advanceWidth)), 0, 65535);
                 const long lsb = moved ? std::lround(xMin - phantom[0]) : e.leftSideBearing;
                 copy.Hmtx->Set(g, uint16_t(advance), int16_t(std::clamp<long>(lsb, -32768, 32767)));
             }

@@ -83,7 +83,8 @@ public:
     bool Simple(int glyph, const TGlyphSimpleData& base, TGlyphSimpleData& out) const;
     // The instance's component offsets of a composite glyph.
     bool Composite(int glyph, const TGlyphCompositeData& base, TGlyphCompositeData& out) const;
-    // The advance width of a glyph at this instance (its phantom points).
+    // The advance width of a glyph at this instance: from HVAR when the
+    // font has one, from its phantom points otherwise.
     double Advance(int glyph, double defaultAdvance) const;
     // The x deltas of the glyph's four phantom points at this instance.
     bool PhantomDeltas(int glyph, double out[4]) const;
@@ -95,6 +96,10 @@ private:
     bool active_ = false;
     mutable TGlyphVariations scratch_;  // one glyph's tuples, reused glyph after glyph
 };
+
+// The advance delta of a glyph id in an HVAR table at normalised
+// coordinates; false when the table cannot be read there.
+bool HvarAdvanceDelta(ByteSpan hvar, uint32_t glyphId, const std::vector<double>& coords, double& delta);
 
 // Parses the font's gvar; false when it has none or it is damaged.
 bool ReadGvar(const TFTfont& font, TGvarTable& out, std::string* why = nullptr);
