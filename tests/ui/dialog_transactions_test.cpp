@@ -37,6 +37,7 @@
 #include "editor/glyph_properties.h"
 #include "font/table_transaction.h"
 #include "outside_tools.h"
+#include "real_x.h"
 #include "screenshot.h"
 #include "table_checks.h"
 #include "ui_fixture.h"
@@ -252,16 +253,10 @@ namespace {
 // Under a real X server (the ui_xvfb_windows run): what the user sees.
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
-void GrabScreen(QWidget& over, const QString& name) {
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(over.screen()->grabWindow(0).toImage(), name));
-}
+void GrabScreen(QWidget& over, const QString& name) { EXPECT_TRUE(SaveScreenshot(SettledScreen(&over), name)); }
 
 TEST_F(RealX, TableDialogsAfterTransactions) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TFTfont& font = *Form->CurrentOverview()->Document();
@@ -427,8 +422,7 @@ TEST_F(DialogTransactions, OneGlyphSearchEverywhere) {
 }
 
 TEST_F(RealX, GlyphSearch) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     bool shown = false;

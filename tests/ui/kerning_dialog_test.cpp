@@ -551,6 +551,31 @@ TEST_F(KerningGpos, PairsWithNamesClassesSearchAndEdits) {
     EXPECT_LT(sub.FindPair(classLeft, siblingRight), 0) << "0 in GPOS: out of the kern table";
 }
 
+// Cancel gives back the GPOS and kern tables as they were, byte for byte.
+TEST_F(KerningGpos, CancelPutsBothTablesBack) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("cancel.ttf")));
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    const Bytes gpos = font.FindRaw("GPOS")->data, kern = font.Kern->Write();
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TKerningForm*>(&d);
+        if (!form || !form->GposModel()) {
+            ADD_FAILURE() << "no GPOS list";
+            return int(QDialog::Rejected);
+        }
+        form->show();
+        const uint16_t A = GlyphOf(font, "A"), V = GlyphOf(font, "V");
+        form->SelectPair(A, V);
+        form->ValueField()->setFocus();
+        form->ValueField()->selectAll();
+        QTest::keyClicks(form->ValueField(), QStringLiteral("-123"));
+        EXPECT_NE(font.FindRaw("GPOS")->data, gpos) << "the edit reached the font";
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+    EXPECT_EQ(font.FindRaw("GPOS")->data, gpos);
+    EXPECT_EQ(font.Kern->Write(), kern);
+}
+
 // FreeSerif kerns Latin, Greek, Cyrillic and more with lookups of their
 // own: the script field switches the list, and an edit reaches the script
 // listed only.

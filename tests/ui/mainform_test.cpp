@@ -1,9 +1,15 @@
 #include "ui_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QTest>
 
+#include "app/samples_strip.h"
+#include "dialogs/options_dialog.h"
+#include "font/glyphset.h"
 #include "font/templates.h"
 
 using namespace ovl;
@@ -282,6 +288,67 @@ TEST_F(MainForm, HandOverAndFirstIdleMoment) {
     EXPECT_EQ(Form->CurrentOverview()->Document()->Head->unitsPerEm, 1204);
     Form->StartupIdle(path);
     EXPECT_EQ(WindowCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting asks about the clipboard only when this instance filled it.
+TEST_F(MainForm, QuittingAsksOnlyAboutClipboardDataOfItsOwn) {
+    const QString question = QStringLiteral(
+        "Leave data on Clipboard for other applications?\n"
+        "It stays there after Ovalin ends only if a clipboard manager keeps it.");
+    // Glyphs another instance copied: no question, the data stays.
+    auto* other = new QMimeData;
+    other->setData(QString::fromLatin1(kGlyphSelectionFormat), QByteArray("another instance's glyphs"));
+    other->setData(QStringLiteral("application/x-ovalin-instance"), QByteArray("4242 1 2"));
+    QApplication::clipboard()->setMimeData(other);
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+
+    // Glyphs of its own: asked, and No empties the clipboard.
+    Form = std::make_unique<TOVLMainForm>();
+    Form->show();
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("clip.ttf")));
+    Form->CurrentOverview()->Document()->Glyf->SetSelection({40});
+    Form->UpdateMenuItems();
+    QApplication::clipboard()->clear();
+    FindCommand(*Form, QStringLiteral("EditCopyItem"))->trigger();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+    Boxes.QueueAnswer(TMsgButton::No);
+    ASSERT_TRUE(Form->close());
+    EXPECT_EQ(Boxes.Texts(), QStringList{question});
+    const QMimeData* left = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!left || !left->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+}
+
+}  // namespace
+
+namespace {
+
+// The Samples cell sizes chosen in Preferences apply at once.
+TEST_F(MainForm, SamplesSizesApplyAtOnce) {
+    TSamplesStrip* strip = Form->SamplesStrip();
+    ASSERT_NE(strip, nullptr);
+    Modal.Queue([](QDialog& d) {
+        auto& options = dynamic_cast<TOVLOptionsForm&>(d);
+        options.Field(TOptionsModel::SamplesWidth)->SetValue(90);
+        options.Field(TOptionsModel::SamplesHeight)->SetValue(75);
+        options.Field(TOptionsModel::SamplesSize)->SetValue(40);
+        options.accept();
+        return options.result();
+    });
+    FindCommand(*Form, QStringLiteral("EditOptionsItem"))->trigger();
+    EXPECT_FALSE(Modal.Pending());
+    EXPECT_EQ(Settings().SamplesSingleWidth, 90);
+    EXPECT_EQ(strip->Geometry().W, 90);
+    EXPECT_EQ(strip->Geometry().H, 75);
+    // The docked strip's image is whole columns of the new width.
+    QTest::qWaitFor([strip] { return strip->SamplesImagePresentation->width() % 90 == 0; }, 2000);
+    EXPECT_EQ(strip->SamplesImagePresentation->width() % 90, 0) << strip->SamplesImagePresentation->width();
 }
 
 }  // namespace

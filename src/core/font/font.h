@@ -128,6 +128,8 @@ public:
     // sets MaxCount and MaxSize from the settings.
     TvrcUndoRedoRepeat UndoManager;
 
+    // The tables. A table added here is also moved by TakeTables
+    // (whole_font.cpp), which replaces a font's contents as a whole.
     std::unique_ptr<TFThead> Head;
     std::unique_ptr<TFThhea> Hhea;
     std::unique_ptr<TFTmaxp> Maxp;

@@ -76,8 +76,10 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
         return EditorCmds->PasteBitmap(editor, data);
     };
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
-    connect(FileCmds, &TFileCommands::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(FormatCmds, &TFormatCommands::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(FileCmds, &TFileCommands::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(FormatCmds, &TFormatCommands::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
 
     CreateMenus();
     CreateToolbars();
@@ -154,7 +156,8 @@ void TOVLMainForm::CreateMenus() {
     font->addSeparator();
     font->addAction(FontCmds->Action(T::Info));
     font->addSeparator();
-    font->addActions({FormatCmds->Action(TFormatCommands::Autohint), FormatCmds->Action(TFormatCommands::RemoveHinting)});
+    font->addActions(
+        {FormatCmds->Action(TFormatCommands::Autohint), FormatCmds->Action(TFormatCommands::RemoveHinting)});
     QMenu* general = menu(tr("Ge&neral"), tr("Advanced commands"));
     for (const T::TId id : {T::Header, T::Metrics, T::Platform, T::Post, T::Cmap, T::Name, T::Kerning, T::Grayscale})
         general->addAction(FontCmds->Action(id));
@@ -610,7 +613,8 @@ void TOVLMainForm::RestorePlacement() {
 void TOVLMainForm::AskToLeaveClipboardData() {
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
-    if (!data)
+    // Data another instance (or program) posted is none of this one's business.
+    if (!data || !TGlyphSetCommands::IsOurs(data))
         return;
     // On Linux the data outlives the program only if a clipboard manager takes
     // it over; the question says so rather than promising it.

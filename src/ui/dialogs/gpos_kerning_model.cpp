@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "font/font.h"
+#include "font/glyph_search.h"
 
 namespace ovl {
 
@@ -186,28 +187,8 @@ QModelIndex TGposKerningModel::Find(uint16_t left, uint16_t right) const {
     return {};
 }
 
-int TGposKerningModel::GlyphOfText(const QString& typed) const {
-    const QString text = typed.trimmed();
-    if (text.isEmpty())
-        return -1;
-    const int n = Font.NumGlyphs();
-    bool ok = false;
-    const int number = (text.startsWith(QLatin1Char('#')) ? text.mid(1) : text).toInt(&ok);
-    if (ok && text.size() > (text.startsWith(QLatin1Char('#')) ? 1 : 0))
-        return number >= 0 && number < n ? number : -1;
-    const int32_t named = GlyphByName(Font, text.toStdString());
-    if (named >= 0)
-        return named;
-    uint32_t code = 0;
-    const QList<uint> ucs = text.toUcs4();
-    if (ucs.size() == 1)
-        code = ucs.front();
-    else if (text.startsWith(QStringLiteral("U+"), Qt::CaseInsensitive))
-        code = text.mid(2).toUInt(&ok, 16);
-    if (code == 0)
-        return -1;
-    const auto at = std::find(Chars.begin(), Chars.end(), code);
-    return at == Chars.end() ? -1 : int(at - Chars.begin());
+int TGposKerningModel::GlyphOfText(const QString& text) const {
+    return ovl::FindGlyph(Font, text.trimmed().toStdString()).glyphId;
 }
 
 QModelIndex TGposKerningModel::FindGlyph(const QString& text) const {

@@ -54,8 +54,8 @@ public:
     // class pair that holds it; invalid when the feature does not kern it.
     QModelIndex Find(uint16_t left, uint16_t right) const;
     // The first row whose left glyph, else whose right glyph, is the glyph
-    // the text names: "#N" or N (glyph id), a character, "U+XXXX" or a
-    // glyph name. Invalid when none.
+    // the text names as every search field reads it (FindGlyph: a glyph id,
+    // a character, a code or a name). Invalid when none.
     QModelIndex FindGlyph(const QString& text) const;
     int GlyphOfText(const QString& text) const;
 

@@ -22,6 +22,7 @@
 #include "dialogs/report_view.h"
 #include "dialogs/gpos_kerning_model.h"
 #include "font/font.h"
+#include "font/glyph_search.h"
 #include "font/kerning.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
@@ -551,9 +552,9 @@ bool TKerningForm::FindGlyph(const QString& text) {
         return false;
     const QModelIndex at = Gpos->FindGlyph(text);
     if (!at.isValid()) {
-        StatusLabel->setText(Gpos->GlyphOfText(text) < 0
-                                 ? tr("No glyph \"%1\" in this font.").arg(text.trimmed())
-                                 : tr("The kern feature has no pair of \"%1\".").arg(text.trimmed()));
+        const TGlyphSearchResult found = ovl::FindGlyph(Font, text.trimmed().toStdString());
+        StatusLabel->setText(found.glyphId < 0 ? QString::fromStdString(found.refusal)
+                                               : tr("The kern feature has no pair of \"%1\".").arg(text.trimmed()));
         return false;
     }
     StatusLabel->clear();

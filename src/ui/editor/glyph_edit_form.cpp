@@ -154,7 +154,7 @@ void TGlyphEditForm::UpdateScrollBars() {
 }
 
 void TGlyphEditForm::SetZoom(double zoom) {
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     if (ViewState.SetZoom(zoom))
@@ -169,7 +169,7 @@ void TGlyphEditForm::ScrollTo(int64_t x, int64_t y) {
 }
 
 void TGlyphEditForm::FitGlyph() {
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     const TGlyphSimpleData* s = Ops->Outline();
@@ -448,7 +448,7 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
     const bool dragging = preview == TToolPreview::MoveBox || preview == TToolPreview::ScaleBox ||
                           preview == TToolPreview::RotateQuad || preview == TToolPreview::SkewQuad;
     if (Contours) {
-        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != 11) {
+        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != TToolMode::NewContour) {
             const TPixelRect r = ClampForDrawing(Selection, w, h);
             int64_t cx = 0, cy = 0;
             SelectionCentre(Selection, cx, cy);

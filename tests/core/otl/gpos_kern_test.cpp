@@ -201,8 +201,9 @@ TEST(GposKerning, EditsReachExactlyTheirPairAfterWritingAndReadingBack) {
     EXPECT_FALSE(k.SetPair(1, 4, -32768 - 10, why)) << "beyond 16 bits once the other lookup is allowed for";
 }
 
-// A first subtable that is not a plain XAdvance pair subtable gets a new
-// one in front; a pair whose record skipped the second glyph keeps skipping.
+// A pair whose record skipped the second glyph keeps skipping it, one that
+// did not keeps not: a front subtable of the other kind gets a new one
+// before it.
 TEST(GposKerning, ANewFrontSubtableKeepsTheSecondGlyphSkipped) {
     const Bytes skipping = Format1(0x0004, 0x0004, {{1, {{2, {-40, 0}}}}});
     TGposKerning k;
@@ -216,6 +217,48 @@ TEST(GposKerning, ANewFrontSubtableKeepsTheSecondGlyphSkipped) {
     ASSERT_TRUE(back.Read(out, {}, 10));
     EXPECT_EQ(At(back, 1, 2).value, -60);
     EXPECT_EQ(At(back, 1, 3).value, -20);
+    // 1-2 stays in the skipping subtable (compatible: XAdvance both), 1-3,
+    // which nothing kerned and so skipped nothing, goes into a new subtable
+    // in front without a second value format.
+    const auto u16 = [&](size_t at) { return size_t(out[at] << 8 | out[at + 1]); };
+    const size_t list = u16(8), lookup = list + u16(list + 2);
+    ASSERT_EQ(u16(lookup), 9u);
+    ASSERT_EQ(u16(lookup + 4), 2u);
+    std::vector<size_t> secondFormats;
+    for (size_t k = 0; k < 2; ++k) {
+        const size_t ext = lookup + u16(lookup + 6 + 2 * k);
+        secondFormats.push_back(u16(ext + (u16(ext + 4) << 16 | u16(ext + 6)) + 6));
+    }
+    EXPECT_EQ(secondFormats, (std::vector<size_t>{0, 0x0004}));
+}
+
+// A lookup that lies near the 64 KB reach of the lookup list's offsets
+// cannot be reached once the new front is put before it: it is copied as an
+// extension lookup too, and every lookup still reads as before.
+TEST(GposKerning, ALookupBeyondTheReachOfTheNewListIsCopiedToo) {
+    std::vector<TPairRecord> many;
+    const int n = 16363;  // puts the third lookup 65,520 bytes after the lookup list
+    for (int k = 0; k < n; ++k)
+        many.push_back({uint16_t(k), {int16_t(-(k % 50))}});
+    const Bytes gpos = Gpos({{{Format1(0x0004, 0, {{1, {{2, {-50}}}}})}},
+                             {{Format1(0x0004, 0, {{9, many}})}},
+                             {{Format1(0x0004, 0, {{3, {{4, {-20}}}}})}}});
+    const size_t list = size_t(gpos[8] << 8 | gpos[9]);
+    ASSERT_EQ(gpos[list + 6] << 8 | gpos[list + 7], 65520);
+    TGposKerning k;
+    ASSERT_TRUE(k.Read(gpos, {}, 20000)) << k.Why();
+    std::string why;
+    ASSERT_TRUE(k.SetPair(1, 2, -70, why)) << why;
+    Bytes out;
+    ASSERT_TRUE(k.Write(out, why)) << why;
+    TGposKerning back;
+    ASSERT_TRUE(back.Read(out, {}, 20000)) << back.Why();
+    EXPECT_EQ(At(back, 1, 2).value, -70);
+    EXPECT_EQ(At(back, 3, 4).value, -20);
+    EXPECT_EQ(At(back, 9, 16362).value, -(16362 % 50));
+    const size_t newList = size_t(out[8] << 8 | out[9]);
+    const size_t third = newList + size_t(out[newList + 6] << 8 | out[newList + 7]);
+    EXPECT_EQ(out[third] << 8 | out[third + 1], 9) << "the third lookup became an extension lookup";
 }
 
 TEST(GposKerning, DamagedTablesAreReadOnlyWithTheReason) {

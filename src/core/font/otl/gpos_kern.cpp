@@ -17,9 +17,10 @@ constexpr uint16_t kIgnoreLigatures = 0x0004;
 constexpr uint16_t kIgnoreMarks = 0x0008;
 constexpr uint16_t kUseMarkFilteringSet = 0x0010;
 constexpr uint16_t kNoFeature = 0xFFFF;
-constexpr uint32_t kKernTag = 0x6B65726Eu;  // 'kern'
-constexpr uint32_t kLatnTag = 0x6C61746Eu;  // 'latn'
-constexpr uint32_t kDfltTag = 0x44464C54u;  // 'DFLT'
+constexpr uint32_t kKernTag = 0x6B65726Eu;       // 'kern'
+constexpr uint32_t kLatnTag = 0x6C61746Eu;       // 'latn'
+constexpr uint32_t kDfltTag = 0x44464C54u;       // 'DFLT'
+constexpr uint32_t kLowerDfltTag = 0x64666C74u;  // 'dflt'
 
 size_t RecordSize(uint16_t vf) { return 2 * size_t(std::popcount(vf)); }
 
@@ -239,19 +240,27 @@ bool TGposKerning::Read(ByteSpan gpos, ByteSpan gdef, uint16_t numGlyphs, uint32
     }
     for (const auto& [tag, lookups] : kernOfScript)
         KernScripts_.push_back(tag);
+    // The script asked for; else the one a shaper picks for Latin text:
+    // 'latn', then 'DFLT', then 'dflt', whether or not it kerns (a shaper
+    // then falls back to the kern table); else the first that kerns.
     std::set<uint16_t> kernLookups;
-    if (!kernOfScript.empty()) {
-        auto chosen =
-            std::find_if(kernOfScript.begin(), kernOfScript.end(), [&](const auto& k) { return k.first == script; });
-        for (uint32_t preferred : {kLatnTag, kDfltTag})
-            if (chosen == kernOfScript.end())
-                chosen = std::find_if(kernOfScript.begin(), kernOfScript.end(),
-                                      [&](const auto& k) { return k.first == preferred; });
-        if (chosen == kernOfScript.end())
-            chosen = kernOfScript.begin();
-        Script = chosen->first;
-        kernLookups = chosen->second;
-    }
+    const auto kernOf = [&](uint32_t tag) {
+        return std::find_if(kernOfScript.begin(), kernOfScript.end(), [&](const auto& k) { return k.first == tag; });
+    };
+    const auto listed = [&](uint32_t tag) {
+        return std::any_of(scripts.begin(), scripts.end(), [&](const TScriptSys& s) { return s.tag == tag; });
+    };
+    uint32_t chosen = 0;
+    if (script != 0 && kernOf(script) != kernOfScript.end())
+        chosen = script;
+    for (uint32_t preferred : {kLatnTag, kDfltTag, kLowerDfltTag})
+        if (chosen == 0 && listed(preferred))
+            chosen = preferred;
+    if (chosen == 0 && !kernOfScript.empty())
+        chosen = kernOfScript.front().first;
+    Script = chosen;
+    if (kernOf(chosen) != kernOfScript.end())
+        kernLookups = kernOf(chosen)->second;
     KernFeature = !kernLookups.empty();
     if (!KernFeature)
         return false;

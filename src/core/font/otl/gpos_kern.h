@@ -6,8 +6,10 @@
 // of every kern feature that the script's default LangSys names (its first
 // LangSys that names one when the default does not), in increasing index
 // order, as a shaper applies the lookups of one stage. The script is the one
-// asked for when it has a kern feature, else 'latn', else 'DFLT', else the
-// first that has one; KernScripts() lists those that do. Fonts kern scripts
+// asked for when it has a kern feature, else the one a shaper picks for Latin
+// text ('latn', 'DFLT' or 'dflt', the first the font lists, even without a
+// kern feature: shapers then apply the kern table), else the first that has
+// one; KernScripts() lists those that do. Fonts kern scripts
 // with lookups of their own (FreeSerif: Latin 39 and 40, Greek 40, Cyrillic
 // 44), so an edit reaches the text of the script read. FeatureVariations are
 // not followed (the default instance is read).

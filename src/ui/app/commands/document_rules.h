@@ -46,7 +46,7 @@ struct TSaveAsChecks {
 TSaveAsChecks CheckSaveAsName(const QString& chosen, const QString& currentFileName, const QString& fontsFolder);
 
 inline constexpr const char* kFontsFolderQuestion =
-    "Saving fonts in Windows fonts folder could confuse your system. Continue anyway?";
+    "Saving fonts in the fonts folder could confuse the programs that use them. Continue anyway?";
 QString OverwriteQuestion(const QString& path);
 
 }  // namespace ovl
