@@ -120,6 +120,10 @@ public:
     std::vector<TFTunknown> RawTables;
     std::vector<TTableInfo> TableInfo;  // the directory as read
     bool Modified = false;
+    // The instance of a variable font at which the windows draw its glyphs:
+    // normalised coordinates, one per fvar axis; empty for the default
+    // master. A view setting, never saved.
+    std::vector<double> DrawLocation;
     // History of the glyph-set commands; group undo off. The user interface
     // sets MaxCount and MaxSize from the settings.
     TvrcUndoRedoRepeat UndoManager;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 #include "font/font.h"
 #include "overview/overview_layout.h"
@@ -47,8 +48,13 @@ QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind,
     const int halfSize = int(std::lrint(style.GlyphSize / 2.0));
     const int originY = (halfSize - style.SingleHeight / 5) / 2 + th + 8;
     const int originX = (w - roundedSize) / 2 - 4;
+    // A variable font draws at the instance chosen in the Variations window.
+    std::optional<TGlyphInstancer> instance;
+    if (!font.DrawLocation.empty())
+        instance.emplace(font, font.DrawLocation);
     const bool drawn = DrawGlyphToBitmap(font, glyph, style.GlyphSize, th - 1, originY, originX,
-                                         TScreenResolution{style.Dpi, style.Dpi}, buffer);
+                                         TScreenResolution{style.Dpi, style.Dpi}, buffer,
+                                         instance ? &*instance : nullptr);
     if (failed)
         *failed = !drawn;
 
