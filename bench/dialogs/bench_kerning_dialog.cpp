@@ -1,4 +1,4 @@
-// The Kerning dialog on fonts with many pairs (offscreen): opening it five
+// The Kerning dialog on kern tables with many pairs (offscreen): opening it five
 // times (median against one `ovalin-tool info` run of the same file, the
 // same-run reference), scrolling the pair list page by page through every
 // row (95th percentile and largest frame), and selecting a row, stepping its
@@ -35,6 +35,9 @@ void Bench(const QString& path) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(path));
         return;
     }
+    // The kern table's list: a GPOS kern feature would be listed instead
+    // (bench_gpos_kerning measures that one).
+    font.RemoveTableRecord("GPOS");
     std::vector<double> opens;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;

@@ -2,7 +2,11 @@
 // same font by ovalin-tool in the same run. The commands renumber every table
 // in one pass, so both should cost about as much as a resave.
 //
-// usage: bench_glyphset OVALIN-TOOL FONT [COUNT]
+// With "middle", COUNT neighbouring deletable glyphs from the middle of the
+// font go instead (10 in a large font with GSUB, GPOS and GDEF: the layout
+// tables are rebuilt while the glyphs barely move).
+//
+// usage: bench_glyphset OVALIN-TOOL FONT [COUNT [middle]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,16 +47,23 @@ int main(int argc, char** argv) {
     for (int g = 2; g <= n; ++g)
         if (font.Glyf->Kind(g) == GlyphSimple && !used[size_t(g)]) candidates.push_back(g);
     std::vector<int> sel;
+    const bool middle = argc > 4 && std::string(argv[4]) == "middle";
+    if (middle) {
+        auto mid = std::lower_bound(candidates.begin(), candidates.end(), n / 2);
+        for (; mid != candidates.end() && int(sel.size()) < want; ++mid) sel.push_back(*mid);
+    }
     const double step = std::max(1.0, double(candidates.size()) / want);
-    for (double i = 0; size_t(i) < candidates.size() && int(sel.size()) < want; i += step)
+    for (double i = 0; !middle && size_t(i) < candidates.size() && int(sel.size()) < want; i += step)
         sel.push_back(candidates[size_t(i)]);
     // Fonts built mostly of composites have fewer deletable glyphs than asked
     // for: the rest of the selection is glyphs the command must skip.
-    for (int g = 2; g <= n && int(sel.size()) < want; g += 3)
+    for (int g = 2; !middle && g <= n && int(sel.size()) < want; g += 3)
         if (font.Glyf->Kind(g) != GlyphSimple || used[size_t(g)]) sel.push_back(g);
     std::sort(sel.begin(), sel.end());
     font.Glyf->SetSelection(sel);
 
+    std::vector<std::string> tablesBefore;
+    for (const auto& t : font.RawTables) tablesBefore.push_back(TagToString(t.tag));
     t0 = Clock::now();
     TGlyphSetResult r = DeleteSelectedGlyphs(font, true);
     const double del = Seconds(t0, Clock::now());
@@ -61,6 +72,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int64_t mem = font.UndoManager.MemSize();
+    std::string removed;
+    for (const auto& t : tablesBefore)
+        if (!font.FindRaw(t)) removed += " " + t;
     const int after = font.NumGlyphs();
     t0 = Clock::now();
     bool undone = font.UndoManager.Undo();
@@ -72,6 +86,7 @@ int main(int argc, char** argv) {
     std::printf("delete:                %.3f s  ratio %.2f\n", del, del / resave);
     std::printf("undo:                  %.3f s  ratio %.2f\n", undo, undo / resave);
     std::printf("undo level memory:     %lld bytes (%.1f MB)\n", static_cast<long long>(mem), mem / 1048576.0);
+    std::printf("tables removed:       %s\n", removed.empty() ? " none" : removed.c_str());
     std::remove(out.c_str());
     return undone ? 0 : 1;
 }

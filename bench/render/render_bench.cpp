@@ -1,13 +1,16 @@
 // Draws every glyph of a font into 48-pixel-per-em overview cells with the
 // rasteriser, and renders the same glyphs monochrome unhinted with FreeType
-// at the same size, in one run; prints both times and their ratio.
-// Usage: render_bench [FONT] [PPEM]
+// at the same size, in one run; prints both times and their ratio. With
+// --digest, also a digest of every cell drawn (untimed), so that a change to
+// the rasteriser can be shown to draw the same pixels.
+// Usage: render_bench [FONT] [PPEM] [--digest]
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "font/font.h"
 #include "render/glyph_drawing.h"
@@ -50,6 +53,18 @@ int main(int argc, char** argv) {
         ftFailed += FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0 ||
                     FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0;
     auto t2 = std::chrono::steady_clock::now();
+
+    if (argc > 3 && std::string(argv[3]) == "--digest") {
+        uint64_t digest = 14695981039346656037ull;
+        for (int g = 1; g <= count; ++g) {
+            bitmap.Reset(cell.width, cell.height);
+            ovl::DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX,
+                                   ovl::TScreenResolution{}, bitmap);
+            for (int32_t y = 0; y < bitmap.Height(); ++y)
+                for (int32_t x = 0; x < bitmap.Width(); ++x) digest = (digest ^ bitmap.Row(y)[x]) * 1099511628211ull;
+        }
+        std::printf("digest: %016llx\n", static_cast<unsigned long long>(digest));
+    }
 
     const double ours = Seconds(t0, t1), ft = Seconds(t1, t2);
     std::printf("%d glyphs at %d ppem\n", count, ppem);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times `ovalin-tool resave` against a FreeType pass over every glyph outline,
 # fontTools (full decompile and save) and FontForge (open and generate), on
-# DejaVuSans, DroidSansFallbackFull and HanaMinB (a 30 MB font of 11.5
-# million points), in one run. Prints the median of RUNS runs (default 5),
+# DejaVuSans, DroidSansFallbackFull, HanaMinB (a 30 MB font of 11.5 million
+# points) and BabelStoneHan (51 MB, 16.7 million points), in one run. Prints the median of RUNS runs (default 5),
 # the ratios, and the peak memory of each program against the file's size and
 # against fontTools'. With a second tool (BASELINE, for example an older
 # build's ovalin-tool) its time and memory are printed beside.
@@ -22,6 +22,10 @@ fi
 hana=/usr/share/fonts/truetype/hanazono/HanaMinB.ttf
 if [ ! -f "$hana" ]; then
   $SUDO apt-get install -y -qq fonts-hanazono >/dev/null || echo "fonts-hanazono not available: HanaMinB is left out"
+fi
+babel=/usr/share/fonts/truetype/babelstone/BabelStoneHan.ttf
+if [ ! -f "$babel" ]; then
+  $SUDO apt-get install -y -qq fonts-babelstone-han >/dev/null || echo "fonts-babelstone-han not available: BabelStoneHan is left out"
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -43,7 +47,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) p
 
 printf '%-26s %9s %9s %9s %9s %9s | %7s %9s %7s\n' font "ovalin s" "baseline" "freetype" "fonttools" "fontforge" \
   "ov/ft" "ftools/ov" "ff/ov"
-for f in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$hana"; do
+for f in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf "$hana" "$babel"; do
   [ -f "$f" ] || continue
   size=$(( $(stat -c %s "$f") / 1024 ))
   read -r ov ovm < <(measure "$tool" resave "$f" "$work/o.ttf")

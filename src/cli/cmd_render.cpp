@@ -20,7 +20,8 @@ namespace {
 constexpr int kSheetColumns = 16;
 
 int Usage() {
-    std::fprintf(stderr, "usage: ovalin-tool render FONT [--size PX] [--first N] [--count M] [--png OUT.png]\n");
+    std::fprintf(stderr, "usage: ovalin-tool render FONT [--size PX] [--first N] [--count M] [--png OUT.png]\n"
+                         "                            [--var TAG=VALUE,...]\n");
     return 2;
 }
 
@@ -29,6 +30,7 @@ int Usage() {
 int CmdRender(int argc, char** argv) {
     const char* path = nullptr;
     const char* png = nullptr;
+    const char* var = nullptr;
     long pixels = 48, first = 1, count = -1;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -38,6 +40,8 @@ int CmdRender(int argc, char** argv) {
             if (!ParseInt(argv[++i], 1, 65535, first)) return Usage();
         } else if (std::strcmp(argv[i], "--count") == 0 && hasValue) {
             if (!ParseInt(argv[++i], 0, 65535, count)) return Usage();
+        } else if (std::strcmp(argv[i], "--var") == 0 && hasValue) {
+            var = argv[++i];
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
             png = argv[++i];
         } else if (argv[i][0] != '-' && !path) {
@@ -55,11 +59,29 @@ int CmdRender(int argc, char** argv) {
         std::fprintf(stderr, "render: %s has no glyph outlines\n", path);
         return 1;
     }
+    // An instance of a variable font: its axes at the values given.
+    std::vector<double> coords;
+    if (var) {
+        TDesignSpace space;
+        std::string why;
+        std::vector<double> user;
+        if (!space.Read(font, why)) {
+            std::fprintf(stderr, "render: %s is not a variable font%s%s\n", path, why.empty() ? "" : ": ",
+                         why.c_str());
+            return 1;
+        }
+        if (!space.ParseSettings(var, user, why)) {
+            std::fprintf(stderr, "render: --var: %s\n", why.c_str());
+            return 2;
+        }
+        coords = space.Normalize(user);
+    }
+    const TGlyphInstancer instance(font, coords);
     const long total = font.Glyf->Count();
     const long n = count < 0 ? total : count;
     TPixelBuffer sheet;
     const TSheetResult r = DrawGlyphSheet(font, int(first), int(std::min<long>(n, 65535)), int(pixels),
-                                          kSheetColumns, png ? &sheet : nullptr);
+                                          kSheetColumns, png ? &sheet : nullptr, &instance);
     const int drawn = r.drawn, failed = r.failed;
     const long long filled = r.filledPixels;
     std::printf("glyphs drawn: %d\nglyphs failed: %d\nfilled pixels: %lld\n", drawn, failed, filled);

@@ -20,6 +20,13 @@ int CmdResave(int argc, char** argv);
 int CmdRender(int argc, char** argv);  // image module (Qt Gui)
 int CmdTrace(int argc, char** argv);   // image module (Qt Gui)
 int CmdNew(int argc, char** argv);
+int CmdDelete(int argc, char** argv);  // cmd_glyphset.cpp
+int CmdInsert(int argc, char** argv);
+int CmdKern(int argc, char** argv);
+int CmdExport(int argc, char** argv);
+int CmdAutohint(int argc, char** argv);
+int CmdDehint(int argc, char** argv);
+int CmdDiff(int argc, char** argv);
 
 }  // namespace ovl::cli
 

@@ -4,6 +4,11 @@
 # their validators, the manual pages render without warnings and describe
 # every option and command the programs offer, and the installed programs run
 # (the tool finds its image module in the installed tree).
+# The metainfo passes `appstreamcli validate --pedantic` too (its one hint,
+# that the id holds capitals, stays: the id is the program's published name),
+# has a release entry for VERSION, and each screenshot it names is one the
+# tests take of the real program (build/screenshots/NAME.png), which the
+# check takes when it is missing.
 # Usage: install_check.sh BUILD_DIR VERSION
 set -uo pipefail
 build=$1
@@ -32,6 +37,21 @@ out=$(desktop-file-validate "$prefix/share/applications/ovalin.desktop" 2>&1) ||
 [ -z "$out" ] || fail "desktop-file-validate says: $out"
 out=$(appstreamcli validate --no-net "$prefix/$metainfo" 2>&1) || fail "appstreamcli validate: $out"
 out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1) || fail "appstreamcli validate-tree: $out"
+out=$(appstreamcli validate --pedantic --no-net "$prefix/$metainfo" 2>&1) || fail "appstreamcli validate --pedantic: $out"
+hints=$(grep -E '^[EWIP]: ' <<<"$out" | grep -v 'cid-contains-uppercase-letter')
+[ -z "$hints" ] || fail "appstreamcli validate --pedantic says: $hints"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\"" "$prefix/$metainfo" ||
+  fail "the metainfo has no release entry for version $version"
+shots=$(sed -n 's:.*<image>https\?\://.*/screenshots/\([a-z0-9-]*\.png\)</image>.*:\1:p' "$prefix/$metainfo")
+[ -n "$shots" ] || fail "the metainfo names no screenshots"
+for shot in $shots; do
+  if [ ! -s "$build/screenshots/$shot" ]; then
+    QT_QPA_PLATFORM=offscreen "$build/tests/ui/test_ui" --gtest_filter='FormatCommands.*' >/dev/null 2>&1
+  fi
+  [ -s "$build/screenshots/$shot" ] || fail "the screenshot $shot of the metainfo is not taken by the tests"
+  [ "$(head -c 8 "$build/screenshots/$shot" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "$shot is no PNG image"
+done
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$prefix/$metainfo")
 [ -f "$prefix/share/applications/$launchable" ] || fail "the metainfo launches '$launchable', which is not installed"
 

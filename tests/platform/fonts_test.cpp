@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../needs.h"
+
 using namespace ovl;
 
 namespace {
@@ -24,8 +26,7 @@ QString AnySystemTtf() {
 
 TEST(Fonts, AFontInTheUserFolderIsListedWithItsPath) {
     const QString source = AnySystemTtf();
-    if (source.isEmpty())
-        GTEST_SKIP() << "no TrueType font installed to copy";
+    OVL_NEED(!source.isEmpty(), "A TrueType font below /usr/share/fonts", "fonts-dejavu-core");
     const QString target = UserFontsFolder() + QStringLiteral("/Ovalin Probe.ttf");
     ASSERT_TRUE(CopyFileNoReplace(source, target));
 

@@ -3,6 +3,9 @@
 //   ft_query names FONT        FT_Get_Glyph_Name of every glyph
 //   ft_query kerning FONT N    FT_Get_Kerning (unscaled) of every pair of the
 //                              first N glyphs that kerns
+//   ft_query mono FONT PX      renders every glyph hinted by the font's own
+//                              instructions for a monochrome target at PX
+//                              pixels; prints each failure, exits 1 on any
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,8 +17,9 @@
 int main(int argc, char** argv) {
     const bool names = argc == 3 && std::strcmp(argv[1], "names") == 0;
     const bool kerning = argc == 4 && std::strcmp(argv[1], "kerning") == 0;
-    if (!names && !kerning) {
-        std::fprintf(stderr, "usage: ft_query names FONT | ft_query kerning FONT N\n");
+    const bool mono = argc == 4 && std::strcmp(argv[1], "mono") == 0;
+    if (!names && !kerning && !mono) {
+        std::fprintf(stderr, "usage: ft_query names FONT | ft_query kerning FONT N | ft_query mono FONT PX\n");
         return 2;
     }
     FT_Library lib;
@@ -23,6 +27,23 @@ int main(int argc, char** argv) {
     if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[2], 0, &face)) {
         std::fprintf(stderr, "ft_query: cannot open %s\n", argv[2]);
         return 1;
+    }
+    if (mono) {
+        long failures = 0;
+        if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::atoi(argv[3])))) {
+            std::fprintf(stderr, "ft_query: cannot set the size\n");
+            return 1;
+        }
+        const FT_Int32 flags = FT_LOAD_TARGET_MONO | FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+        for (FT_Long g = 0; g < face->num_glyphs; ++g)
+            if (FT_Error err = FT_Load_Glyph(face, FT_UInt(g), flags)) {
+                std::printf("glyph %ld: error %d\n", g, err);
+                ++failures;
+            }
+        std::fprintf(stderr, "ft_query: %ld glyphs rendered, %ld failed\n", long(face->num_glyphs), failures);
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return failures ? 1 : 0;
     }
     if (names) {
         char name[256];

@@ -15,7 +15,7 @@
 #include <QProcess>
 #include <QToolBar>
 
-#include "app/menu_state.h"
+#include "app/commands/menu_state.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
 
@@ -143,7 +143,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
     check("a selection", &TRow::selected);
 
     // The table dialogs of the General menu: each opens its dialog for the
-    // current font and marks it changed, even when cancelled.
+    // current font; cancelled, it leaves the font as it was.
     const struct {
         const char* name;
         const char* dialog;
@@ -163,7 +163,7 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         Modal.Clear();
         FindCommand(*Form, QString::fromLatin1(d.name))->trigger();
         EXPECT_EQ(Modal.Shown(), QStringList{QString::fromLatin1(d.dialog)}) << d.name;
-        EXPECT_TRUE(font.Modified) << d.name;
+        EXPECT_FALSE(font.Modified) << d.name;
         check(d.name, &TRow::selected);
     }
 
@@ -489,17 +489,91 @@ TEST_F(Commands, DeleteOfOnlyCompositesChangesNothingAndSaysWhy) {
     EXPECT_FALSE(font.Modified) << "closing must not ask to save";
     EXPECT_FALSE(FindCommand(*Form, QStringLiteral("EditUndoItem"))->isEnabled());
 
-    // A mix: only the simple glyph goes, in one level (after the question
-    // about the layout tables DejaVu Sans carries).
+    // A mix: only the simple glyph goes, in one level. The layout tables
+    // DejaVu Sans carries follow the glyphs, so nothing is asked.
     Boxes.Clear();
-    Boxes.QueueAnswer(TMsgButton::Yes);
     Select(o, {composites[0], simple});
     FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
-    ASSERT_EQ(Boxes.Texts().size(), 1);
-    EXPECT_TRUE(Boxes.Texts().first().startsWith(QStringLiteral("This font has tables that refer to glyphs by number")));
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(font.NumGlyphs(), before - 1);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF"})
+        EXPECT_NE(font.FindRaw(tag), nullptr) << tag;
     EXPECT_EQ(font.UndoManager.UndoCaptions().size(), 1u);
     EXPECT_TRUE(font.Modified);
+}
+
+}  // namespace
+
+namespace {
+
+// Insert and Delete on a Devanagari font: its layout tables follow the
+// glyphs without a question; a VTT source table still gets the question,
+// and Yes removes only it.
+TEST_F(Commands, LayoutTablesFollowInsertAndDeleteWithoutAQuestion) {
+    const QString path = Dir.filePath(QStringLiteral("lohit.ttf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf"), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Form->Files().OpenFontFile(path);
+    TMDIChild* o = Form->CurrentOverview();
+    ASSERT_NE(o, nullptr);
+    TFTfont& font = *o->Document();
+    const int before = font.NumGlyphs();
+    const Bytes gsub = font.FindRaw("GSUB")->data;
+
+    Select(o, {before / 2});
+    Modal.Queue([](QDialog& d) {
+        auto* insert = qobject_cast<TInsertDlg*>(&d);
+        EXPECT_NE(insert, nullptr);
+        if (!insert)
+            return int(QDialog::Rejected);
+        insert->findChild<QRadioButton*>(QStringLiteral("Mode3"))->click();
+        insert->findChild<QLineEdit*>(QStringLiteral("CountEdit"))->setText(QStringLiteral("3"));
+        insert->accept();
+        return int(QDialog::Accepted);
+    });
+    FindCommand(*Form, QStringLiteral("GlyphInsertItem"))->trigger();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(font.NumGlyphs(), before + 3);
+    for (const char* tag : {"GSUB", "GPOS", "GDEF"})
+        EXPECT_NE(font.FindRaw(tag), nullptr) << tag;
+    EXPECT_NE(font.FindRaw("GSUB")->data, gsub) << "the ids after the new glyphs moved up";
+    // Undo puts every table back as it was.
+    FindCommand(*Form, QStringLiteral("EditUndoItem"))->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before);
+    EXPECT_EQ(font.FindRaw("GSUB")->data, gsub);
+
+    // A simple glyph that no composite uses, in the middle of the font.
+    int simple = 0;
+    for (int g = before / 2; g <= before && simple == 0; ++g) {
+        bool used = false;
+        for (int c = 1; c <= before && !used; ++c)
+            if (const TGlyphCompositeData* comp = font.Glyf->Composite(c))
+                for (const TGlyphComponent& k : comp->components)
+                    used = used || k.glyphIndex == g - 1;
+        if (font.Glyf->Kind(g) == GlyphSimple && !used)
+            simple = g;
+    }
+    ASSERT_GT(simple, 0);
+    Select(o, {simple});
+    FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(font.NumGlyphs(), before - 1);
+    ASSERT_TRUE(Form->Files().SaveOverview(o));
+    EXPECT_TRUE(Sanitizes(path));
+
+    // A VTT source table cannot follow: the question names it, Yes removes it alone.
+    font.RawTables.push_back({MakeTag("TSI1"), Bytes(8, 0)});
+    FindCommand(*Form, QStringLiteral("EditUndoItem"))->trigger();
+    Boxes.QueueAnswer(TMsgButton::Yes);
+    Select(o, {simple});
+    FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
+    ASSERT_EQ(Boxes.Texts().size(), 1);
+    EXPECT_EQ(Boxes.Texts().first(),
+              QStringLiteral("This font has tables that refer to glyphs by number and cannot be renumbered (TSI1). "
+                             "Remove these tables and continue?"));
+    EXPECT_EQ(font.NumGlyphs(), before - 1);
+    EXPECT_EQ(font.FindRaw("TSI1"), nullptr);
+    EXPECT_NE(font.FindRaw("GSUB"), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/commands/editor_commands.h"
 #include "editor/comp_add_glyph.h"
 #include "editor/composite_editor.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -22,18 +23,14 @@ namespace {
 
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
 void Grab(QWidget& window, const QString& name) {
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
-    EXPECT_TRUE(SaveScreenshot(window.screen()->grabWindow(0).toImage(), name));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(&window), name));
 }
 
 TEST_F(RealX, CompositeEditorAndAddGlyph) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TMDIChild* o = Form->CurrentOverview();
@@ -64,8 +61,7 @@ TEST_F(RealX, CompositeEditorAndAddGlyph) {
 }
 
 TEST_F(RealX, EmptyGlyphOptions) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TMDIChild* o = Form->CurrentOverview();

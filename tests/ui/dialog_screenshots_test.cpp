@@ -10,6 +10,7 @@
 
 #include "dialogs/naming_dialog.h"
 #include "dialogs/platform_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -20,17 +21,14 @@ namespace {
 // The suite shares its name (and fixture) with the other real-X cases.
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
 // Shows the dialog `command` opens over the frame, lets `prepare` drive it
 // (opening nested dialogs through the same seam), grabs the screen into
 // `name` and cancels.
-// Shows a dialog, waits and grabs the screen into `name`.
+// Shows a dialog and grabs the screen, once settled, into `name`.
 void ShowAndGrab(QDialog& d, const QString& name) {
     d.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), name));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(&d), name));
 }
 
 void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command, const QString& name,
@@ -41,8 +39,7 @@ void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         if (prepare)
             prepare(d);
-        QTest::qWait(150);
-        EXPECT_TRUE(SaveScreenshot(form.screen()->grabWindow(0).toImage(), name));
+        EXPECT_TRUE(SaveScreenshot(SettledScreen(&form), name));
         shown = true;
         return int(QDialog::Rejected);
     });
@@ -51,8 +48,7 @@ void Shoot(TOVLMainForm& form, TScriptedModalDialogs& modal, const char* command
 }
 
 TEST_F(RealX, PostNamesDialog) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Shoot(*Form, Modal, "GeneralPostItem", QStringLiteral("post-names"),
@@ -60,8 +56,7 @@ TEST_F(RealX, PostNamesDialog) {
 }
 
 TEST_F(RealX, MappingDialog) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Shoot(*Form, Modal, "GeneralCmapItem", QStringLiteral("mapping"), [](QDialog& d) {
@@ -71,8 +66,7 @@ TEST_F(RealX, MappingDialog) {
 }
 
 TEST_F(RealX, PlatformDialogs) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Shoot(*Form, Modal, "GeneralPlatformItem", QStringLiteral("platform"));
@@ -96,8 +90,7 @@ TEST_F(RealX, PlatformDialogs) {
 }
 
 TEST_F(RealX, NamingDialogs) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     // The English line of the Windows names: forced lines and Advanced enabled.

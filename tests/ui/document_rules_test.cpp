@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/document_rules.h"
+#include "app/commands/document_rules.h"
 #include "common/window_tag.h"
 
 using namespace ovl;

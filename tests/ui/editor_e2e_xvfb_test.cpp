@@ -31,6 +31,7 @@
 #include "editor/glyph_edit_form.h"
 #include "font/glyph_records.h"
 #include "outside_tools.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -82,8 +83,7 @@ void DoubleClick(QWidget* w, QPoint at) {
 }
 
 TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Settings().BackupOriginal = false;
     Settings().SnapToGridlines = false;
     QApplication::clipboard()->clear();
@@ -104,12 +104,13 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     const QRect cell = ScrollCellIntoView(o, glyph);
     ASSERT_TRUE(o->viewport()->rect().contains(cell));
     DoubleClick(o->viewport(), cell.center());
-    QTest::qWait(100);
-    auto* e = qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget());
+    const auto editor = [&] { return qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }));
+    auto* e = editor();
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->Glyph(), glyph);
     // Fitted by the toolbar's "Center" button once the window has its size.
-    QTest::qWait(200);
+    Settled([area = e->EditingArea()] { return area->size(); });
     QAction* centre = FindCommand(*Form, QStringLiteral("TBCenter"));
     QWidget* centreButton = nullptr;
     for (QToolBar* bar : Form->findChildren<QToolBar*>())
@@ -212,7 +213,7 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     QAction* newItem = menu->findChild<QAction*>(QStringLiteral("PopupNewItem"));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(newItem).center());
-    ASSERT_EQ(e->ToolMode(), 11);
+    ASSERT_EQ(e->ToolMode(), TToolMode::NewContour);
     QDockWidget* dock = Form->TWApplyCancel();
     ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }, 2000));
     const QPoint clicks[] = {QPoint(30, 40), QPoint(90, 20), QPoint(100, 90)};
@@ -228,10 +229,9 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return e->Tool().NewContourEnd().X == clicks[0].x() && e->Tool().NewContourEnd().Y == clicks[0].y(); },
         3000));
-    QTest::qWait(100);
-    EXPECT_TRUE(SaveScreenshot(Form->screen()->grabWindow(0).toImage(), QStringLiteral("new-contour-closed")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("new-contour-closed")));
     QTest::mouseClick(apply, Qt::LeftButton);
-    EXPECT_EQ(e->ToolMode(), 0);
+    EXPECT_EQ(e->ToolMode(), TToolMode::Idle);
     EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }, 2000));
     EXPECT_EQ(undoText(), QStringLiteral("&Undo New contour"));
     ASSERT_EQ(outline().endPoints.size(), 3u);
@@ -243,7 +243,7 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     Key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(undoText(), QStringLiteral("&Undo Cut contours"));
     ASSERT_EQ(outline().endPoints.size(), 2u);
-    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kContourClipboardFormat)));
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphContoursFormat)));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(undoText(), QStringLiteral("&Undo Paste contours"));
     ASSERT_EQ(outline().endPoints.size(), 3u);

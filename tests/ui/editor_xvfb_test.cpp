@@ -22,6 +22,7 @@
 #include "editor/glyph_edit_form.h"
 #include "editor/transform_window.h"
 #include "outside_tools.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -30,8 +31,6 @@ using namespace ovl::test;
 namespace {
 
 using RealX = UiFixture;
-
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 struct TFtPoint {
     long x, y;
@@ -48,11 +47,8 @@ std::vector<TFtPoint> PointsOf(const QString& line) {
     return points;
 }
 
-QImage Screen(QWidget* w) { return w->screen()->grabWindow(0).toImage(); }
-
 TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Settings().BackupOriginal = false;
     Form->resize(1200, 900);
     const QString path = CopyOfDejaVu(QStringLiteral("editor-e2e.ttf"));
@@ -70,8 +66,9 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     const QRect cell = ScrollCellIntoView(o, g);
     ASSERT_TRUE(o->viewport()->rect().contains(cell));
     QTest::mouseDClick(o->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::qWait(100);
-    auto* e = qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget());
+    const auto editor = [&] { return qobject_cast<TGlyphEditForm*>(Form->MdiArea()->currentSubWindow()->widget()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor() != nullptr; }));
+    auto* e = editor();
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->Glyph(), g);
     // It opened maximized over the maximized overview; a window of its own.
@@ -97,12 +94,11 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     for (const char* field : {"VrcExtendedSpinEditHScale", "VrcExtendedSpinEditVScale"})
         transform->findChild<QLineEdit*>(QString::fromLatin1(field))->setText(QStringLiteral("50"));
     transform->findChild<QPushButton*>(QStringLiteral("btnApplyScale"))->click();
-    QTest::qWait(100);
-    EXPECT_TRUE(SaveScreenshot(Screen(Form.get()), QStringLiteral("editor-contour")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("editor-contour")));
     for (int page = 0; page < transform->count(); ++page) {
         transform->setCurrentIndex(page);
-        QTest::qWait(50);
-        EXPECT_TRUE(SaveScreenshot(transform, QStringLiteral("transform-") + transform->tabText(page).toLower()));
+        EXPECT_TRUE(
+            SaveScreenshot(SettledGrab(transform), QStringLiteral("transform-") + transform->tabText(page).toLower()));
     }
 
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
@@ -122,8 +118,7 @@ TEST_F(RealX, EditorRotatesAndScalesUndoesAndSavesWhatOutsideToolsRead) {
     FindCommand(*Form, QStringLiteral("TBPoint"))->trigger();
     e->Outline().SelectedPoints = {1, 2, 3, 4};
     e->Repaint();
-    QTest::qWait(100);
-    EXPECT_TRUE(SaveScreenshot(Screen(Form.get()), QStringLiteral("editor-point")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("editor-point")));
     FindCommand(*Form, QStringLiteral("TBContour"))->trigger();
 
     EXPECT_EQ(NewOtsMessages(original, edited), std::set<std::string>{});

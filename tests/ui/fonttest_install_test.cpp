@@ -19,14 +19,13 @@
 #include "fonttest/install_wizard.h"
 #include "fonttest/view_current_form.h"
 #include "platform/fonts.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
 using namespace ovl::test;
 
 namespace {
-
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // Gives every full-name record of the font `full`, every family record "Ovalin Test".
 void Rename(TFTfont& doc, const std::string& full) {
@@ -306,17 +305,15 @@ using RealXFontTest = Install;
 
 void Grab(QWidget& w, const QString& name) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QTest::qWait(200);
-    EXPECT_TRUE(SaveScreenshot(w.screen()
-                                   ->grabWindow(0, w.frameGeometry().x(), w.frameGeometry().y(),
-                                                w.frameGeometry().width(), w.frameGeometry().height())
-                                   .toImage(),
+    EXPECT_TRUE(SaveScreenshot(Settled([&w] {
+                                   const QRect f = w.frameGeometry();
+                                   return w.screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+                               }),
                                name));
 }
 
 TEST_F(RealXFontTest, Screenshots) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     OpenNamed(QStringLiteral("shot.ttf"), "Ovalin Test Shot");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     RunWizard([&](TFontInstallWizardForm& w) {

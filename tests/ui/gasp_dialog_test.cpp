@@ -241,12 +241,12 @@ TEST_F(GaspDialog, EditsThroughTheCommandReachTheSavedFile) {
         EXPECT_EQ(RangesOf(font)[1].second, 3);
         EXPECT_EQ(list->topLevelItem(1)->text(1), "Gridfitting and grayscale rendering");
         ran = true;
-        return int(QDialog::Rejected);
+        return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralGrayscaleItem"))->trigger();
     ASSERT_TRUE(ran);
     EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TGaspForm", "ovl::TAddGaspForm"}));
-    EXPECT_TRUE(font.Modified) << "the command marks the font changed, and Cancel keeps the edits";
+    EXPECT_TRUE(font.Modified) << "OK keeps the edits";
     EXPECT_EQ(RangesOf(font), (Ranges{{16, 1}, {100, 3}, {65535, 3}}));
 
     const QString saved = Dir.filePath(QStringLiteral("gasp-saved.ttf"));

@@ -74,6 +74,7 @@ TEST_F(GlyphProperties, KindsNamesAndMetrics) {
     const int own = FirstOwnNamed(*font);
     ASSERT_GT(own, 0);
     const uint16_t ownIndex = font->Post->Entries()[size_t(own)].index;
+    const QString free = QString::fromLatin1(StandardMacGlyphNames[210]);  // no glyph of DejaVu Sans has it
     const uint16_t next = font->Post->NextFreeIndex();
     const struct {
         int glyph;
@@ -85,7 +86,9 @@ TEST_F(GlyphProperties, KindsNamesAndMetrics) {
     } names[] = {
         {kA, QStringLiteral("A.alt"), -1, TPostModel::Stored, next, QStringLiteral("A.alt")},
         {own, QStringLiteral("renamed"), -1, TPostModel::Stored, ownIndex, QStringLiteral("renamed")},
-        {own, QStringLiteral("space"), 3, TPostModel::Stored, 3, QStringLiteral("space")},
+        {own, free, 210, TPostModel::Stored, 210, free},
+        {kA + 1, QStringLiteral("A.alt"), -1, TPostModel::Refused, 37, QStringLiteral("B")},  // glyph 36's name
+        {kA + 1, QStringLiteral("space"), 3, TPostModel::Refused, 37, QStringLiteral("B")},
         {kA + 1, QStringLiteral("B"), -1, TPostModel::Unchanged, 37, QStringLiteral("B")},
         {kA + 1, QStringLiteral("a b"), -1, TPostModel::Refused, 37, QStringLiteral("B")},
         {kA + 1, QString(129, QLatin1Char('x')), -1, TPostModel::Refused, 37, QStringLiteral("B")},
@@ -186,8 +189,17 @@ TEST_F(GlyphProperties, TypedNameWithEnterOnOkIsStoredAndCancelKeepsAMapping) {
         QKeyEvent eacute(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("\u00e9"));
         QApplication::sendEvent(dlg.NameBox()->lineEdit(), &eacute);
         QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral(".sc"));
-        EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("A.sc")) << "a blank and non-ASCII refused as typed";
+        EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("A \u00e9.sc")) << "nothing is cut as typed";
         dlg.LeftSideBearingField()->setText(QStringLiteral("21"));
+        // Enter stores the name: refused with a message naming the blank, the
+        // dialog stays open with the text as typed.
+        QTest::keyClick(dlg.NameBox()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(Boxes.Texts().size(), 1);
+        EXPECT_TRUE(Boxes.Texts()[0].endsWith(QStringLiteral("holds U+0020 \" \"."))) << Boxes.Texts()[0].toStdString();
+        EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("A \u00e9.sc"));
+        dlg.NameBox()->lineEdit()->selectAll();
+        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("A.sc"));
         QTest::keyClick(dlg.NameBox()->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
         EXPECT_FALSE(dlg.isVisible());

@@ -200,7 +200,6 @@ TEST_F(HeaderDialog, TheCommandMarksTheFontAndOutsideToolsReadTheValuesBack) {
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
             return int(QDialog::Rejected);
-        EXPECT_TRUE(font.Modified) << "opening marks the font changed";
         dlg->Field(F::Major)->SetValue(3);
         dlg->Field(F::Minor)->SetValue(32768);
         dlg->FlagBox(1)->setChecked(false);

@@ -546,8 +546,9 @@ TEST_F(ImportImage, ClosingWhileLoadingStopsAndJoins) {
         form->reject();
         form.reset();
     }
-    // Nothing comes back to a dialog that is gone.
-    QTest::qWait(50);
+    // Nothing comes back to a dialog that is gone: its threads were joined
+    // as it closed, so whatever they posted is queued now and handled here.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(Boxes.Texts().isEmpty());
 }
 
@@ -611,7 +612,8 @@ TEST_F(ImportImage, CancelAtEveryStageDeliversNothing) {
         });
         int deliveries = 0;
         RunTrace(nullptr, img.Grey, TTraceSettings::DialogDefaults(), [&](const TContourList&) { ++deliveries; });
-        QTest::qWait(20);
+        // The worker was joined: whatever it posted is handled here.
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(deliveries, 0);
         EXPECT_TRUE(Boxes.Texts().isEmpty());
     }

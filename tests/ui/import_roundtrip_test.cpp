@@ -82,9 +82,8 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&p] { return p.Finished(); }, 30000));
             return p.result();
         });
+        // Returns once the outcome has reached the editor.
         Trigger("ContoursImportImageItem");
-        // The outcome reaches the editor as a queued call.
-        QTest::qWait(20);
     }
 
     int Glyph = 0;

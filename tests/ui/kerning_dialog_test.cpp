@@ -4,15 +4,21 @@
 #include "ui_fixture.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "dialogs/glyph_preview.h"
+#include "dialogs/gpos_kerning_model.h"
 #include "dialogs/kerning_dialog.h"
+#include "font/kerning.h"
+#include "screenshot.h"
 #include "table_checks.h"
 
 using namespace ovl;
@@ -84,12 +90,18 @@ TEST(KerningModel, EachRowReachesThePairOfItsOwnSubtable) {
     m.Select(1);
     ASSERT_TRUE(m.Delete());
     EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -80}}, {{36, 40, -7}, {70, 71, 5}}}));
-    EXPECT_EQ(m.Selected(), 0);
+    EXPECT_EQ(m.Selected(), 1) << "the list stays where it was: the next pair takes the row";
+    m.Select(0);
     ASSERT_TRUE(m.Delete());  // empties the first subtable, which goes
     EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -7}, {70, 71, 5}}}));
+    EXPECT_EQ(m.Selected(), 0);
+    m.Select(1);
+    ASSERT_TRUE(m.Delete());  // the last row: the one above it is selected
+    EXPECT_EQ(m.Selected(), 0);
+    EXPECT_EQ(SubtablesOf(*font), (std::vector<Pairs>{{{36, 40, -7}}}));
     EXPECT_FALSE(m.ShowsTable());
     EXPECT_EQ(m.columnCount(), 3);
-    EXPECT_EQ(m.data(m.index(1, 0), Qt::DisplayRole).toString(), "   70");
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::DisplayRole).toString(), "   36");
 }
 
 // FreeSerif: five subtables, 49,440 pairs, one row each; a row at a
@@ -113,6 +125,8 @@ TEST(KerningModel, FreeSerifListsEveryPairOfItsFiveSubtables) {
     EXPECT_EQ(m.PairAt(49440), std::make_pair(-1, -1));
 }
 
+// A pair is set once: where a subtable holds it (the first that does; later
+// copies go, as FreeType would add them), else in the last subtable.
 TEST(KerningModel, AddGoesIntoTheLastSubtableOnceAndStaysSorted) {
     const struct {
         const char* what;
@@ -127,8 +141,14 @@ TEST(KerningModel, AddGoesIntoTheLastSubtableOnceAndStaysSorted) {
          {{{36, 39, -80}, {36, 40, -60}, {50, 1, 3}}}, 0},
         {"an existing pair takes the value", {{{36, 40, -60}, {50, 1, 3}}}, 36, 40, -80, false,
          {{{36, 40, -80}, {50, 1, 3}}}, 0},
-        {"the last subtable of two", {{{36, 40, -60}}, {{20, 30, 1}}}, 36, 40, -80, false,
-         {{{36, 40, -60}}, {{20, 30, 1}, {36, 40, -80}}}, 2},
+        {"in the first subtable of two", {{{36, 40, -60}}, {{20, 30, 1}}}, 36, 40, -80, false,
+         {{{36, 40, -80}}, {{20, 30, 1}}}, 0},
+        {"in the last subtable of two", {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -60}}}, 36, 40, -80, false,
+         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -80}}}, 2},
+        {"absent from both: the last subtable", {{{20, 30, 1}}, {{36, 39, 2}}}, 36, 40, -80, false,
+         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -80}}}, 2},
+        {"in both: the first takes it, the copy goes", {{{36, 40, -85}}, {{36, 40, -80}, {50, 1, 3}}}, 36, 40, -70,
+         false, {{{36, 40, -70}}, {{50, 1, 3}}}, 0},
         {"the last glyph", {{{1, 2, 3}}}, 199, 199, 4, false, {{{1, 2, 3}, {199, 199, 4}}}, 1},
         {"a glyph beyond the font", {{{1, 2, 3}}}, 200, 1, 4, true, {{{1, 2, 3}}}, 0},
         {"a value beyond 16 bits", {{{1, 2, 3}}}, 1, 1, 32768, true, {{{1, 2, 3}}}, 0},
@@ -147,6 +167,14 @@ TEST(KerningModel, AddGoesIntoTheLastSubtableOnceAndStaysSorted) {
             return n;
         }()) << c.what;
         EXPECT_EQ(font->TableCount(), tables + (c.before.empty() ? 1 : 0)) << c.what;
+        if (!c.refused) {
+            bool existed = false;
+            for (const Pairs& p : c.before)
+                for (const auto& [l, r, v] : p)
+                    existed |= l == c.left && r == c.right;
+            EXPECT_EQ(m.Status().contains(QStringLiteral("its value was changed there")), existed)
+                << c.what << ": " << m.Status().toStdString();
+        }
     }
     // The first pair made the table with one horizontal version 0 subtable;
     // deleting it takes the table away.
@@ -241,6 +269,7 @@ TEST_F(KerningDialog, EditsThroughTheCommandReachTheSavedFile) {
     const QString path = CopyOfDejaVu(QStringLiteral("kern.ttf"));
     Form->Files().OpenFontFile(path);
     TFTfont& font = *Form->CurrentOverview()->Document();
+    font.RemoveTableRecord("GPOS");  // the kern table is then what the dialog lists
     ASSERT_TRUE(font.HasKern());
     ASSERT_EQ(font.Kern->SubtableCount(), 1u);
     TKerningSubTable& sub = *font.Kern->GetSubtable(0);
@@ -315,7 +344,7 @@ TEST_F(KerningDialog, EditsThroughTheCommandReachTheSavedFile) {
         form->AddButton()->click();
         EXPECT_TRUE(Boxes.Shown().isEmpty());
         ran = true;
-        return int(QDialog::Rejected);
+        return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
     ASSERT_TRUE(ran);
@@ -350,6 +379,7 @@ TEST_F(KerningDialog, AnAppleKernTableIsKeptByteForByte) {
     TFTfont& font = *Form->CurrentOverview()->Document();
     // Version 1.0 (32-bit), no subtables: what the reader keeps unparsed.
     const Bytes apple{0, 1, 0, 0, 0, 0, 0, 0};
+    font.RemoveTableRecord("GPOS");
     font.Kern.reset();
     font.RawTables.push_back(TFTunknown{StringToTag("kern"), apple});
     Modal.Queue([&](QDialog& d) {
@@ -369,6 +399,240 @@ TEST_F(KerningDialog, AnAppleKernTableIsKeptByteForByte) {
     const QString saved = Dir.filePath(QStringLiteral("apple-saved.ttf"));
     ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
     EXPECT_EQ(FontTools(saved, QStringLiteral("print(font.reader['kern'].hex())")), "0001000000000000");
+}
+
+}  // namespace
+
+namespace {
+
+using ovl::test::SaveScreenshot;
+
+uint16_t GlyphOf(const TFTfont& font, const char* name) { return uint16_t(GlyphByName(font, name)); }
+
+using KerningGpos = UiFixture;
+
+// DejaVu Sans kerns in GPOS (pair records and classes) and in its kern
+// table: the dialog lists the GPOS pairs with names and characters, finds
+// glyphs, expands a class on demand, and each edit reaches the pair alone in
+// GPOS and the kern table; the saved font reads back so and passes
+// ots-sanitize.
+TEST_F(KerningGpos, PairsWithNamesClassesSearchAndEdits) {
+    const QString path = CopyOfDejaVu(QStringLiteral("gpos.ttf"));
+    Form->Files().OpenFontFile(path);
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    const uint16_t A = GlyphOf(font, "A"), V = GlyphOf(font, "V"), T = GlyphOf(font, "T"), o = GlyphOf(font, "o");
+    uint16_t classLeft = 0, classRight = 0, siblingRight = 0;
+    int siblingBefore = 0;
+    bool ran = false;
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TKerningForm*>(&d);
+        if (!form || !form->GposModel()) {
+            ADD_FAILURE() << "no GPOS list";
+            return int(QDialog::Rejected);
+        }
+        form->show();
+        TGposKerningModel& m = *form->GposModel();
+        QTreeView* tree = form->Tree();
+        EXPECT_TRUE(tree->isVisible());
+        EXPECT_EQ(m.ExceptionCount(), 0) << "DejaVu Sans kerns by classes only";
+        EXPECT_GT(m.ClassPairCount(), 500);
+        EXPECT_EQ(m.rowCount(), m.ExceptionCount() + m.ClassPairCount());
+        EXPECT_EQ(tree->currentIndex().row(), 0) << "the first row is selected";
+        EXPECT_EQ(m.GlyphText(A), QStringLiteral("%1 A 'A'").arg(A, 5));
+
+        // The find field: a name, a character, a number, and nothing.
+        for (const QString& text : {QStringLiteral("A"), QStringLiteral("#%1").arg(A), QString::number(A)}) {
+            form->FindField()->setText(text);
+            EXPECT_TRUE(form->FindGlyph(text)) << text.toStdString();
+            EXPECT_EQ(m.PairOf(tree->currentIndex()).first, A) << text.toStdString();
+        }
+        EXPECT_TRUE(form->FindGlyph(QStringLiteral("Ä")));
+        EXPECT_EQ(m.PairOf(tree->currentIndex()).first, m.GlyphOfText(QStringLiteral("U+00C4")));
+        EXPECT_EQ(m.GlyphOfText(QStringLiteral("Adieresis")), m.GlyphOfText(QStringLiteral("U+00C4")));
+        EXPECT_FALSE(form->FindGlyph(QStringLiteral("nosuchglyph")));
+        EXPECT_TRUE(form->StatusLine()->text().contains(QStringLiteral("No glyph")));
+
+        // A class pair expands to the pairs of its classes; a pair of it that
+        // no record names comes from the class.
+        const QModelIndex classRow = m.index(m.ExceptionCount(), 0);
+        EXPECT_FALSE(m.IsPair(classRow));
+        EXPECT_TRUE(m.hasChildren(classRow));
+        tree->expand(classRow);
+        QModelIndex member;
+        for (int k = 0; k < m.rowCount(classRow) && !member.isValid(); ++k) {
+            const QModelIndex at = m.index(k, 0, classRow);
+            if (m.index(k, TGposKerningModel::KindColumn, classRow).data().toString() == QStringLiteral("class"))
+                member = at;
+        }
+        if (!member.isValid()) {
+            ADD_FAILURE() << "no pair from a class";
+            return int(QDialog::Rejected);
+        }
+        std::tie(classLeft, classRight) = m.PairOf(member);
+        for (int k = 0; k < m.rowCount(classRow); ++k) {
+            const auto [l, r] = m.PairOf(m.index(k, 0, classRow));
+            if (l == classLeft && r != classRight &&
+                font.Post && m.index(k, TGposKerningModel::KindColumn, classRow).data().toString() == "class") {
+                siblingRight = r;
+                siblingBefore = m.ValueOf(m.index(k, 0, classRow));
+                break;
+            }
+        }
+        EXPECT_NE(siblingRight, 0) << "another pair of the same classes";
+        form->FindField()->setText(QStringLiteral("A"));
+        EXPECT_TRUE(form->FindGlyph(QStringLiteral("A")));
+        tree->collapseAll();
+        tree->expand(classRow);
+        tree->setCurrentIndex(m.index(2, 0, classRow));
+        tree->scrollTo(m.index(m.ExceptionCount() - 2 > 0 ? m.ExceptionCount() - 2 : 0, 0), QAbstractItemView::PositionAtTop);
+        EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("kerning-names")));
+
+        // Edits: typed into the value field, through Add, and Delete.
+        const auto type = [&](uint16_t l, uint16_t r, int value) {
+            form->SelectPair(l, r);
+            if (!m.IsPair(tree->currentIndex()))
+                form->SelectPair(l, r);
+            form->ValueField()->setFocus();
+            form->ValueField()->selectAll();
+            QTest::keyClicks(form->ValueField(), QString::number(value));
+        };
+        type(A, V, -123);
+        type(classLeft, classRight, 77);
+        EXPECT_EQ(m.ValueOf(m.Find(A, V)), -123);
+        EXPECT_EQ(m.ValueOf(m.Find(classLeft, classRight)), 77);
+        EXPECT_EQ(m.index(m.Find(classLeft, classRight).row(), TGposKerningModel::KindColumn).data().toString(), "pair")
+            << "now an exception";
+        EXPECT_EQ(m.ValueOf(m.Find(classLeft, siblingRight)), siblingBefore);
+        EXPECT_TRUE(form->StatusLine()->text().contains(QStringLiteral("kern table")));
+
+        Modal.Queue([&](QDialog& a) {
+            auto& add = static_cast<TAddKerningPairForm&>(a);
+            add.LeftField()->setText(QString::number(T));
+            add.RightField()->setText(QString::number(o));
+            add.ValueField()->setText(QStringLiteral("45"));
+            add.accept();
+            return int(QDialog::Accepted);
+        });
+        form->AddButton()->click();
+        EXPECT_EQ(m.ValueOf(m.Find(T, o)), 45);
+        EXPECT_EQ(m.PairOf(tree->currentIndex()), std::make_pair(T, o));
+
+        // Deleting the exception of a class pair gives the class back; a pair
+        // only a class kerns is deleted with a 0 exception.
+        form->SelectPair(classLeft, classRight);
+        form->DeleteButton()->click();
+        const QModelIndex back = m.Find(classLeft, classRight);
+        EXPECT_NE(m.ValueOf(back), 77);
+        EXPECT_EQ(m.index(back.row(), TGposKerningModel::KindColumn, back.parent()).data().toString(), "class");
+        form->SelectPair(classLeft, siblingRight);
+        form->DeleteButton()->click();
+        EXPECT_EQ(m.ValueOf(m.Find(classLeft, siblingRight)), 0);
+        EXPECT_TRUE(Boxes.Shown().isEmpty()) << (Boxes.Shown().isEmpty() ? "" : Boxes.Shown().front().Text.toStdString());
+        ran = true;
+        return int(QDialog::Accepted);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+    ASSERT_TRUE(ran);
+
+    const QString saved = Dir.filePath(QStringLiteral("gpos-saved.ttf"));
+    ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
+    const TOtsVerdict ots = OtsSanitize(saved);
+    EXPECT_TRUE(ots.Clean()) << ots.Lines.join(QLatin1Char('\n')).toStdString();
+    TFTfont back;
+    ASSERT_TRUE(back.LoadFromFile(saved.toStdString()));
+    const TFontKerning kerning(back);
+    const otl::TGposKerning& gpos = kerning.Gpos();
+    EXPECT_EQ(gpos.ValueOf(A, V).value, -123);
+    EXPECT_EQ(gpos.ValueOf(T, o).value, 45);
+    EXPECT_EQ(gpos.ValueOf(classLeft, siblingRight).value, 0);
+    const TKerningSubTable& sub = *back.Kern->GetSubtable(0);
+    EXPECT_EQ(sub.GetPair(size_t(sub.FindPair(A, V)))->value, -123);
+    EXPECT_EQ(sub.GetPair(size_t(sub.FindPair(T, o)))->value, 45);
+    EXPECT_LT(sub.FindPair(classLeft, siblingRight), 0) << "0 in GPOS: out of the kern table";
+}
+
+// Cancel gives back the GPOS and kern tables as they were, byte for byte.
+TEST_F(KerningGpos, CancelPutsBothTablesBack) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("cancel.ttf")));
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    const Bytes gpos = font.FindRaw("GPOS")->data, kern = font.Kern->Write();
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TKerningForm*>(&d);
+        if (!form || !form->GposModel()) {
+            ADD_FAILURE() << "no GPOS list";
+            return int(QDialog::Rejected);
+        }
+        form->show();
+        const uint16_t A = GlyphOf(font, "A"), V = GlyphOf(font, "V");
+        form->SelectPair(A, V);
+        form->ValueField()->setFocus();
+        form->ValueField()->selectAll();
+        QTest::keyClicks(form->ValueField(), QStringLiteral("-123"));
+        EXPECT_NE(font.FindRaw("GPOS")->data, gpos) << "the edit reached the font";
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+    EXPECT_EQ(font.FindRaw("GPOS")->data, gpos);
+    EXPECT_EQ(font.Kern->Write(), kern);
+}
+
+// FreeSerif kerns Latin, Greek, Cyrillic and more with lookups of their
+// own: the script field switches the list, and an edit reaches the script
+// listed only.
+TEST(KerningGposModel, EachScriptListsAndEditsItsOwnLookups) {
+    TFTfont font;
+    ASSERT_TRUE(font.LoadFromFile("/usr/share/fonts/truetype/freefont/FreeSerif.ttf"));
+    TGposKerningModel m(font);
+    EXPECT_EQ(m.Script(), "latn");
+    EXPECT_TRUE(m.Scripts().contains("grek") && m.Scripts().contains("cyrl")) << m.Scripts().join(' ').toStdString();
+    const uint16_t A = GlyphOf(font, "A"), V = GlyphOf(font, "V");
+    const int latin = m.ValueOf(m.Find(A, V));
+    EXPECT_NE(latin, 0);
+    QString status;
+    ASSERT_TRUE(m.SetScript("cyrl"));
+    const int cyrillic = m.ValueOf(m.Find(A, V));
+    ASSERT_TRUE(m.Set(A, V, -321, status).isEmpty());
+    EXPECT_EQ(m.ValueOf(m.Find(A, V)), -321);
+    ASSERT_TRUE(m.SetScript("latn"));
+    EXPECT_EQ(m.ValueOf(m.Find(A, V)), latin) << "Latin text keeps its kerning (Cyrillic had " << cyrillic << ")";
+    EXPECT_FALSE(m.SetScript("zzzz"));
+}
+
+// A GPOS whose kern lookup points past the table's end: the dialog says
+// why, offers no change, and the table is saved as it was read.
+TEST_F(KerningGpos, ADamagedTableIsShownReadOnlyAndKept) {
+    const QString path = CopyOfDejaVu(QStringLiteral("damaged.ttf"));
+    Form->Files().OpenFontFile(path);
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    TFTunknown* gpos = nullptr;
+    for (TFTunknown& t : font.RawTables)
+        if (t.tag == StringToTag("GPOS"))
+            gpos = &t;
+    ASSERT_NE(gpos, nullptr);
+    // The lookup list's offset (bytes 8-9) beyond the table.
+    gpos->data[8] = 0xFF;
+    gpos->data[9] = 0xF0;
+    const Bytes damaged = gpos->data;
+    Modal.Queue([&](QDialog& d) {
+        auto* form = qobject_cast<TKerningForm*>(&d);
+        if (!form || !form->GposModel()) {
+            ADD_FAILURE() << "no GPOS list";
+            return int(QDialog::Rejected);
+        }
+        form->show();
+        EXPECT_FALSE(form->GposModel()->Editable());
+        EXPECT_TRUE(form->GposModel()->Notice().contains(QStringLiteral("cannot be read")))
+            << form->GposModel()->Notice().toStdString();
+        EXPECT_FALSE(form->AddButton()->isEnabled());
+        EXPECT_FALSE(form->DeleteButton()->isEnabled());
+        EXPECT_FALSE(form->ValueField()->isEnabled());
+        return int(QDialog::Accepted);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
+    EXPECT_EQ(gpos->data, damaged);
+    std::string status, why;
+    EXPECT_FALSE(TFontKerning(font).Set(1, 2, 3, status, why));
+    EXPECT_NE(why.find("GPOS"), std::string::npos) << why;
 }
 
 }  // namespace

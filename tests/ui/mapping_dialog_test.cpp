@@ -149,6 +149,43 @@ TEST(MappingModel, AFullSubtableSaysSoAndFormatZeroGrowsIntoFour) {
     EXPECT_EQ(m.GlyphOf(10), 3);
 }
 
+// The code field's text: every way to write a code, and every bad text with
+// the message it gets (no bad text ever becomes another code).
+TEST(MappingModel, CodesAreReadWholeOrRefusedWithAMessage) {
+    const QString how = QStringLiteral("Type a character code as a number (128512), as U+1F600 or as 0x1F600.");
+    const struct {
+        const char* text;
+        uint32_t max;
+        std::optional<uint32_t> code;
+        QString refusal;
+    } cases[] = {
+        {"65", 0xFFFE, 65, {}},
+        {" U+1F600 ", 0x10FFFF, 0x1F600, {}},
+        {"u+1f600", 0x10FFFF, 0x1F600, {}},
+        {"0x1F600", 0x10FFFF, 0x1F600, {}},
+        {"65534", 0xFFFE, 65534, {}},
+        {"", 0xFFFE, std::nullopt, how},
+        {"U+", 0xFFFE, std::nullopt, QStringLiteral("\"U+\" is not a character code. ") + how},
+        {"-1", 0xFFFE, std::nullopt, QStringLiteral("\"-1\" is not a character code. ") + how},
+        {"6x5", 0xFFFE, std::nullopt, QStringLiteral("\"6x5\" is not a character code. ") + how},
+        {"\u0661", 0xFFFE, std::nullopt, QStringLiteral("\"\u0661\" is not a character code. ") + how},
+        {"65535", 0xFFFE, std::nullopt,
+         QStringLiteral("The code 65535 (U+FFFF) is beyond this subtable's range: its codes go up to 65534 (U+FFFE).")},
+        {"U+1F600", 0xFFFE, std::nullopt,
+         QStringLiteral("The code 128512 (U+1F600) is beyond this subtable's range: its codes go up to 65534 (U+FFFE).")},
+        {"1114112", 0x10FFFF, std::nullopt,
+         QStringLiteral("The code 1114112 (U+110000) is beyond this subtable's range: its codes go up to 1114111 "
+                        "(U+10FFFF).")},
+        {"99999999999999999999", 0x10FFFF, std::nullopt,
+         QStringLiteral("\"99999999999999999999\" is not a character code. ") + how},
+    };
+    for (const auto& c : cases) {
+        const TGlyphMappingModel::TCodeRead r = TGlyphMappingModel::ReadCode(QString::fromUtf8(c.text), c.max);
+        EXPECT_EQ(r.Code, c.code) << c.text;
+        EXPECT_EQ(r.Refusal.toStdString(), c.refusal.toStdString()) << c.text;
+    }
+}
+
 using MappingDialog = UiFixture;
 
 TEST_F(MappingDialog, KeysButtonsAndEnabling) {
@@ -163,7 +200,7 @@ TEST_F(MappingDialog, KeysButtonsAndEnabling) {
     dlg.ScrollBar()->setValue(36);
     EXPECT_EQ(dlg.GlyphGroup()->title(), QStringLiteral(" Glyph: [36] A "));
     ASSERT_EQ(dlg.CodesList()->model()->rowCount(), 1);
-    EXPECT_EQ(dlg.CodesList()->model()->index(0, 0).data().toString(), QStringLiteral("65"));
+    EXPECT_EQ(dlg.CodesList()->model()->index(0, 0).data().toString(), QStringLiteral("65  U+0041  A"));
     // Delete (key) puts the code into the field; the empty list disables Delete.
     QTest::keyClick(dlg.CodesList(), Qt::Key_Delete);
     EXPECT_EQ(dlg.CodesList()->model()->rowCount(), 0);
@@ -177,17 +214,37 @@ TEST_F(MappingDialog, KeysButtonsAndEnabling) {
     dlg.CodeField()->SetValue(500);
     QTest::keyClick(dlg.CodesList(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(dlg.CodesList()->model()->rowCount(), 1);
-    // Codes past the field's range cannot be typed.
+    // A code is typed whole, never cut; Add refuses one past the subtable's
+    // range with a message and changes nothing.
     dlg.CodeField()->clear();
     QTest::keyClicks(dlg.CodeField(), QStringLiteral("65535"));
-    EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("6553"));
+    EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("65535"));
+    const int before = font->Cmap->Subtable(4)->mappings.size();
+    dlg.AddButton()->click();
+    EXPECT_EQ(Boxes.Texts().value(0),
+              QStringLiteral("The code 65535 (U+FFFF) is beyond this subtable's range: its codes go up to 65534 (U+FFFE)."));
+    EXPECT_EQ(int(font->Cmap->Subtable(4)->mappings.size()), before);
+    EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("65535"));
     dlg.Subtables()->setCurrentRow(4);  // (3,10) format 12
     dlg.CodeField()->clear();
     QTest::keyClicks(dlg.CodeField(), QStringLiteral("1114112"));
-    EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("111411"));
+    EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("1114112"));
+    dlg.AddButton()->click();
+    EXPECT_EQ(Boxes.Texts().value(1), QStringLiteral("The code 1114112 (U+110000) is beyond this subtable's range: its "
+                                                     "codes go up to 1114111 (U+10FFFF)."));
+    EXPECT_LT(font->Cmap->LongCodeGlyph(5, 1114112), 0);
+    // Decimal, U+ and 0x all name a code.
+    dlg.CodeField()->clear();
+    QTest::keyClicks(dlg.CodeField(), QStringLiteral("U+F0000"));
+    dlg.AddButton()->click();
+    EXPECT_EQ(font->Cmap->LongCodeGlyph(5, 0xF0000), 36);
+    dlg.CodeField()->setText(QStringLiteral("0xf0001"));
+    dlg.AddButton()->click();
+    EXPECT_EQ(font->Cmap->LongCodeGlyph(5, 0xF0001), 36);
     dlg.CodeField()->clear();
     QTest::keyClicks(dlg.CodeField(), QStringLiteral("129535"));
     dlg.AddButton()->click();
+    EXPECT_EQ(Boxes.Texts().size(), 2);
     EXPECT_EQ(font->Cmap->LongCodeGlyph(5, 129535), 36);
     dlg.Subtables()->setCurrentRow(2);  // (1,0) format 6
     EXPECT_FALSE(dlg.AddButton()->isEnabled());
@@ -222,8 +279,8 @@ TEST_F(MappingDialog, TheCommandsEditsAreReadBackByOutsideTools) {
         dlg->AddClick();
         dlg->CodesList()->setCurrentIndex(dlg->CodesList()->model()->index(0, 0));
         dlg->DeleteClick();  // 65 leaves (3,10)
-        dlg->reject();
-        return int(QDialog::Rejected);
+        dlg->accept();
+        return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralCmapItem"))->trigger();
     EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Already exists, remove old one ?")});

@@ -90,16 +90,35 @@ TEST(Os2Form, VendorRangesStyleBitsAndVersion) {
         {"ms", 28, "Microsoft", "ms  "},
         {"VL", 14, "Velloran", "VL  "},
         {"zz", -1, "zz", "zz  "},
-        {"ab\xc3\xa9" "cd", -1, "abcd", "abcd"},  // printable ASCII only
     };
     for (const auto& v : vendors) {
         TFTos_2 t;
         TOs2Form m(t);
         m.SetVendor(QString::fromUtf8(v.typed));
+        EXPECT_TRUE(m.VendorProblem().isEmpty()) << v.typed;
         EXPECT_EQ(TOs2Form::LookUpVendor(m.Vendor()), v.entry) << v.typed;
         EXPECT_EQ(TOs2Form::VendorName(m.Vendor()), QString::fromLatin1(v.name)) << v.typed;
         m.Apply(t);
         EXPECT_EQ(t.achVendID, v.stored) << v.typed;
+    }
+    // What a vendor identification cannot hold is refused whole, never cut.
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } refused[] = {
+        {"ab\xc3\xa9" "c",
+         "A vendor identification may hold only the printable characters of ASCII: \"ab\xc3\xa9" "c\" holds U+00E9 "
+         "\"\xc3\xa9\"."},
+        {"ab\tc", "A vendor identification may hold only the printable characters of ASCII: \"ab\tc\" holds U+0009."},
+        {"abcde", "A vendor identification holds at most four characters: \"abcde\" has 5."},
+    };
+    for (const auto& r : refused) {
+        TFTos_2 t;
+        t.achVendID = "PfEd";
+        TOs2Form m(t);
+        EXPECT_TRUE(m.VendorProblem().isEmpty()) << "the table's own identification is kept";
+        m.SetVendor(QString::fromUtf8(r.typed));
+        EXPECT_EQ(m.VendorProblem().toStdString(), r.refusal);
     }
     EXPECT_EQ(TOs2Form::RangeLabel(1), "X" + QString(31, QLatin1Char('-')));
     EXPECT_EQ(TOs2Form::RangeLabel(0x80000000u), QString(31, QLatin1Char('-')) + "X");
@@ -118,24 +137,33 @@ TEST(Os2Form, VendorRangesStyleBitsAndVersion) {
     m.Apply(t);
     EXPECT_EQ(t.fsSelection, 0x00A0);
 
-    // "Available": a version 4 stays 4 with its later fields; off gives a
-    // version 0 table of 78 bytes; on for a version 0 table gives 1.
+    // "Available" says only whether code page ranges are written: every
+    // version keeps its later fields; unchecked, the ranges are zero; on for
+    // a version 0 table (which has none) gives version 1.
     const struct {
         uint16_t version;
         bool available;
         uint16_t written;
         size_t bytes;
-    } versions[] = {{4, true, 4, 96}, {4, false, 0, 78}, {0, true, 1, 86}, {1, true, 1, 86}, {5, true, 5, 100}};
+        uint32_t range1;
+    } versions[] = {{4, true, 4, 96, 0x20000001}, {4, false, 4, 96, 0},         {0, true, 1, 86, 0x20000001},
+                    {0, false, 0, 78, 0},         {1, false, 1, 86, 0},         {5, false, 5, 100, 0},
+                    {5, true, 5, 100, 0x20000001}};
     for (const auto& v : versions) {
         TFTos_2 os;
         os.version = v.version;
         os.sxHeight = 500;
+        os.usMaxContext = 3;
+        os.ulCodePageRange1 = 0x20000001;
         TOs2Form f(os);
         EXPECT_EQ(f.CodePagesAvailable(), v.version != 0);
         f.SetCodePagesAvailable(v.available);
         f.Apply(os);
-        EXPECT_EQ(os.version, v.written);
-        EXPECT_EQ(os.Write().size(), v.bytes);
+        EXPECT_EQ(os.version, v.written) << v.version << " " << v.available;
+        EXPECT_EQ(os.Write().size(), v.bytes) << v.version << " " << v.available;
+        EXPECT_EQ(os.ulCodePageRange1, v.range1) << v.version << " " << v.available;
+        EXPECT_EQ(os.sxHeight, 500);
+        EXPECT_EQ(os.usMaxContext, 3);
     }
     // WinAscent and WinDescent are unsigned.
     TFTos_2 win;
@@ -181,7 +209,7 @@ TEST_F(MetricsDialog, OkWithoutEditsKeepsTheTable) {
             return int(QDialog::Accepted);
         });
         FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
-        EXPECT_TRUE(font.Modified);
+        EXPECT_FALSE(font.Modified) << "OK without an edit changes nothing";
         const QString saved = Dir.filePath(QStringLiteral("os2-saved.ttf"));
         ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
         EXPECT_EQ(Os2Bytes(saved).toStdString(), Os2Bytes(before).toStdString()) << file;
@@ -207,6 +235,16 @@ TEST_F(MetricsDialog, EditsReachTheSavedFile) {
         form->Field(TOs2Form::WinAscent)->setText(QStringLiteral("40000"));
         form->Field(TOs2Form::TypoLineGap)->setText(QStringLiteral("-7"));
         form->VendorList()->setFocus();
+        form->VendorList()->lineEdit()->selectAll();
+        // Typed whole; OK refuses what an identification cannot hold and stays open.
+        QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe5"));
+        EXPECT_EQ(form->VendorList()->currentText(), QStringLiteral("adbe5"));
+        form->Pages()->setCurrentIndex(2);
+        form->accept();
+        EXPECT_EQ(form->result(), int(QDialog::Rejected));
+        EXPECT_EQ(Boxes.Texts(),
+                  QStringList{QStringLiteral("A vendor identification holds at most four characters: \"adbe5\" has 5.")});
+        EXPECT_EQ(form->Pages()->currentIndex(), 0);
         form->VendorList()->lineEdit()->selectAll();
         QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe"));
         EXPECT_EQ(form->VendorNameLabel()->text(), "Adobe");
@@ -241,6 +279,52 @@ TEST_F(MetricsDialog, EditsReachTheSavedFile) {
               "700 40000 -7 adbe 1 2147483648");
 }
 
+// FreeSerif's OS/2 table is version 4: "Available" off and on again leaves
+// the table byte for byte; off alone keeps version 4 and every field after
+// the code page ranges, which are written as zero.
+TEST_F(MetricsDialog, AVersion4TableKeepsEveryFieldThroughAvailable) {
+    const QString path = Dir.filePath(QStringLiteral("serif.ttf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSerif.ttf"), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Form->Files().OpenFontFile(path);
+    TFTfont& font = *Form->CurrentOverview()->Document();
+    ASSERT_EQ(font.OS2->version, 4);
+    const QString fields = QStringLiteral(
+        "o = font['OS/2']\n"
+        "print(o.version, o.sxHeight, o.sCapHeight, o.usDefaultChar, o.usBreakChar, o.usMaxContext, "
+        "o.ulCodePageRange1, o.ulCodePageRange2)");
+    const QString before = Dir.filePath(QStringLiteral("serif-before.ttf"));
+    ASSERT_TRUE(font.SaveToFile(before.toStdString()));
+    const QStringList original = FontTools(before, fields).split(QLatin1Char(' '));
+    ASSERT_EQ(original.size(), 8) << original.join(QLatin1Char(' ')).toStdString();
+    ASSERT_NE(original[6], "0");
+
+    for (const bool again : {true, false}) {
+        Modal.Queue([again](QDialog& d) {
+            auto* form = qobject_cast<TFontMetricsForm*>(&d);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->AvailableBox()->setChecked(false);
+            if (again)
+                form->AvailableBox()->setChecked(true);
+            form->accept();
+            return form->result();
+        });
+        FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
+        const QString saved = Dir.filePath(QStringLiteral("serif-saved.ttf"));
+        ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
+        if (again) {
+            EXPECT_EQ(Os2Bytes(saved).toStdString(), Os2Bytes(before).toStdString());
+            continue;
+        }
+        QStringList expected = original;
+        expected[6] = expected[7] = QStringLiteral("0");
+        EXPECT_EQ(FontTools(saved, fields).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+        const TOtsVerdict ots = OtsSanitize(saved);
+        EXPECT_TRUE(ots.Clean()) << ots.Lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(MetricsDialog, AFontWithoutOs2GetsTheOldFormatWarning) {
     Form->Files().NewFont(TTemplateKind::Unicode);
     TFTfont& font = *Form->CurrentOverview()->Document();
@@ -250,7 +334,7 @@ TEST_F(MetricsDialog, AFontWithoutOs2GetsTheOldFormatWarning) {
     EXPECT_TRUE(Modal.Shown().isEmpty());
     ASSERT_EQ(Boxes.Shown().size(), 1);
     EXPECT_TRUE(Boxes.Shown()[0].Text.startsWith("Ovalin does not support this old TrueType font format."));
-    EXPECT_TRUE(font.Modified);
+    EXPECT_FALSE(font.Modified);
 }
 
 }  // namespace

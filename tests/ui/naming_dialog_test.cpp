@@ -187,13 +187,14 @@ TEST(NamingModel, AdvancedNamingReadsAndWritesItsKeyOnly) {
         cancelled.SetChecked(1, false);  // never written: no OK
     }
     TAdvancedNamingModel a(m.Table(), key);
-    EXPECT_FALSE(a.Lines()[0].Checked) << "other keys' vendors are not shown";
-    EXPECT_EQ(a.Lines()[0].Text, QString());
-    EXPECT_TRUE(a.Lines()[1].Checked);
-    EXPECT_EQ(a.Lines()[1].Text, QStringLiteral("Designer"));
-    a.SetChecked(0, true);
-    a.EditText(0, QStringLiteral("OVL"));
-    a.SetChecked(2, false);
+    const int vendor = a.LineOf(8), designer = a.LineOf(9), about = a.LineOf(10);
+    EXPECT_FALSE(a.Lines()[vendor].Checked) << "other keys' vendors are not shown";
+    EXPECT_EQ(a.Lines()[vendor].Text, QString());
+    EXPECT_TRUE(a.Lines()[designer].Checked);
+    EXPECT_EQ(a.Lines()[designer].Text, QStringLiteral("Designer"));
+    a.SetChecked(vendor, true);
+    a.EditText(vendor, QStringLiteral("OVL"));
+    a.SetChecked(about, false);
     EXPECT_EQ(a.Write(), QString());
     EXPECT_EQ(TextOf(*font, 3, 1, 1033, 8), "OVL");
     EXPECT_EQ(TextOf(*font, 3, 1, 1033, 9), "Designer");
@@ -203,12 +204,92 @@ TEST(NamingModel, AdvancedNamingReadsAndWritesItsKeyOnly) {
 
     // A refused line: nothing is written, the line shows its stored text.
     TAdvancedNamingModel big(m.Table(), key);
-    big.EditText(1, QString(40000, QLatin1Char('x')));
-    big.SetChecked(2, true);
-    big.EditText(2, QStringLiteral("New"));
-    EXPECT_TRUE(big.Write().contains(QStringLiteral("\"Include Font Designer:\"")));
-    EXPECT_EQ(big.Lines()[1].Text, QStringLiteral("Designer"));
+    big.EditText(designer, QString(1025, QLatin1Char('x')));
+    big.SetChecked(about, true);
+    big.EditText(about, QStringLiteral("New"));
+    EXPECT_EQ(big.Write(), QStringLiteral("\"9 Designer\" cannot be stored: a text here holds at most 1,024 "
+                                          "characters; this one has 1,025."));
+    EXPECT_EQ(big.Lines()[designer].Text, QStringLiteral("Designer"));
     EXPECT_FALSE(TextOf(*font, 3, 1, 1033, 10));
+}
+
+// Every name id can be edited: 0 to 25 with their OpenType names, the
+// font-specific ones from 256, none beyond its range.
+TEST(NamingModel, AdvancedNamingOffersEveryNameId) {
+    auto font = GermanAndEnglish();
+    font->Name->SetRecord({3, 1, 1033, 300, "Swash"});
+    font->Name->SetRecord({3, 1, 1033, 256, "Alternate a"});
+    TAdvancedNamingModel a(*font->Name, {3, 1, 1033});
+    ASSERT_EQ(a.Lines().size(), 28u);
+    for (uint16_t id = 0; id <= 25; ++id)
+        EXPECT_EQ(a.Lines()[id].NameID, id);
+    EXPECT_EQ(a.Lines()[13].Caption, QStringLiteral("13 License description"));
+    EXPECT_EQ(a.Lines()[14].Caption, QStringLiteral("14 License info URL"));
+    EXPECT_EQ(a.Lines()[16].Caption, QStringLiteral("16 Typographic family name"));
+    EXPECT_EQ(a.Lines()[17].Caption, QStringLiteral("17 Typographic subfamily name"));
+    EXPECT_EQ(a.Lines()[19].Caption, QStringLiteral("19 Sample text"));
+    EXPECT_EQ(a.Lines()[21].Caption, QStringLiteral("21 WWS family name"));
+    EXPECT_EQ(a.Lines()[22].Caption, QStringLiteral("22 WWS subfamily name"));
+    EXPECT_EQ(a.Lines()[25].Caption, QStringLiteral("25 Variations PostScript name prefix"));
+    EXPECT_EQ(a.Lines()[26].Caption, QStringLiteral("256 Font-specific name"));
+    EXPECT_EQ(a.Lines()[27].Text, QStringLiteral("Swash"));
+    QString why;
+    EXPECT_EQ(a.AddId(255, why), -1);
+    EXPECT_EQ(why, QStringLiteral("Font-specific names take the ids 256 to 32767; 255 is not one of them."));
+    EXPECT_EQ(a.AddId(32768, why), -1);
+    EXPECT_EQ(a.AddId(256, why), 26) << "an id already shown is not added twice";
+    const int added = a.AddId(257, why);
+    ASSERT_EQ(added, 28);
+    a.EditText(added, QStringLiteral("Small caps"));
+    a.SetChecked(a.LineOf(16), true);
+    a.EditText(a.LineOf(16), QStringLiteral("Ovalin"));
+    a.SetChecked(a.LineOf(13), true);
+    a.EditText(a.LineOf(13), QStringLiteral("Line one\nline two"));  // the licence keeps its line breaks
+    EXPECT_EQ(a.Write(), QString());
+    EXPECT_EQ(TextOf(*font, 3, 1, 1033, 257), "Small caps");
+    EXPECT_EQ(TextOf(*font, 3, 1, 1033, 16), "Ovalin");
+    EXPECT_EQ(TextOf(*font, 3, 1, 1033, 13), "Line one\nline two");
+    EXPECT_EQ(TextOf(*font, 3, 1, 1033, 300), "Swash");
+}
+
+// Characters no name may hold are refused, naming the character; nothing
+// is written.
+TEST(NamingModel, ControlCharactersAndNonCharactersAreRefused) {
+    const struct {
+        uint16_t id;
+        QString text;
+        QString refusal;  // empty: stored
+    } cases[] = {
+        {4, QStringLiteral("a\tb"), QStringLiteral("the control character U+0009")},
+        {4, QString(QChar(0)) + QStringLiteral("x"), QStringLiteral("the control character U+0000")},
+        {4, QStringLiteral("a\x01"), QStringLiteral("the control character U+0001")},
+        {4, QStringLiteral("a\x1f"), QStringLiteral("the control character U+001F")},
+        {4, QStringLiteral("a\x7f"), QStringLiteral("the control character U+007F")},
+        {4, QStringLiteral("a\nb"), QStringLiteral("the control character U+000A")},
+        {4, QStringLiteral("a") + QChar(0xFFFE), QStringLiteral("the non-character U+FFFE")},
+        {4, QStringLiteral("a") + QChar(0xFFFF), QStringLiteral("the non-character U+FFFF")},
+        {13, QStringLiteral("a\tb"), QStringLiteral("the control character U+0009")},
+        {13, QStringLiteral("a\r\nb"), QString()},
+        {4, QStringLiteral("caf\u00e9 \U0001F600"), QString()},
+    };
+    for (const auto& c : cases) {
+        auto font = GermanAndEnglish();
+        TAdvancedNamingModel a(*font->Name, {3, 1, 1033});
+        const int line = a.LineOf(c.id);
+        const std::optional<std::string> before = TextOf(*font, 3, 1, 1033, c.id);
+        a.SetChecked(line, true);
+        a.EditText(line, c.text);
+        const QString why = a.Write();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(why, QString()) << c.text.toStdString();
+            EXPECT_EQ(TextOf(*font, 3, 1, 1033, c.id), c.text.toStdString());
+            continue;
+        }
+        EXPECT_EQ(why, QStringLiteral("\"%1\" cannot be stored: the text holds %2, which a name cannot hold.")
+                           .arg(a.Lines()[size_t(line)].Caption, c.refusal))
+            << c.text.toStdString();
+        EXPECT_EQ(TextOf(*font, 3, 1, 1033, c.id), before) << "nothing written";
+    }
 }
 
 TEST(NamingModel, WithoutRecordsNothingCanBeEdited) {
@@ -337,7 +418,7 @@ TEST_F(NamingDialog, EditedNamesAreReadBackByOutsideTools) {
         dlg->Edit(1)->setFocus();
         dlg->Edit(1)->selectAll();
         QTest::keyClicks(dlg->Edit(1), QStringLiteral("Ovalin Sans"));
-        dlg->Model().EditText(3, QStringLiteral("Zeile\nzwei \U0001F600"));  // as an input method would
+        dlg->Model().EditText(3, QStringLiteral("Zeile zwei \U0001F600"));  // as an input method would
         dlg->Check(7)->setFocus();
         Modal.Queue([](QDialog& add) {
             auto* form = qobject_cast<TAddLocalLanguageDataForm*>(&add);
@@ -354,9 +435,10 @@ TEST_F(NamingDialog, EditedNamesAreReadBackByOutsideTools) {
         Modal.Queue([](QDialog& adv) {
             auto* a = qobject_cast<TAdvancedNamingForm*>(&adv);
             if (a) {
-                a->Check(1)->setChecked(true);
-                a->Edit(1)->selectAll();
-                QTest::keyClicks(a->Edit(1), QStringLiteral("Velloran"));
+                const int designer = a->LineOf(9);
+                a->Check(designer)->setChecked(true);
+                a->Edit(designer)->selectAll();
+                QTest::keyClicks(a->Edit(designer), QStringLiteral("Velloran"));
                 a->accept();
             }
             return a ? a->result() : int(QDialog::Rejected);
@@ -376,7 +458,7 @@ TEST_F(NamingDialog, EditedNamesAreReadBackByOutsideTools) {
     EXPECT_EQ(FontTools(saved, {QStringLiteral("n:3,1,1033,1"), QStringLiteral("n:3,1,1033,3"),
                                 QStringLiteral("n:3,1,1031,1"), QStringLiteral("n:3,1,1031,7"),
                                 QStringLiteral("n:3,1,1033,9"), QStringLiteral("n:1,0,0,1")}),
-              (QStringList{QStringLiteral("'Ovalin Sans'"), QStringLiteral("'Zeile\\nzwei \U0001F600'"),
+              (QStringList{QStringLiteral("'Ovalin Sans'"), QStringLiteral("'Zeile zwei \U0001F600'"),
                            QStringLiteral("'Schrift'"), QStringLiteral("-"), QStringLiteral("'Velloran'"),
                            QStringLiteral("'DejaVu Sans'")}));
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/child_placement.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -73,8 +74,7 @@ using RealX = UiFixture;
 // Runs only under a real X server (the ui_xvfb_windows test); the headless
 // run skips it.
 TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form.reset();
     Form = std::make_unique<TOVLMainForm>();
     Form->RestorePlacement();  // a first run: three quarters of the screen
@@ -92,7 +92,6 @@ TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
         ASSERT_TRUE(QFile::copy(QString::fromLatin1(font), copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         Form->Files().OpenFontFile(copy);
-        QTest::qWait(50);
     }
     ASSERT_EQ(WindowCount(), 3);
     const QRect area = Form->MdiArea()->viewport()->rect();
@@ -101,7 +100,9 @@ TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
 
     QDockWidget* transform = Form->ToolbarWindowTransformation();
     transform->show();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(transform));
+    // Its frame as the window manager placed it.
+    Settled([transform] { return transform->frameGeometry(); });
     const auto underTransform = [&] {
         QStringList hidden;
         for (QMdiSubWindow* w : Form->MdiArea()->subWindowList()) {
@@ -113,21 +114,20 @@ TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
         return hidden;
     };
     Form->WindowTileItemClick();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return underTransform().isEmpty(); }));
     EXPECT_TRUE(underTransform().isEmpty()) << underTransform().join(QLatin1Char(',')).toStdString();
     for (QMdiSubWindow* w : Form->MdiArea()->subWindowList())
         EXPECT_TRUE(area.contains(w->geometry()));
-    const QImage screen = Form->screen()->grabWindow(0).toImage();
-    EXPECT_TRUE(SaveScreenshot(screen, QStringLiteral("three-fonts")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("three-fonts")));
 
     Form->WindowCascadeItemClick();
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return underTransform().isEmpty(); }));
     EXPECT_TRUE(underTransform().isEmpty()) << underTransform().join(QLatin1Char(',')).toStdString();
     for (QMdiSubWindow* w : Form->MdiArea()->subWindowList()) {
         EXPECT_TRUE(area.contains(w->geometry()));
         EXPECT_GE(w->width(), Form->MdiArea()->viewport()->width() / 3) << "a usable size";
     }
-    EXPECT_TRUE(SaveScreenshot(Form->screen()->grabWindow(0).toImage(), QStringLiteral("three-fonts-cascaded")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("three-fonts-cascaded")));
 }
 
 }  // namespace

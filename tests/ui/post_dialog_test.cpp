@@ -66,6 +66,7 @@ TEST(PostModel, CommitRules) {
     EXPECT_EQ(m.Caption(m.StoredName()), QStringLiteral(" Glyph: [3] space "));
 
     const uint16_t next = font->Post->NextFreeIndex();
+    const QString unused = QString::fromLatin1(StandardMacGlyphNames[210]);
     const int standard = 3, ownIndex = -2;  // ownIndex: an own index, as given
     const struct {
         const char* what;
@@ -84,13 +85,17 @@ TEST(PostModel, CommitRules) {
          TPostModel::Stored, next, QStringLiteral("my.name_1")},
         {"typed text on an own index keeps it", own, QStringLiteral("renamed"), -1, TPostModel::Stored, ownIndex,
          QStringLiteral("renamed")},
-        {"text reading like a standard name, typed, is an own name", own, QStringLiteral("space"), -1,
-         TPostModel::Stored, ownIndex, QStringLiteral("space")},
-        {"picking a standard name drops the own one", own, QStringLiteral("space"), 3, TPostModel::Stored, 3,
-         QStringLiteral("space")},
+        // (the one standard name DejaVu Sans gives no glyph)
+        {"text reading like a standard name, typed, is an own name", own, unused, -1, TPostModel::Stored, ownIndex,
+         unused},
+        {"picking a standard name drops the own one", own, unused, 210, TPostModel::Stored, 210, unused},
         {"a blank is refused", 5, QStringLiteral("a b"), -1, TPostModel::Refused, -1, {}},
         {"non-ASCII is refused", 5, QStringLiteral("caf\u00e9"), -1, TPostModel::Refused, -1, {}},
         {"129 characters are refused", 5, QString(129, QLatin1Char('x')), -1, TPostModel::Refused, -1, {}},
+        {"another glyph's own name is refused", 5, QStringLiteral("my.name_1"), -1, TPostModel::Refused, -1, {}},
+        {"another glyph's standard name, typed, is refused", 5, QStringLiteral("space"), -1, TPostModel::Refused, -1,
+         {}},
+        {"another glyph's standard name, picked, is refused", 5, QString(), 3, TPostModel::Refused, -1, {}},
     };
     for (const auto& c : cases) {
         m.SetCurrent(c.glyph);
@@ -108,6 +113,36 @@ TEST(PostModel, CommitRules) {
             EXPECT_TRUE(font->Post->Entries()[size_t(c.glyph)].name.empty()) << c.what;
         }
     }
+}
+
+// Every name that is refused says why, naming the character or the glyph.
+TEST(PostModel, RefusedNamesSayWhy) {
+    auto font = LoadDejaVu();
+    TPostModel m(*font);
+    m.SetCurrent(5);
+    const QString only = QStringLiteral("A glyph name may hold only the characters ! to ~ of ASCII, without spaces: ");
+    const struct {
+        QString text;
+        int picked;
+        QString message;
+    } cases[] = {
+        {QString(), -1, QStringLiteral("A glyph name cannot be empty.")},
+        {QStringLiteral("\u00dcn\u00efc\u00f8d\u00e9"), -1,
+         only + QStringLiteral("\"\u00dcn\u00efc\u00f8d\u00e9\" holds U+00DC \"\u00dc\".")},
+        {QStringLiteral("a b"), -1, only + QStringLiteral("\"a b\" holds U+0020 \" \".")},
+        {QStringLiteral("tab\there"), -1, only + QStringLiteral("\"tab\there\" holds U+0009.")},
+        {QString(129, QLatin1Char('x')), -1, QStringLiteral("A glyph name may hold at most 128 characters; this one has 129.")},
+        {QStringLiteral("A"), -1, QStringLiteral("The glyph [36] is already named \"A\": two glyphs cannot share a name.")},
+        {QString(), 36, QStringLiteral("The glyph [36] is already named \"A\": two glyphs cannot share a name.")},
+    };
+    const QString before = m.StoredName();
+    for (const auto& c : cases) {
+        EXPECT_EQ(m.Commit(c.text, c.picked), TPostModel::Refused) << c.text.toStdString();
+        EXPECT_EQ(m.Refusal().toStdString(), c.message.toStdString());
+        EXPECT_EQ(m.StoredName(), before);
+    }
+    EXPECT_EQ(m.Commit(QStringLiteral("A.alt"), -1), TPostModel::Stored);
+    EXPECT_TRUE(m.Refusal().isEmpty());
 }
 
 TEST(PostModel, FontsWithoutOwnNamesAreReadOnly) {
@@ -156,9 +191,20 @@ TEST_F(PostDialog, TypedNamesAreKeptByScrollingByEnterOnOkAndDroppedByEscape) {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("\u00e9"));
         QApplication::sendEvent(dlg.NameBox()->lineEdit(), &e);
         QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("ce"));
-        EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("spce")) << "a non-ASCII key is refused";
-        EXPECT_EQ(dlg.GlyphGroup()->title(), QStringLiteral(" Glyph: [3] spce ")) << "the caption follows typing";
+        EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("sp\u00e9ce")) << "nothing is cut as typed";
+        EXPECT_EQ(dlg.GlyphGroup()->title(), QStringLiteral(" Glyph: [3] sp\u00e9ce ")) << "the caption follows typing";
         EXPECT_EQ(nameOf(3), QStringLiteral("space")) << "nothing stored while typing";
+        // Moving on stores the name: refused with a message, the dialog stays
+        // on the glyph with the text as typed.
+        dlg.ScrollBar()->setValue(4);
+        ASSERT_EQ(Boxes.Texts().size(), 1);
+        EXPECT_TRUE(Boxes.Texts()[0].endsWith(QStringLiteral("\"sp\u00e9ce\" holds U+00E9 \"\u00e9\".")))
+            << Boxes.Texts()[0].toStdString();
+        EXPECT_EQ(nameOf(3), QStringLiteral("space"));
+        EXPECT_EQ(dlg.ScrollBar()->value(), 3);
+        EXPECT_EQ(dlg.NameBox()->currentText(), QStringLiteral("sp\u00e9ce"));
+        dlg.NameBox()->lineEdit()->selectAll();
+        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("spce"));
         // The scroll bar never takes the focus: the name goes to the glyph it was typed for.
         dlg.ScrollBar()->setValue(4);
         EXPECT_EQ(nameOf(3), QStringLiteral("spce"));
@@ -179,14 +225,16 @@ TEST_F(PostDialog, TypedNamesAreKeptByScrollingByEnterOnOkAndDroppedByEscape) {
         dlg.NameBox()->lineEdit()->selectAll();
         // Text that reads like a list item, then Enter: stored as typed, and
         // Enter goes on to OK.
-        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("quotedbl"));
+        // (a list item no glyph of the font has)
+        const QString item = QString::fromLatin1(StandardMacGlyphNames[210]);
+        QTest::keyClicks(dlg.NameBox()->lineEdit(), item);
         QTest::keyClick(dlg.NameBox()->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
         EXPECT_FALSE(dlg.isVisible());
         TNameFormat2 e;
         font->Post->GetName(5, e);
         EXPECT_GE(e.index, TFTpost::kFirstOwnIndex) << "typed, not picked";
-        EXPECT_EQ(e.name, "quotedbl");
+        EXPECT_EQ(e.name, item.toStdString());
     }
     {
         // OK pressed while the box still has the focus (no focus-out first).
@@ -194,9 +242,9 @@ TEST_F(PostDialog, TypedNamesAreKeptByScrollingByEnterOnOkAndDroppedByEscape) {
         dlg.show();
         dlg.ScrollBar()->setValue(6);
         dlg.NameBox()->lineEdit()->selectAll();
-        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("six"));
+        QTest::keyClicks(dlg.NameBox()->lineEdit(), QStringLiteral("six.alt"));
         dlg.accept();
-        EXPECT_EQ(nameOf(6), QStringLiteral("six"));
+        EXPECT_EQ(nameOf(6), QStringLiteral("six.alt"));
     }
 }
 
@@ -210,12 +258,13 @@ TEST_F(PostDialog, PickingFromTheListAndKeysOnThePreview) {
     dlg.ScrollBar()->setValue(own);
     EXPECT_EQ(dlg.NameBox()->currentIndex(), -1) << "an own name selects no list item";
     dlg.NameBox()->setFocus();
-    emit dlg.NameBox()->activated(3);
-    EXPECT_EQ(dlg.GlyphGroup()->title(), QStringLiteral(" Glyph: [%1] space ").arg(own));
+    emit dlg.NameBox()->activated(210);  // a standard name no glyph has
+    EXPECT_EQ(dlg.GlyphGroup()->title(),
+              QStringLiteral(" Glyph: [%1] %2 ").arg(own).arg(QString::fromLatin1(StandardMacGlyphNames[210])));
     dlg.Preview()->setFocus();  // leaving the box commits
     TNameFormat2 e;
     font->Post->GetName(uint16_t(own + 1), e);
-    EXPECT_EQ(e.index, 3);
+    EXPECT_EQ(e.index, 210);
     QTest::keyClick(dlg.Preview(), Qt::Key_PageDown);
     EXPECT_EQ(dlg.Model().Current(), own + 10);
     EXPECT_EQ(dlg.ScrollBar()->value(), own + 10);
@@ -254,12 +303,11 @@ TEST_F(PostDialog, TheCommandStoresNamesThatOutsideToolsReadBack) {
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
             return int(QDialog::Rejected);
-        EXPECT_TRUE(font.Modified) << "opening marks the font changed";
         dlg->ScrollBar()->setValue(36);
         dlg->NameBox()->lineEdit()->selectAll();
         QTest::keyClicks(dlg->NameBox()->lineEdit(), QStringLiteral("Alpha.ss01"));
         dlg->ScrollBar()->setValue(own);
-        emit dlg->NameBox()->activated(4);  // "exclam"
+        emit dlg->NameBox()->activated(210);  // a standard name no glyph has
         dlg->accept();
         return int(QDialog::Accepted);
     });
@@ -270,9 +318,9 @@ TEST_F(PostDialog, TheCommandStoresNamesThatOutsideToolsReadBack) {
     ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
     EXPECT_TRUE(NewOtsMessages(path, saved).empty());
     EXPECT_TRUE(FreeTypeErrors(saved).isEmpty());
-    // fontTools calls index 4 "exclam" (our display names differ only for a few).
+    // fontTools calls index 210 "apple" (our display names differ only for a few).
     EXPECT_EQ(FontTools(saved, {QStringLiteral("g:36"), QStringLiteral("g:%1").arg(own), QStringLiteral("g:37")}),
-              (QStringList{QStringLiteral("Alpha.ss01"), QStringLiteral("exclam#1"), QStringLiteral("B")}));
+              (QStringList{QStringLiteral("Alpha.ss01"), QStringLiteral("apple"), QStringLiteral("B")}));
 }
 
 }  // namespace

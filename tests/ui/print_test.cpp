@@ -24,6 +24,7 @@
 #include "print/print_job.h"
 #include "print/print_layout.h"
 #include "print/print_options_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -290,8 +291,7 @@ class RealXPrint : public Printing {
 protected:
     void SetUp() override {
         Printing::SetUp();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "needs an X display";
+        OVL_NEED_X_DISPLAY();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
 };
@@ -301,8 +301,7 @@ TEST_F(RealXPrint, Screenshots) {
     Modal.Queue([](QDialog& d) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        QTest::qWait(200);
-        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("print-options")));
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), QStringLiteral("print-options")));
         // The whole font, for a progress window with something to show.
         auto* selected = d.findChild<QCheckBox*>(QStringLiteral("CheckBoxPrintSelection"));
         EXPECT_TRUE(selected && selected->isEnabled());

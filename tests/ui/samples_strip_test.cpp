@@ -16,6 +16,7 @@
 #include "edit/contour_block.h"
 #include "font/glyf.h"
 #include "overview/overview_layout.h"
+#include "real_x.h"
 #include "samples_hover.h"
 #include "screenshot.h"
 
@@ -109,8 +110,8 @@ TEST_F(SamplesStrip, BuiltInFontDrawsNavyGlyphsOnButtonFaceCells) {
     ASSERT_TRUE(Strip->SamplesLoaded());
     EXPECT_EQ(Strip->SamplesFont()->NumGlyphs(), 10);
     EXPECT_EQ(Strip->DockSide(), TSamplesDock::Left);
-    QTest::qWait(50);
-    // The image is one whole column wide.
+    // The image is one whole column wide, once laid out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Strip->SamplesImagePresentation->width() % Strip->Geometry().W == 0; }));
     EXPECT_EQ(Strip->SamplesImagePresentation->width() % Strip->Geometry().W, 0)
         << Strip->SamplesImagePresentation->width();
 
@@ -139,7 +140,7 @@ TEST_F(SamplesStrip, BuiltInFontDrawsNavyGlyphsOnButtonFaceCells) {
     EXPECT_TRUE(Strip->PMSamplesColumns->isEnabled());
     EXPECT_FALSE(Strip->PMSamplesRows->isEnabled());
     Frame->addDockWidget(Qt::TopDockWidgetArea, Dock);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Strip->DockSide() == TSamplesDock::Top; }));
     EXPECT_EQ(Strip->DockSide(), TSamplesDock::Top);
     Strip->PMSamplesWindowPopup();
     EXPECT_FALSE(Strip->PMSamplesColumns->isEnabled());
@@ -174,9 +175,9 @@ TEST_F(SamplesStrip, DragCarriesTheBuiltBlockOfASimpleGlyphOnly) {
     ASSERT_EQ(hover(simple), simple - 1);
     std::unique_ptr<QMimeData> mime(Strip->SampleMimeData());
     ASSERT_TRUE(mime);
-    EXPECT_EQ(mime->data(QString::fromLatin1(kSampleContoursFormat)),
+    EXPECT_EQ(mime->data(QString::fromLatin1(kGlyphContoursFormat)),
               QByteArray("block of glyph ") + QByteArray::number(simple));
-    EXPECT_EQ(Strip->SampleDragBlock(), mime->data(QString::fromLatin1(kSampleContoursFormat)));
+    EXPECT_EQ(Strip->SampleDragBlock(), mime->data(QString::fromLatin1(kGlyphContoursFormat)));
     if (empty > 0) {
         ASSERT_EQ(hover(empty), empty - 1);
         EXPECT_EQ(Strip->SampleMimeData(), nullptr);
@@ -222,7 +223,7 @@ TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
     ASSERT_EQ(strip->HoveredSample(), heart - 1);
     std::unique_ptr<QMimeData> mime(strip->SampleMimeData());
     ASSERT_TRUE(mime);
-    const QByteArray block = mime->data(QString::fromLatin1(kSampleContoursFormat));
+    const QByteArray block = mime->data(QString::fromLatin1(kGlyphContoursFormat));
     const auto parsed = ParseContourBlock(
         ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 2048);
     ASSERT_TRUE(parsed);
@@ -242,25 +243,28 @@ TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
 
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
 TEST_F(RealX, SamplesStripLeftAndTop) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    QTest::qWait(300);
     TSamplesStrip* strip = Form->SamplesStrip();
     ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return strip->DockSide() == TSamplesDock::Left &&
+               strip->SamplesImagePresentation->width() == strip->Geometry().W;
+    }));
     EXPECT_EQ(strip->DockSide(), TSamplesDock::Left);
     EXPECT_EQ(strip->SamplesImagePresentation->width(), strip->Geometry().W);
-    EXPECT_TRUE(SaveScreenshot(Form->screen()->grabWindow(0).toImage(), QStringLiteral("samples-left")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("samples-left")));
 
     Form->addDockWidget(Qt::TopDockWidgetArea, Form->ToolbarWindowSamples());
-    QTest::qWait(400);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return strip->DockSide() == TSamplesDock::Top &&
+               strip->SamplesImagePresentation->height() == strip->Geometry().H;
+    }));
     EXPECT_EQ(strip->DockSide(), TSamplesDock::Top);
     EXPECT_EQ(strip->SamplesImagePresentation->height(), strip->Geometry().H);
-    EXPECT_TRUE(SaveScreenshot(Form->screen()->grabWindow(0).toImage(), QStringLiteral("samples-top")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("samples-top")));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dialogs/kerning_dialog.h"
 #include "dialogs/metrics_dialog.h"
 #include "editor/glyph_properties.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -24,8 +25,7 @@ class RealXDialogs : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "needs an X display";
+        OVL_NEED_X_DISPLAY();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("DejaVuSans.ttf")));
         ASSERT_NE(Form->CurrentOverview(), nullptr);
@@ -36,8 +36,7 @@ protected:
     static int ShowAndGrab(QDialog& d, const QString& name, const std::function<void(QDialog&)>& more = {}) {
         d.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d)) << name.toStdString();
-        QTest::qWait(200);
-        EXPECT_TRUE(SaveScreenshot(&d, name)) << name.toStdString();
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), name)) << name.toStdString();
         if (more)
             more(d);
         return int(QDialog::Rejected);

@@ -22,6 +22,7 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/tip_dialog.h"
 #include "overview/font_info_dialog.h"
+#include "real_x.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -350,24 +351,21 @@ TEST_F(HelpWindow, HelpButtonsWorkOverTheirModalDialogs) {
 using RealX = UiFixture;
 
 TEST_F(RealX, TipAndHelp) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     Settings().TipFile = SourceRoot() + QStringLiteral("/data/ovl.tip");
     Settings().ShowOnStartup = 1;
     auto* tip = Form->Help().ShowStartupTip();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(tip->screen()->grabWindow(0).toImage(), QStringLiteral("tip")));
+    EXPECT_TRUE(SaveScreenshot(SettledScreen(tip), QStringLiteral("tip")));
     tip->reject();
 
     THelpWindow* help = Form->Help().HelpWindow();
     help->ShowContents();
     help->Search(QStringLiteral("kerning pair"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(help, QStringLiteral("help")));
+    EXPECT_TRUE(SaveScreenshot(SettledGrab(help), QStringLiteral("help")));
     help->close();
 }
 

@@ -6,13 +6,18 @@
 // contour is delivered after a Cancel, and nothing touches freed memory.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "trace/generate_contours.h"
+#include "trace/trace_hand_off.h"
 #include "trace_stage_gate.h"
 
 namespace ovl::test {
@@ -46,11 +51,46 @@ protected:
     TScriptedModalDialogs Modal;
 };
 
+// The hand-off alone: every report posted on another thread arrives, in
+// order; reports posted while none has been taken share one wake-up; a
+// hand-off that goes first drops what was still queued for it.
+TEST(TraceHandOff, ReportsArriveAllInOrderAndDieWithIt) {
+    std::vector<int> got;
+    int deliveries = 0;
+    auto handOff = std::make_unique<TTraceHandOff>([&](std::vector<TTraceReport>& reports) {
+        ++deliveries;
+        for (const TTraceReport& r : reports)
+            got.push_back(r.Position);
+    });
+    const auto post = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            handOff->Post(TTraceReport{"", i, std::nullopt});
+    };
+    // Posted while this thread handles nothing: one wake-up for them all.
+    std::thread(post, 0, 1000).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 1000; }, 10000));
+    EXPECT_EQ(deliveries, 1);
+    // Posted while this thread takes them.
+    std::thread worker(post, 1000, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 3000; }, 30000));
+    worker.join();
+    std::vector<int> expected(3000);
+    for (int i = 0; i < 3000; ++i)
+        expected[size_t(i)] = i;
+    EXPECT_EQ(got, expected);
+
+    std::thread(post, 0, 10).join();
+    handOff.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(got.size(), 3000u);
+}
+
 TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
     const TTraceImage img = Ring(400);
-    const char* stages[] = {"Start Generating", "Analyze Image", "Retrieving Contours", "Assign Contours",
-                            "Finding The Contour Points", "Found The Contour Points", "Remove Double Points",
-                            "Remove Invalid Contours"};
+    const char* stages[] = {"Start Generating",           "Analyze Image",
+                            "Retrieving Contours",        "Assign Contours",
+                            "Finding The Contour Points", "Found The Contour Points",
+                            "Remove Double Points",       "Remove Invalid Contours"};
     for (const char* stage : stages) {
         SCOPED_TRACE(stage);
         TStageGate gate(stage);
@@ -64,7 +104,7 @@ TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
         int deliveries = 0;
         RunTrace(nullptr, img, TTraceSettings::DialogDefaults(), [&](const TContourList&) { ++deliveries; });
         // Whatever was still queued for the freed window runs now.
-        QTest::qWait(30);
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(deliveries, 0);
         EXPECT_TRUE(Boxes.Texts().isEmpty());
     }
@@ -74,18 +114,24 @@ TEST_F(TraceBridge, CancelWhileReportsAreQueued) {
     const TTraceImage img = Ring(900);
     TTraceSettings s = TTraceSettings::DialogDefaults();
     s.Multiplier = 1;
-    for (int wait : {0, 5, 20, 60, 150}) {
-        SCOPED_TRACE(wait);
-        Modal.Queue([wait](QDialog& d) {
+    // Every run reports at least 16 times (its stages); the last count
+    // cancels a run that may have queued its outcome already.
+    TReportCount reports;
+    for (int made : {0, 1, 4, 10, 16}) {
+        SCOPED_TRACE(made);
+        reports.Reset();
+        Modal.Queue([&reports, made](QDialog& d) {
             auto& p = dynamic_cast<TGenerateContoursCancelForm&>(d);
-            // The window is cancelled without handling the reports first.
-            QThread::msleep(static_cast<unsigned long>(wait));
+            // The window is cancelled without handling the reports first:
+            // this thread waits for the worker, not for its events.
+            EXPECT_TRUE(reports.WaitFor(made, 60)) << reports.Made();
             p.Button1->click();
             return p.result();
         });
         int deliveries = 0;
         RunTrace(nullptr, img, s, [&](const TContourList&) { ++deliveries; });
-        QTest::qWait(30);
+        // Whatever was still queued runs now.
+        QCoreApplication::sendPostedEvents();
         EXPECT_LE(deliveries, 0);
     }
     // A run left alone delivers once.

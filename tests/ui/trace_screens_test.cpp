@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "real_x.h"
 #include "screenshot.h"
 #include "trace/generate_contours.h"
 #include "trace/image_loader.h"
@@ -27,8 +28,6 @@ using namespace ovl::test;
 namespace {
 
 using RealX = UiFixture;
-
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
 // A scan of a letter: DejaVu Serif "g" in black on white, small enough to
 // show whole in the source view.
@@ -48,8 +47,7 @@ QString ScanOfG(const QString& dir) {
 }
 
 TEST_F(RealX, ImportImageAndGenerateContours) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     const QString scan = ScanOfG(Dir.path());
@@ -63,15 +61,12 @@ TEST_F(RealX, ImportImageAndGenerateContours) {
         form.LoadImageFrom(scan);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Busy(); }, 20000));
         EXPECT_TRUE(form.btnGenerate->isEnabled());
-        QTest::qWait(200);
-        EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), QStringLiteral("import-image")));
+        EXPECT_TRUE(SaveScreenshot(SettledScreen(&d), QStringLiteral("import-image")));
         // The other two pages, as the dialog alone.
         form.Pages->setCurrentIndex(1);
-        QTest::qWait(50);
-        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("import-image-settings")));
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), QStringLiteral("import-image-settings")));
         form.Pages->setCurrentIndex(2);
-        QTest::qWait(50);
-        EXPECT_TRUE(SaveScreenshot(&d, QStringLiteral("import-image-glyph")));
+        EXPECT_TRUE(SaveScreenshot(SettledGrab(&d), QStringLiteral("import-image-glyph")));
         form.Pages->setCurrentIndex(0);
         shown = true;
         form.btnGenerate->click();
@@ -98,9 +93,10 @@ TEST_F(RealX, ImportImageAndGenerateContours) {
             std::unique_lock<std::mutex> g(m);
             EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(30), [&] { return reached; }));
         }
-        QTest::qWait(300);
+        // The reports made before the held one reach the window.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress.ProgressBar1->value() > 8; }, 10000));
         EXPECT_GT(progress.ProgressBar1->value(), 8);
-        EXPECT_TRUE(SaveScreenshot(d.screen()->grabWindow(0).toImage(), QStringLiteral("generate-contours")));
+        EXPECT_TRUE(SaveScreenshot(SettledScreen(&d), QStringLiteral("generate-contours")));
         progress.Button1->click();
         {
             std::lock_guard<std::mutex> g(m);

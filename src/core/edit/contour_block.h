@@ -16,6 +16,9 @@
 
 namespace ovl {
 
+// The registered clipboard format of a contour block.
+inline constexpr const char* kGlyphContoursFormat = "OVL Glyph Contours";
+
 inline constexpr uint32_t kContourBlockMarker = 100;
 inline constexpr size_t kContourBlockHeader = 12;
 inline constexpr const char* kUnusableContourBlock = "The clipboard does not hold usable glyph contours.";

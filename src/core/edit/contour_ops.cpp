@@ -7,6 +7,7 @@
 #include "edit/view.h"
 #include "font/font.h"
 #include "font/glyph_records.h"
+#include "font/variations/keep.h"
 #include "trace/contours.h"
 
 namespace ovl {
@@ -77,6 +78,13 @@ size_t FirstOf(const TGlyphSimpleData& s, size_t contour) {  // 0-based contour
     return contour == 0 ? 0 : size_t(s.endPoints[contour - 1]) + 1;
 }
 
+// The identity map of a glyph's n points, to be edited into a command's.
+std::vector<int32_t> Identity(size_t n) {
+    std::vector<int32_t> m(n);
+    for (size_t k = 0; k < n; ++k) m[k] = int32_t(k);
+    return m;
+}
+
 bool InSquare(double v) { return std::isfinite(v) && v >= kEditMin && v <= kEditMax; }
 
 }  // namespace
@@ -86,6 +94,21 @@ TContourEditor::TContourEditor(TOutlineEditor& outline) : Outline(outline), Hist
 uint32_t TContourEditor::UnitsPerEm() const {
     const TFTfont& font = Outline.Document();
     return font.Head && font.Head->unitsPerEm ? font.Head->unitsPerEm : 1000;
+}
+
+void TContourEditor::KeepVariations(const std::vector<int32_t>& oldOf) {
+    if (const TGlyphSimpleData* s = Outline.Outline())
+        KeepVariationsInStep(Outline.Document(), Outline.Glyph(), oldOf, uint32_t(s->points.size()), History, s);
+}
+
+bool TContourEditor::VariationsAllowEdit(bool& remove) const {
+    remove = false;
+    if (!GlyphVariationsDamaged(Outline.Document(), Outline.Glyph()))
+        return true;
+    if (!Outline.OnConfirm || !Outline.OnConfirm(kDamagedVariationsQuestion))
+        return false;
+    remove = true;
+    return true;
 }
 
 void TContourEditor::Changed() { Outline.Changed(); }
@@ -148,6 +171,18 @@ bool TContourEditor::DeleteContours(const std::vector<uint16_t>& contours) {
     TGlyphSimpleData* s = Edit();
     if (!s || contours.empty() || !Ascending(contours, s->endPoints.size()))
         return false;
+    {
+        std::vector<int32_t> oldOf;
+        size_t next = 0;
+        for (size_t c = 0; c < s->endPoints.size(); ++c) {
+            if (next < contours.size() && contours[next] == c + 1) {
+                ++next;
+                continue;
+            }
+            for (size_t p = FirstOf(*s, c); p <= s->endPoints[c]; ++p) oldOf.push_back(int32_t(p));
+        }
+        KeepVariations(oldOf);
+    }
     const Bytes block = BuildContourBlock(*s, contours, UnitsPerEm());
     History.AddUndo(
         [this](TUndoBlock b, TUndoBlock count, TUndoBlock numbers) {
@@ -185,6 +220,21 @@ bool TContourEditor::InsertContours(const TContourBlock& block, const std::vecto
     const size_t total = s->endPoints.size() + n;
     if (!Ascending(numbers, total) || !FitsTotals(n, block.Points.size()))
         return false;
+    {
+        std::vector<int32_t> oldOf;
+        size_t old = 0, next = 0;
+        for (size_t t = 1; t <= total; ++t) {
+            if (next < n && numbers[next] == t) {
+                const size_t from = next ? block.Counts[next - 1] : 0;
+                oldOf.insert(oldOf.end(), block.Counts[next] - from, -1);
+                ++next;
+            } else {
+                for (size_t p = FirstOf(*s, old); p <= s->endPoints[old]; ++p) oldOf.push_back(int32_t(p));
+                ++old;
+            }
+        }
+        KeepVariations(oldOf);
+    }
 
     std::vector<TGlyphPoint> points;
     std::vector<uint16_t> ends;
@@ -215,6 +265,12 @@ bool TContourEditor::ReverseContours(const std::vector<uint16_t>& contours) {
     TGlyphSimpleData* s = Edit();
     if (!s || contours.empty() || !Ascending(contours, s->endPoints.size()))
         return false;
+    {
+        std::vector<int32_t> oldOf = Identity(s->points.size());
+        for (const uint16_t c : contours)
+            std::reverse(oldOf.begin() + ptrdiff_t(FirstOf(*s, c - 1u)), oldOf.begin() + ptrdiff_t(s->endPoints[c - 1u]) + 1);
+        KeepVariations(oldOf);
+    }
     Outline.SelectedContours = contours;
     for (const uint16_t c : contours)
         std::reverse(s->points.begin() + ptrdiff_t(FirstOf(*s, c - 1u)),
@@ -245,6 +301,17 @@ bool TContourEditor::InsertPoints(const std::vector<uint16_t>& after, const std:
         while (int64_t(s->endPoints[c]) < int64_t(after[k]) - 1)
             ++c;
         ++grow[c];
+    }
+    {
+        std::vector<int32_t> oldOf;
+        oldOf.reserve(s->points.size() + n);
+        size_t o = 0;
+        for (size_t k = 0; k < n; ++k) {
+            while (o < after[k]) oldOf.push_back(int32_t(o++));
+            oldOf.push_back(-1);
+        }
+        while (o < s->points.size()) oldOf.push_back(int32_t(o++));
+        KeepVariations(oldOf);
     }
     std::vector<TGlyphPoint> points;
     points.reserve(s->points.size() + n);
@@ -287,6 +354,18 @@ bool TContourEditor::DeletePoints(const std::vector<uint16_t>& list) {
         if (p - 1u == FirstOf(*s, c))
             return false;
         ++removed[c];
+    }
+    {
+        std::vector<int32_t> oldOf;
+        size_t next = 0;
+        for (size_t p = 0; p < s->points.size(); ++p) {
+            if (next < list.size() && list[next] == p + 1) {
+                ++next;
+                continue;
+            }
+            oldOf.push_back(int32_t(p));
+        }
+        KeepVariations(oldOf);
     }
     LEWriter records;
     std::vector<uint16_t> after(list.size());
@@ -332,6 +411,11 @@ bool TContourEditor::AppendContours(const std::vector<std::vector<TGlyphPoint>>&
     }
     if (!s || contours.empty() || !FitsTotals(contours.size(), total))
         return false;
+    {
+        std::vector<int32_t> oldOf = Identity(s->points.size());
+        oldOf.insert(oldOf.end(), total, -1);
+        KeepVariations(oldOf);
+    }
     s->points.reserve(s->points.size() + total);
     for (const auto& c : contours) {
         s->points.insert(s->points.end(), c.begin(), c.end());

@@ -24,6 +24,7 @@
 #include "edit/outline_ops.h"
 #include "font/binary.h"
 #include "font/glyf.h"
+#include "font/variations/keep.h"
 #include "trace/tracer.h"
 #include "undo/undo_redo_repeat.h"
 
@@ -113,11 +114,24 @@ private:
     // The redo form of an insertion: select the list, delete it.
     void StoreDeleteRecord(const std::vector<uint16_t>& contours);
     void Changed();
+    // The glyph's variation data follow a change of its points (new point k
+    // is old point oldOf[k], or new when negative).
+    void KeepVariations(const std::vector<int32_t>& oldOf);
+    // False when the font's variations for this glyph cannot be read and
+    // the user does not want them removed (or cannot be asked); `remove`
+    // when they agreed.
+    bool VariationsAllowEdit(bool& remove) const;
     // One history level around `change`: the selection stored at both ends,
     // then the editor told.
     template <typename F>
     TEditResult Level(const char* caption, F&& change) {
+        bool removeVariations = false;
+        if (!VariationsAllowEdit(removeVariations))
+            return {Outline.OnConfirm ? TEditStatus::Nothing : TEditStatus::Refused,
+                    Outline.OnConfirm ? std::string() : std::string(kDamagedVariationsRefused)};
         TUndoUpdateScope level(History, caption);
+        if (removeVariations)
+            RemoveGlyphVariations(Outline.Document(), History);
         StoreSelection(true);
         change();
         StoreSelection(false);

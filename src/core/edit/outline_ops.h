@@ -48,6 +48,9 @@ public:
     std::vector<uint16_t> SelectedPoints;
     // Told after every change, undo and redo included (the editor repaints).
     std::function<void()> OnChanged;
+    // Asks the user a Yes/No question (true for Yes); without it commands
+    // that need an answer are refused.
+    std::function<bool(const std::string&)> OnConfirm;
 
     int Glyph() const { return GlyphNumber; }
     TFTfont& Document() const { return Font; }

@@ -138,17 +138,4 @@ bool IsParsedTable(const std::string& tag) {
     return false;
 }
 
-double LEReader::F64() {
-    uint64_t bits = U64();
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
-void LEWriter::F64(double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    U64(bits);
-}
-
 }  // namespace ovl

@@ -1,4 +1,5 @@
 #include "font/font.h"
+#include "font/variations/instance.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +71,59 @@ uint32_t CheckSum(ByteSpan data) {
     return sum;
 }
 
+uint64_t HashBytes(ByteSpan data, uint64_t h) {
+    // 64-bit FNV-1a over 8-byte words, each mixed before it is taken in.
+    size_t i = 0;
+    for (; i + 8 <= data.size(); i += 8) {
+        uint64_t w = 0;
+        for (size_t k = 0; k < 8; ++k) w = (w << 8) | data[i + k];
+        w *= 0x9E3779B97F4A7C15ull;
+        w ^= w >> 29;
+        h = (h ^ w) * 0x100000001B3ull;
+    }
+    for (; i < data.size(); ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+    return h;
+}
+
+// The stamps of every table of a file image whose directory has been checked.
+std::vector<TTableStamp> StampTables(ByteSpan image) {
+    std::vector<TTableStamp> stamps;
+    Reader r(image);
+    r.Seek(4);
+    const uint16_t n = r.U16();
+    r.Seek(12);
+    for (uint16_t i = 0; i < n && r.Ok(); ++i) {
+        const Tag tag = r.U32();
+        r.U32();
+        const uint32_t offset = r.U32(), length = r.U32();
+        if (offset > image.size() || length > image.size() - offset) continue;
+        const ByteSpan t = image.subspan(offset, length);
+        uint64_t h = 0xCBF29CE484222325ull;
+        if (tag == kHead && t.size() >= 12)
+            h = HashBytes(t.subspan(12), HashBytes(t.first(8), h));
+        else
+            h = HashBytes(t, h);
+        stamps.push_back({tag, length, h});
+    }
+    std::sort(stamps.begin(), stamps.end(), [](const TTableStamp& a, const TTableStamp& b) { return a.tag < b.tag; });
+    return stamps;
+}
+
 }  // namespace
+
+std::string FormatSaveReport(const TSaveReport& r) {
+    auto join = [](const std::vector<std::string>& list) {
+        std::string s;
+        for (size_t i = 0; i < list.size(); ++i) s += (i ? ", " : "") + list[i];
+        return s;
+    };
+    std::string text = r.Rewritten.empty() ? "rewrote no table" : "rewrote " + join(r.Rewritten);
+    if (!r.Kept.empty())
+        text += "; kept " + (r.Kept.size() == 1 ? std::string("1 table") : std::to_string(r.Kept.size()) + " tables") +
+                " as read: " + join(r.Kept);
+    if (!r.Dropped.empty()) text += "; dropped " + join(r.Dropped);
+    return text;
+}
 
 TFTfont::TFTfont() { UndoManager.SetAllowGroupUndo(false); }
 TFTfont::~TFTfont() = default;
@@ -144,6 +197,7 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBy
             return corrupted("table '" + TagToString(tag) + "' lies beyond the file end");
     }
     SfntVersion = version;
+    StoredTables = StampTables(image);
     bool ok = false;
     try {
         ok = ParseTables(image, owner);
@@ -325,6 +379,7 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         t.data.assign(s.begin(), s.end());
         RawTables.push_back(std::move(t));
     }
+    CheckVariationTables(*this, Problems);
 
     if (!OS2) {
         Message(TMessageKind::Warning,
@@ -615,6 +670,8 @@ bool LinkUnnamed(int fd, const std::string& to) {
     return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+}  // namespace
+
 // Writes the whole image, then puts it in the place of the old file in one
 // step: a failure at any point leaves the old file as it was. Where the file
 // system has unnamed files (O_TMPFILE) the image has no name until it is
@@ -692,21 +749,35 @@ bool WriteFileAtomically(const std::string& path, const Bytes& image, std::strin
     return true;
 }
 
-}  // namespace
-
-bool TFTfont::SaveToFile(const std::string& path) {
-    std::string error;
-    Bytes image;
+bool TFTfont::BuildSaveImage(Bytes& image, std::string& error) {
     try {
         RecalculateMetrics();
         image = BuildFileImage();
+        return true;
     } catch (const TFontWriteError& e) {
         error = e.what();
     } catch (const std::bad_alloc&) {
         error = "not enough memory";
     }
-    if (error.empty() && WriteFileAtomically(path, image, error)) {
+    return false;
+}
+
+bool TFTfont::SaveToFile(const std::string& path) {
+    std::string error;
+    Bytes image;
+    if (BuildSaveImage(image, error) && WriteFileAtomically(path, image, error)) {
         FileSize = int64_t(image.size());
+        std::vector<TTableStamp> now = StampTables(image);
+        LastSave = {};
+        for (const TTableStamp& t : now) {
+            auto old = std::find_if(StoredTables.begin(), StoredTables.end(),
+                                    [&](const TTableStamp& s) { return s.tag == t.tag; });
+            (old != StoredTables.end() && *old == t ? LastSave.Kept : LastSave.Rewritten).push_back(TagToString(t.tag));
+        }
+        for (const TTableStamp& s : StoredTables)
+            if (std::none_of(now.begin(), now.end(), [&](const TTableStamp& t) { return t.tag == s.tag; }))
+                LastSave.Dropped.push_back(TagToString(s.tag));
+        StoredTables = std::move(now);
         return true;
     }
     Message(TMessageKind::Information, "Could not save file: " + path + "\n\r" + error);

@@ -30,6 +30,25 @@ struct TMessage {
     std::string text;
 };
 
+// One table of the file as last read or written: its tag, length and a
+// hash of its bytes (head's checksum adjustment left out).
+struct TTableStamp {
+    Tag tag = 0;
+    uint32_t length = 0;
+    uint64_t hash = 0;
+    bool operator==(const TTableStamp&) const = default;
+};
+
+// What the last successful save did to the tables of the file as it was
+// read (or last saved): tables written with other bytes or new, tables whose
+// bytes stayed as they were, and tables left out; each in tag order.
+struct TSaveReport {
+    std::vector<std::string> Rewritten, Kept, Dropped;
+};
+
+// "rewrote glyf, loca; kept 17 tables as read: FFTM, GDEF, ...; dropped kern".
+std::string FormatSaveReport(const TSaveReport& report);
+
 // A table kept unparsed: its tag and a copy of its bytes.
 struct TFTunknown {
     Tag tag = 0;
@@ -71,6 +90,10 @@ public:
     // the user why. The old file is untouched on any failure. The ".~tf"
     // backup is the caller's: it knows the settings and the fonts folder.
     bool SaveToFile(const std::string& path);
+    // The file Save would write (metrics recalculated), without writing it
+    // and without telling anyone: false with the reason in `error` when the
+    // font cannot be written.
+    bool BuildSaveImage(Bytes& image, std::string& error);
 
     // Recomputes glyph boxes, the font box, maxp statistics, hhea extremes
     // and (with OS/2) the character range. Raises TFontWriteError when a
@@ -88,6 +111,10 @@ public:
     void AddTableRecord(const std::string& tag);
     void RemoveTableRecord(const std::string& tag);
 
+    // The tables of the file as last read or saved, and what the last save did.
+    std::vector<TTableStamp> StoredTables;
+    TSaveReport LastSave;
+
     uint32_t SfntVersion = 0x00010000;
     int64_t FileSize = 0;
     std::vector<TFTunknown> RawTables;
@@ -97,6 +124,8 @@ public:
     // sets MaxCount and MaxSize from the settings.
     TvrcUndoRedoRepeat UndoManager;
 
+    // The tables. A table added here is also moved by TakeTables
+    // (whole_font.cpp), which replaces a font's contents as a whole.
     std::unique_ptr<TFThead> Head;
     std::unique_ptr<TFThhea> Hhea;
     std::unique_ptr<TFTmaxp> Maxp;
@@ -130,5 +159,9 @@ private:
     bool LoadImage(ByteSpan image, const std::string& name, const TSharedBytes& owner);
     bool ParseTables(ByteSpan image, const TSharedBytes& owner);
 };
+
+// Writes `image` to a temporary file beside `path` and renames it over
+// `path`: on any failure (reason in `error`) the old file stays as it was.
+bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error);
 
 }  // namespace ovl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "font/datatypes.h"
 
@@ -85,7 +86,36 @@ struct TSimpleScan {
     uint16_t instructionLength = 0;
     TGlyphBox headerBox;
     TGlyphBox pointBox;
+    // The length of the glyph's data when it is already encoded exactly as
+    // the writer encodes it (flags and steps in their shortest form, runs of
+    // flags as long as they go); 0 when it is not, or was not checked.
+    uint32_t canonicalLength = 0;
 };
+
+constexpr uint8_t kStepBits = kOnCurve | kXShort | kYShort | kXSameOrPositive | kYSameOrPositive;
+
+// True when the flag bytes are the run-length encoding the writer makes of
+// the expanded flags with only their outline bits kept.
+bool FlagsAreCanonical(ByteSpan raw, const std::vector<uint8_t>& flags) {
+    const size_t n = flags.size();
+    size_t at = 0;
+    for (size_t i = 0; i < n;) {
+        const uint8_t f = flags[i];
+        if (f & ~(kStepBits | kRepeat)) return false;
+        const uint8_t bits = f & kStepBits;
+        size_t run = 1;
+        while (i + run < n && run < 256 && (flags[i + run] & kStepBits) == bits) ++run;
+        if (run == 1) {
+            if (at >= raw.size() || raw[at] != bits) return false;
+            ++at;
+        } else {
+            if (at + 1 >= raw.size() || raw[at] != (bits | kRepeat) || raw[at + 1] != run - 1) return false;
+            at += 2;
+        }
+        i += run;
+    }
+    return at == raw.size();
+}
 
 // The flags of n points, repeats expanded.
 bool ReadFlags(Reader& r, size_t n, std::vector<uint8_t>& flags, std::string& error) {
@@ -117,7 +147,8 @@ inline int32_t ReadStep(Reader& r, uint8_t f, uint8_t shortBit, uint8_t sameBit)
 // Reads one simple glyph, checking every field; with `out` the outline is
 // decoded into it (its box from the glyph's header), reusing its storage.
 // Loading checks every glyph this way without keeping the points.
-bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::string& error) {
+bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::string& error,
+                bool checkCanonical = false) {
     Reader r(data);
     int16_t nc = r.S16();
     int16_t box[4];
@@ -142,26 +173,57 @@ bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::st
     if (numPoints > 128 * uint64_t(r.Left())) { error = "more points than the glyph data can hold"; return false; }
     // One flag buffer per thread, reused for every glyph read.
     thread_local std::vector<uint8_t> flags;
+    const size_t flagsAt = r.Pos();
     if (!ReadFlags(r, numPoints, flags, error)) return false;
+    bool canonical = checkCanonical && FlagsAreCanonical(data.subspan(flagsAt, r.Pos() - flagsAt), flags);
     TGlyphPoint* pts = nullptr;
     if (out) {
         out->points.resize(numPoints);
         pts = out->points.data();
     }
-    // x values, then y values, with their extremes.
+    // x values, then y values, with their extremes. The flags give the
+    // length of each axis's data, so the bounds are checked once an axis.
     auto axis = [&](uint8_t shortBit, uint8_t sameBit, double TGlyphPoint::*at, int32_t& lo, int32_t& hi) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < numPoints; ++i)
+            bytes += (flags[i] & shortBit) ? 1 : (flags[i] & sameBit) ? 0 : 2;
+        ByteSpan raw = r.Take(bytes);
+        if (!r.Ok()) return false;
+        const uint8_t* p = raw.data();
         int32_t v = 0;
         lo = hi = 0;
+        // The writer writes a step of 0 as no byte and one of up to 255
+        // either way as one byte; a step written otherwise marks the glyph.
+        bool longForm = false;
         for (size_t i = 0; i < numPoints; ++i) {
-            v += ReadStep(r, flags[i], shortBit, sameBit);
+            const uint8_t f = flags[i];
+            int32_t d;
+            if (f & shortBit) {
+                d = (f & sameBit) ? int32_t(*p) : -int32_t(*p);
+                longForm |= *p == 0;
+                ++p;
+            } else if (f & sameBit) {
+                d = 0;
+            } else {
+                d = int16_t(uint16_t(p[0] << 8 | p[1]));
+                longForm |= d >= -255 && d <= 255;
+                p += 2;
+            }
+            v += d;
             if (i == 0) lo = hi = v;
             lo = std::min(lo, v);
             hi = std::max(hi, v);
             if (pts) pts[i].*at = v;
         }
+        // Values the writer refuses take its own path, to its message.
+        if (longForm || lo < -32768 || hi > 32767) canonical = false;
+        return true;
     };
-    axis(kXShort, kXSameOrPositive, &TGlyphPoint::x, scan.pointBox.xMin, scan.pointBox.xMax);
-    axis(kYShort, kYSameOrPositive, &TGlyphPoint::y, scan.pointBox.yMin, scan.pointBox.yMax);
+    if (!axis(kXShort, kXSameOrPositive, &TGlyphPoint::x, scan.pointBox.xMin, scan.pointBox.xMax) ||
+        !axis(kYShort, kYSameOrPositive, &TGlyphPoint::y, scan.pointBox.yMin, scan.pointBox.yMax)) {
+        error = "coordinates beyond the glyph data";
+        return false;
+    }
     if (pts)
         for (size_t i = 0; i < numPoints; ++i) pts[i].onCurve = (flags[i] & kOnCurve) != 0;
     if (!r.Ok()) { error = "coordinates beyond the glyph data"; return false; }
@@ -173,6 +235,7 @@ bool ScanSimple(ByteSpan data, TGlyphSimpleData* out, TSimpleScan& scan, std::st
     scan.headerBox = {box[0], box[1], box[2], box[3]};
     scan.points = uint32_t(numPoints);
     scan.instructionLength = il;
+    scan.canonicalLength = canonical ? uint32_t(r.Pos()) : 0;
     return true;
 }
 
@@ -263,17 +326,22 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
                          glyf.data() + glyf.size() <= ownerData + owner.size &&
                          size_t(glyf.data() - ownerData) + glyf.size() <= 0xFFFFFFFFu;
     const uint32_t base = inOwner ? uint32_t(glyf.data() - ownerData) : 0;
+    std::vector<uint64_t> offsets(size_t(numGlyphs) + 1);
+    for (size_t i = 0; i <= numGlyphs; ++i) offsets[i] = offset(i);
     std::vector<TGlyphEntry> glyphs(numGlyphs);
-    uint64_t start = offset(0);
-    for (size_t i = 0; i < numGlyphs; ++i) {
-        uint64_t end = offset(i + 1);
-        TGlyphEntry& g = glyphs[i];
-        if (end == start) {
-            g.kind = GlyphEmpty;
-        } else {
+    // Glyphs [from, to): false with the message of the first one that is
+    // damaged.
+    auto scanRange = [&](size_t from, size_t to, std::string& failure) {
+        for (size_t i = from; i < to; ++i) {
+            const uint64_t start = offsets[i], end = offsets[i + 1];
+            TGlyphEntry& g = glyphs[i];
+            if (end == start) {
+                g.kind = GlyphEmpty;
+                continue;
+            }
             if (end < start || end > glyf.size()) {
-                error = GlyphName(uint16_t(i)) + ": loca range " + std::to_string(start) + ".." +
-                        std::to_string(end) + " outside the glyf table";
+                failure = GlyphName(uint16_t(i)) + ": loca range " + std::to_string(start) + ".." +
+                          std::to_string(end) + " outside the glyf table";
                 return false;
             }
             ByteSpan data = glyf.subspan(size_t(start), size_t(end - start));
@@ -288,16 +356,40 @@ bool TFTglyf::Read(ByteSpan glyf, ByteSpan loca, int16_t indexToLocFormat, uint1
             } else {
                 g.kind = GlyphSimple;
                 TSimpleScan scan;
-                if (ScanSimple(data, nullptr, scan, why)) {
+                if (ScanSimple(data, nullptr, scan, why, true)) {
                     g.compact = true;
                     g.packed = {uint32_t(base + start), uint32_t(end - start), scan.points, scan.contours,
-                                scan.instructionLength, scan.headerBox, scan.pointBox};
+                                scan.instructionLength, scan.headerBox, scan.pointBox, scan.canonicalLength};
                 }
             }
-            if (!why.empty()) { error = GlyphName(uint16_t(i)) + ": " + why; return false; }
+            if (!why.empty()) {
+                failure = GlyphName(uint16_t(i)) + ": " + why;
+                return false;
+            }
         }
-        start = end;
+        return true;
+    };
+    // Large fonts are read in contiguous runs of glyphs side by side; the
+    // first damaged glyph in glyph order gives the message, as when read in
+    // one run.
+    constexpr size_t kGlyphsPerThread = 4096;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                             (size_t(numGlyphs) + kGlyphsPerThread - 1) / kGlyphsPerThread});
+    std::vector<std::string> failures(threads);
+    std::vector<char> ok(threads, 1);
+    {
+        std::vector<std::jthread> workers;
+        for (size_t t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                ok[t] = scanRange(numGlyphs * t / threads, numGlyphs * (t + 1) / threads, failures[t]);
+            });
+        ok[0] = scanRange(0, numGlyphs / threads, failures[0]);
     }
+    for (size_t t = 0; t < threads; ++t)
+        if (!ok[t]) {
+            error = failures[t];
+            return false;
+        }
     glyphs_ = std::move(glyphs);
     if (inOwner) {
         store_ = owner;
@@ -407,6 +499,12 @@ void TFTglyf::EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, ui
     if (c.points > 65535) throw TFontWriteError(GlyphName(glyphId) + ": more than 65,535 points");
     w.S16(c.contours);
     for (int32_t v : {c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax}) WriteBoxValue(v, w, glyphId);
+    // Data already in the writer's own encoding goes out as it is, after the
+    // box (which may have been corrected since).
+    if (c.canonicalLength >= 10 && c.canonicalLength <= data.size()) {
+        w.Append(data.subspan(10, c.canonicalLength - 10));
+        return;
+    }
     const size_t ends = 2 * size_t(uint16_t(c.contours));
     w.Append(data.subspan(10, ends));
     w.U16(c.instructionLength);

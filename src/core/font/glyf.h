@@ -100,6 +100,9 @@ struct TCompactGlyph {
     uint16_t instructionLength = 0;
     TGlyphBox box;       // the glyph's box: as read, corrected or recomputed
     TGlyphBox pointBox;  // the box of its points, when it has any
+    // The length of its data when the bytes are already those the writer
+    // would write (they are then copied), 0 otherwise.
+    uint32_t canonicalLength = 0;
 };
 
 // One glyph. A simple glyph is held either compact (`compact` set, `simple`

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "font/binary.h"
+#include "font/renumber/renumber.h"
 
 namespace ovl {
 
@@ -32,10 +33,10 @@ struct TGlyphSetResult {
 
 // Insert places (the captions of the insert dialog).
 enum TInsertMode : int {
-    InsertAtTop = 1,             // "At top"
-    InsertAfterLast = 2,         // "After last glyph"
-    InsertBeforeSelected = 3,    // "Before all selected glyphs"
-    InsertAfterSelected = 4,     // "After all selected glyphs"
+    InsertAtTop = 1,           // "At top"
+    InsertAfterLast = 2,       // "After last glyph"
+    InsertBeforeSelected = 3,  // "Before all selected glyphs"
+    InsertAfterSelected = 4,   // "After all selected glyphs"
 };
 
 // The registered clipboard format of a glyph selection block.
@@ -56,7 +57,8 @@ TGlyphSetResult ClearSelectedGlyphs(TFTfont& font);
 
 // Deletes every selected simple glyph that no composite uses ("Delete
 // Glyphs"). When the font keeps tables that name glyphs by number and cannot
-// be renumbered (GSUB, GPOS, ...), the first call asks whether to remove them;
+// be renumbered (damaged, or the VTT sources), the first call asks whether to
+// remove them;
 // with confirmed = true they are removed in the same undo level. When the
 // selection holds composite glyphs or glyphs a composite uses and nothing else
 // that could go, the answer is Refused with kNothingDeletableMessage; a
@@ -79,8 +81,10 @@ Bytes CopySelectedGlyphs(const TFTfont& font);
 // that does not hold what its counts state is refused as a whole.
 TGlyphSetResult PasteGlyphs(TFTfont& font, ByteSpan block);
 
-// Raw tables that name glyphs by number and are not renumbered, by tag, in
-// the font's order.
-std::vector<std::string> TablesBlockingRenumbering(const TFTfont& font);
+// The tables kept as bytes that a renumbering by `map` would leave wrong, by
+// tag in the font's order: those that name glyphs and have no renumbering
+// (the VTT sources, for one) and those that cannot be read (damaged). Every
+// other table follows the glyph-set commands (font/renumber/).
+std::vector<std::string> TablesBlockingRenumbering(const TFTfont& font, const TGlyphIdMap& map);
 
 }  // namespace ovl

@@ -1,5 +1,7 @@
 #include "font/tables_core.h"
 
+#include <cstdio>
+
 #include "font/datatypes.h"
 
 namespace ovl {
@@ -23,7 +25,23 @@ bool TFThead::Read(ByteSpan data, std::string& error) {
     fontDirectionHint = r.S16();
     indexToLocFormat = r.S16();
     glyphDataFormat = r.S16();
-    return r.Ok();
+    if (!r.Ok()) return false;
+    // The invariants every reader relies on, checked where they are read.
+    char hex[16];
+    if (magicNumber != 0x5F0F3CF5) {
+        std::snprintf(hex, sizeof hex, "0x%08X", magicNumber);
+        error = std::string("head: magic number ") + hex + ", not 0x5F0F3CF5";
+        return false;
+    }
+    if (unitsPerEm < 16 || unitsPerEm > 16384) {
+        error = "head: unitsPerEm " + std::to_string(unitsPerEm) + " outside 16 to 16384";
+        return false;
+    }
+    if (indexToLocFormat != 0 && indexToLocFormat != 1) {
+        error = "head: indexToLocFormat " + std::to_string(indexToLocFormat) + " is neither 0 nor 1";
+        return false;
+    }
+    return true;
 }
 
 // A date field is written back as read unless its value was edited, so

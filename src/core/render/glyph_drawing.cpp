@@ -12,12 +12,16 @@ namespace {
 // leads back to one of them is a cycle, not just a glyph used twice.
 bool AddGlyphRec(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
                  const TOutlineTransform& transform, int depth, std::vector<uint8_t>& onPath,
-                 TGlyphSimpleData& scratch) {
+                 TGlyphSimpleData& scratch, const TGlyphInstancer* instance) {
     if (!glyf.Valid(glyph)) return false;
     const TGlyphEntry& entry = glyf.Entry(glyph);
     if (entry.kind == GlyphSimple) {
         const TGlyphSimpleData* outline = glyf.Outline(entry, scratch);
         if (!outline) return false;
+        if (instance) {
+            thread_local TGlyphSimpleData varied;
+            if (instance->Simple(glyph, *outline, varied)) return raster.AddOutline(varied, transform);
+        }
         return raster.AddOutline(*outline, transform);
     }
     if (entry.kind != GlyphComposite) return true;  // empty: nothing to add
@@ -25,9 +29,12 @@ bool AddGlyphRec(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
     if (depth >= TFTglyf::kMaxComponentDepth || onPath[size_t(glyph)]) return false;
     onPath[size_t(glyph)] = 1;
     bool ok = true;
-    for (const TGlyphComponent& c : entry.composite->components) {
+    TGlyphCompositeData varied;
+    const TGlyphCompositeData& comp =
+        instance && instance->Composite(glyph, *entry.composite, varied) ? varied : *entry.composite;
+    for (const TGlyphComponent& c : comp.components) {
         const TOutlineTransform placed = TOutlineTransform::FromComponent(c).Then(transform);
-        if (!AddGlyphRec(glyf, int(c.glyphIndex) + 1, raster, placed, depth + 1, onPath, scratch)) {
+        if (!AddGlyphRec(glyf, int(c.glyphIndex) + 1, raster, placed, depth + 1, onPath, scratch, instance)) {
             ok = false;
             break;
         }
@@ -38,8 +45,9 @@ bool AddGlyphRec(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
 
 // Shared by both drawing entry points: a configured rasteriser, the glyph
 // appended and its polygons built. False on any failure.
-bool BuildGlyph(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster) {
-    if (!AddGlyphOutline(glyf, glyph, raster)) return false;
+bool BuildGlyph(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
+                const TGlyphInstancer* instance = nullptr) {
+    if (!AddGlyphOutline(glyf, glyph, raster, TOutlineTransform::Identity(), instance)) return false;
     return raster.BuildPolygons();
 }
 
@@ -54,28 +62,28 @@ bool SetScales(TPixelCoordinates& raster, uint16_t unitsPerEm, double size,
 }  // namespace
 
 bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
-                     const TOutlineTransform& transform) {
+                     const TOutlineTransform& transform, const TGlyphInstancer* instance) {
     if (!glyf.Valid(glyph)) return false;
     std::vector<uint8_t> onPath(size_t(glyf.Count()) + 1, 0);
     // Appending is all or nothing: a failure half-way through a composite
     // must not leave its first components behind.
     TPixelCoordinates trial = raster;
     TGlyphSimpleData scratch;  // a compact outline decoded, one at a time
-    if (!AddGlyphRec(glyf, glyph, trial, transform, 0, onPath, scratch)) return false;
+    if (!AddGlyphRec(glyf, glyph, trial, transform, 0, onPath, scratch, instance)) return false;
     raster = std::move(trial);
     return true;
 }
 
 bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
                        int32_t clipTop, int32_t originY, int32_t originX,
-                       const TScreenResolution& dpi, TPixelBuffer& bitmap) {
+                       const TScreenResolution& dpi, TPixelBuffer& bitmap, const TGlyphInstancer* instance) {
     TPixelCoordinates raster;
     if (!SetScales(raster, unitsPerEm, size, dpi)) return false;
     raster.ClipRect = {-1, clipTop, bitmap.Width(), bitmap.Height()};
     raster.VerticalExtent = bitmap.Height();
     raster.OriginX = originX;
     raster.OriginY = originY;
-    if (!BuildGlyph(glyf, glyph, raster)) return false;
+    if (!BuildGlyph(glyf, glyph, raster, instance)) return false;
     const TPolygonSet polygons = raster.Polygons();
     if (polygons.Count() > 0)
         FillAndStrokePolygons(bitmap, polygons, bitmap.Pen, bitmap.Pen, raster.ClipRect);
@@ -84,10 +92,10 @@ bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, doub
 
 bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop,
                        int32_t originY, int32_t originX, const TScreenResolution& dpi,
-                       TPixelBuffer& bitmap) {
+                       TPixelBuffer& bitmap, const TGlyphInstancer* instance) {
     if (!font.Glyf || !font.Head) return false;
     return DrawGlyphToBitmap(*font.Glyf, font.Head->unitsPerEm, glyph, size, clipTop, originY,
-                             originX, dpi, bitmap);
+                             originX, dpi, bitmap, instance);
 }
 
 TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, int32_t textHeight,
@@ -106,7 +114,7 @@ TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, in
 }
 
 TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixelsPerEm,
-                            int columns, TPixelBuffer* sheet) {
+                            int columns, TPixelBuffer* sheet, const TGlyphInstancer* instance) {
     constexpr uint32_t kBackground = 0xFFFFFFFFu, kFailed = 0xFFFF0000u;
     TSheetResult result;
     const int total = font.Glyf ? font.Glyf->Count() : 0;
@@ -126,7 +134,7 @@ TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixel
     for (int g = first; g <= last; ++g) {
         bitmap.Reset(cell.width, cell.height, kBackground);
         if (DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX,
-                              TScreenResolution{}, bitmap)) {
+                              TScreenResolution{}, bitmap, instance)) {
             ++result.drawn;
             for (uint32_t c : bitmap.Pixels()) result.filledPixels += c != kBackground;
         } else {

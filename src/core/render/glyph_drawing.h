@@ -8,6 +8,7 @@
 
 #include "font/font.h"
 #include "font/glyf.h"
+#include "font/variations/instance.h"
 #include "render/pixel_coordinates.h"
 #include "render/scanline_fill.h"
 
@@ -26,8 +27,10 @@ struct TScreenResolution {
 // simple glyph that AddOutline refuses, a composite that refers to itself
 // (directly or through others) or nests deeper than kMaxComponentDepth, or
 // an expansion beyond the rasteriser's point limit.
+// With an instance, each glyph's variations at its location are applied first.
 bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
-                     const TOutlineTransform& transform = TOutlineTransform::Identity());
+                     const TOutlineTransform& transform = TOutlineTransform::Identity(),
+                     const TGlyphInstancer* instance = nullptr);
 
 // Fills the glyph at size points into the bitmap with its pen colour and
 // strokes its outline with the same colour. The baseline lies on row
@@ -35,10 +38,11 @@ bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
 // stay untouched. True when drawn (or nothing to draw: an empty glyph).
 bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
                        int32_t clipTop, int32_t originY, int32_t originX,
-                       const TScreenResolution& dpi, TPixelBuffer& bitmap);
+                       const TScreenResolution& dpi, TPixelBuffer& bitmap,
+                       const TGlyphInstancer* instance = nullptr);
 bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop,
                        int32_t originY, int32_t originX, const TScreenResolution& dpi,
-                       TPixelBuffer& bitmap);
+                       TPixelBuffer& bitmap, const TGlyphInstancer* instance = nullptr);
 
 // Where the overview puts a glyph in its cell: a cell singleWidth wide with
 // a caption strip of textHeight rows above a glyph area singleHeight tall,
@@ -61,7 +65,7 @@ struct TSheetResult {
     int64_t filledPixels = 0;
 };
 TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixelsPerEm,
-                            int columns, TPixelBuffer* sheet);
+                            int columns, TPixelBuffer* sheet, const TGlyphInstancer* instance = nullptr);
 
 // A target that fills polygons itself (a printer or PDF page through a vector
 // path with the winding fill rule). It receives the clipped polygons of one

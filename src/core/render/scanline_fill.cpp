@@ -87,47 +87,95 @@ void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t br
                   const TPixelRect& clip) {
     const Area area(buffer, clip);
     if (area.Empty()) return;
-    std::vector<Edge> edges;
-    edges.reserve(polygons.points.size());
+    // The edges that cross the area, by the first row of the area they
+    // cross: a counting sort over the rows (the area is at most a buffer
+    // high), in the order the polygons give them.
+    const size_t rows = size_t(area.y1 - area.y0);
+    std::vector<uint32_t> firstOfRow(rows + 1, 0);
+    size_t kept = 0;
+    auto startRow = [&](const Edge& e) { return size_t(std::max<int64_t>(e.ya, area.y0) - area.y0); };
     ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
         if (a.y == b.y) return;
-        Edge e = MakeEdge(a, b);
+        const Edge e = MakeEdge(a, b);
         if (e.yb <= area.y0 || e.ya >= area.y1) return;
-        edges.push_back(e);
+        ++firstOfRow[startRow(e) + 1];
+        ++kept;
     });
-    if (edges.empty()) return;
-    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.ya < r.ya; });
+    if (kept == 0) return;
+    for (size_t r = 0; r < rows; ++r) firstOfRow[r + 1] += firstOfRow[r];
+    std::vector<Edge> edges(kept);
+    {
+        std::vector<uint32_t> fill(firstOfRow.begin(), firstOfRow.end() - 1);
+        ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
+            if (a.y == b.y) return;
+            const Edge e = MakeEdge(a, b);
+            if (e.yb <= area.y0 || e.ya >= area.y1) return;
+            edges[fill[startRow(e)]++] = e;
+        });
+    }
     int64_t rowEnd = 0;
     for (const Edge& e : edges) rowEnd = std::max<int64_t>(rowEnd, std::min<int64_t>(e.yb, area.y1));
 
-    std::vector<const Edge*> active;
-    struct Crossing { int64_t x; int32_t dir; };
-    std::vector<Crossing> crossings;
-    size_t next = 0;
-    for (int64_t y = std::max<int64_t>(edges.front().ya, area.y0); y < rowEnd; ++y) {
-        while (next < edges.size() && edges[next].ya <= y) active.push_back(&edges[next++]);
-        std::erase_if(active, [y](const Edge* e) { return e->yb <= y; });
-        if (active.empty()) {
-            if (next < edges.size()) y = std::max<int64_t>(y, int64_t(edges[next].ya) - 1);
-            continue;
-        }
-        crossings.clear();
-        for (const Edge* e : active) crossings.push_back({e->CrossingAt(y), e->dir});
-        // Few crossings per row: insertion sort beats the general sort here.
-        for (size_t i = 1; i < crossings.size(); ++i) {
-            Crossing c = crossings[i];
+    // The edges crossing the current row, kept in the order of their
+    // crossings: from one row to the next the order barely changes, so the
+    // insertion sort that restores it does little work, and the edges that
+    // start on a row are sorted among themselves and merged in. Each
+    // crossing steps down exactly: x = xa + ceil(t / dy) with
+    // t = (y - ya) * ddx kept as t = q * dy - r, 0 <= r < dy. Crossings at
+    // the same column may come in any order: the span between them is empty.
+    struct Active {
+        int64_t x, r, stepQ, stepR, dy;
+        int32_t yb, dir;
+    };
+    const auto byX = [](const Active& l, const Active& r) { return l.x < r.x; };
+    std::vector<Active> active, starting, merged;
+    for (int64_t y = area.y0 + int64_t(std::upper_bound(firstOfRow.begin(), firstOfRow.end(), 0u) -
+                                       firstOfRow.begin()) - 1;
+         y < rowEnd; ++y) {
+        const size_t row = size_t(y - area.y0);
+        std::erase_if(active, [y](const Active& e) { return e.yb <= y; });
+        for (size_t i = 1; i < active.size(); ++i) {
+            if (active[i - 1].x <= active[i].x) continue;
+            Active c = active[i];
             size_t j = i;
-            for (; j > 0 && crossings[j - 1].x > c.x; --j) crossings[j] = crossings[j - 1];
-            crossings[j] = c;
+            for (; j > 0 && active[j - 1].x > c.x; --j) active[j] = active[j - 1];
+            active[j] = c;
         }
-        uint32_t* row = buffer.Row(int32_t(y));
+        if (firstOfRow[row] != firstOfRow[row + 1]) {
+            starting.clear();
+            for (uint32_t k = firstOfRow[row]; k < firstOfRow[row + 1]; ++k) {
+                const Edge& e = edges[k];
+                const int64_t t = (y - e.ya) * e.ddx;
+                const int64_t q = CeilDiv(t, e.dy);
+                const int64_t stepQ = FloorDiv(e.ddx, e.dy);
+                starting.push_back({e.xa + q, q * e.dy - t, stepQ, e.ddx - stepQ * e.dy, e.dy, e.yb, e.dir});
+            }
+            std::sort(starting.begin(), starting.end(), byX);
+            if (active.empty()) {
+                active.swap(starting);
+            } else {
+                merged.resize(active.size() + starting.size());
+                std::merge(active.begin(), active.end(), starting.begin(), starting.end(), merged.begin(), byX);
+                active.swap(merged);
+            }
+        }
+        if (active.empty()) continue;
+        uint32_t* line = buffer.Row(int32_t(y));
         int64_t winding = 0;
-        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
-            winding += crossings[i].dir;
+        for (size_t i = 0; i + 1 < active.size(); ++i) {
+            winding += active[i].dir;
             if (winding == 0) continue;
-            const int64_t x0 = std::max<int64_t>(crossings[i].x, area.x0);
-            const int64_t x1 = std::min<int64_t>(crossings[i + 1].x, area.x1);
-            for (int64_t x = x0; x < x1; ++x) row[x] = brush;
+            const int64_t x0 = std::max<int64_t>(active[i].x, area.x0);
+            const int64_t x1 = std::min<int64_t>(active[i + 1].x, area.x1);
+            if (x0 < x1) std::fill(line + x0, line + x1, brush);
+        }
+        for (Active& e : active) {
+            e.x += e.stepQ;
+            e.r -= e.stepR;
+            if (e.r < 0) {
+                e.r += e.dy;
+                ++e.x;
+            }
         }
     }
 }

@@ -147,6 +147,8 @@ public:
     // sizes + 16; the figure compared with MaxSize.
     int64_t MemSize() const { return memSize_; }
     bool Updating() const { return updating_; }
+    // True while Undo or Redo runs records (not while Repeat runs a command).
+    bool Replaying() const { return running_ == TRunMode::Undoing || running_ == TRunMode::Redoing; }
     size_t RecordCount() const { return history_.size(); }
     size_t RepeatRecordCount() const { return repeat_.size(); }
 

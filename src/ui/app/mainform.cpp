@@ -26,6 +26,7 @@
 #include "app/commands/editor_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/font_commands.h"
+#include "app/commands/format_commands.h"
 #include "app/commands/glyphset_commands.h"
 #include "app/commands/help_commands.h"
 #include "app/commands/history_commands.h"
@@ -47,10 +48,6 @@
 
 namespace ovl {
 
-namespace {
-constexpr const char* kGlyphContoursFormat = "OVL Glyph Contours";
-}
-
 TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TOVLMainForm"));
     setWindowIcon(ProgramIcon());
@@ -70,13 +67,18 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
     ViewCmds = new TViewCommands(*this, this);
     EditorCmds = new TEditorCommands(*this, this);
     HelpCmds = new THelpCommands(*this, this);
-    Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds};
+    FormatCmds = new TFormatCommands(*this, this);
+    Controllers = {FileCmds, HistoryCmds, GlyphSetCmds, FontCmds, ViewCmds, EditorCmds, HelpCmds, FormatCmds};
     EditorCmds->SetEditorHost(this);
     ViewCmds->SetGridOwner(EditorCmds);
     GlyphSetCmds->TraceClipboardBitmap = [this](TGlyphEditForm* editor, const QMimeData* data) {
         return EditorCmds->PasteBitmap(editor, data);
     };
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
+    connect(FileCmds, &TFileCommands::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(FormatCmds, &TFormatCommands::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
 
     CreateMenus();
     CreateToolbars();
@@ -130,6 +132,7 @@ void TOVLMainForm::CreateMenus() {
     file->addMenu(FileCmds->ReopenMenu());
     for (const F::TId id : {F::Save, F::SaveAs, F::SaveAll, F::Close, F::CloseAll})
         file->addAction(FileCmds->Action(id));
+    file->addMenu(FormatCmds->ExportMenu());
     file->addSeparator();
     file->addAction(FileCmds->Action(F::Print));
     file->addSeparator();
@@ -142,6 +145,8 @@ void TOVLMainForm::CreateMenus() {
     edit->addSeparator();
     edit->addActions({GlyphSetCmds->Action(G::Cut), GlyphSetCmds->Action(G::Copy), GlyphSetCmds->Action(G::Paste)});
     edit->addSeparator();
+    edit->addAction(ViewCmds->Action(TViewCommands::GoToGlyph));
+    edit->addSeparator();
     edit->addAction(ViewCmds->Action(TViewCommands::Options));
 
     using T = TFontCommands;
@@ -149,6 +154,9 @@ void TOVLMainForm::CreateMenus() {
     font->addActions({FontCmds->Action(T::Test), FontCmds->Action(T::Install)});
     font->addSeparator();
     font->addAction(FontCmds->Action(T::Info));
+    font->addSeparator();
+    font->addActions(
+        {FormatCmds->Action(TFormatCommands::Autohint), FormatCmds->Action(TFormatCommands::RemoveHinting)});
     QMenu* general = menu(tr("Ge&neral"), tr("Advanced commands"));
     for (const T::TId id : {T::Header, T::Metrics, T::Platform, T::Post, T::Cmap, T::Name, T::Kerning, T::Grayscale})
         general->addAction(FontCmds->Action(id));

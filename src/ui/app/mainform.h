@@ -24,6 +24,7 @@ namespace ovl {
 class TEditorCommands;
 class TFileCommands;
 class TFontCommands;
+class TFormatCommands;
 class TGlyphSetCommands;
 class THelpCommands;
 class THistoryCommands;
@@ -73,6 +74,7 @@ public:
     TViewCommands& View() const { return *ViewCmds; }
     TEditorCommands& Editor() const { return *EditorCmds; }
     THelpCommands& Help() const { return *HelpCmds; }
+    TFormatCommands& Formats() const { return *FormatCmds; }
 
     // Window menu.
     void WindowCascadeItemClick();
@@ -133,6 +135,7 @@ private:
     TViewCommands* ViewCmds = nullptr;
     TEditorCommands* EditorCmds = nullptr;
     THelpCommands* HelpCmds = nullptr;
+    TFormatCommands* FormatCmds = nullptr;
     QList<TCommandGroup*> Controllers;
 
     QMenu* MenuWindow = nullptr;

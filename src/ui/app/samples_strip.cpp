@@ -30,6 +30,7 @@
 #include "platform/settings.h"
 #include "render/glyph_drawing.h"
 #include "render/scanline_fill.h"
+#include "edit/contour_block.h"
 
 namespace ovl {
 
@@ -422,7 +423,7 @@ QMimeData* TSamplesStrip::SampleMimeData() {
     if (DragBlock.isEmpty())
         return nullptr;
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kSampleContoursFormat), DragBlock);
+    mime->setData(QString::fromLatin1(kGlyphContoursFormat), DragBlock);
     return mime;
 }
 

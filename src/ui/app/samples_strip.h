@@ -49,8 +49,6 @@ struct TSamplesGeometry {
 // font; the frame hands in the glyph editor's block builder.
 using TSampleBlockBuilder = std::function<QByteArray(const TFTfont& font, int glyph)>;
 
-inline constexpr const char* kSampleContoursFormat = "OVL Glyph Contours";
-
 // The image of the strip: draws the cells and starts the drags.
 class TSamplesImage : public QWidget {
     Q_OBJECT

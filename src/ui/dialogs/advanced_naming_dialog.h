@@ -1,5 +1,6 @@
-// "Advanced Naming": name ids 8 to 12 (vendor, designer, description and
-// their links) of one platform, encoding and language, written on OK.
+// "Advanced Naming": every name id of one platform, encoding and language
+// (0 to 25 with their OpenType names, and the font-specific ids from 256),
+// written on OK.
 // Also the line of a check box and an edit box that both naming dialogs
 // show, and the rule by which such a line is stored.
 #pragma once
@@ -7,11 +8,14 @@
 #include <QDialog>
 #include <QString>
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 class QCheckBox;
 class QEvent;
+class QGridLayout;
+class QPushButton;
+class QSpinBox;
 
 namespace ovl {
 
@@ -52,22 +56,36 @@ bool RefuseTypedCharacter(const QEvent* event, const TNameKey& key);
 
 class TAdvancedNamingModel {
 public:
-    static constexpr int kLines = 5;
+    // The longest text a line takes; a longer one is refused, never cut.
+    static constexpr int kMaxLength = 1024;
+    static constexpr uint16_t kLastOpenTypeId = 25;
+    static constexpr uint16_t kFirstFontSpecificId = 256, kLastFontSpecificId = 32767;
+
     TAdvancedNamingModel(TFTname& name, TNameKey key);
 
-    const std::array<TNameLine, kLines>& Lines() const { return List; }
+    // Ids 0 to 25, then every other id the key's records hold, ascending.
+    const std::vector<TNameLine>& Lines() const { return List; }
+    // The line of a name id, -1 without one.
+    int LineOf(uint16_t nameID) const;
     const TNameKey& Key() const { return Where; }
     void SetChecked(int line, bool checked);
     void EditText(int line, const QString& text);
+    // A line for a font-specific id (256 to 32767), checked and empty;
+    // returns its line, or -1 and the reason in `why`.
+    int AddId(int nameID, QString& why);
     // OK: every line stored or deleted; when one is refused nothing is
     // written, that line shows its stored text again and the refusal is
     // returned.
     QString Write();
 
+    // "Copyright notice", "Typographic family name", ... ; "Font-specific
+    // name" from 256.
+    static QString IdName(uint16_t nameID);
+
 private:
     TFTname& Name;
     TNameKey Where;
-    std::array<TNameLine, kLines> List;
+    std::vector<TNameLine> List;
 };
 
 class TAdvancedNamingForm : public QDialog {
@@ -77,6 +95,11 @@ public:
     TAdvancedNamingModel& Model() { return State; }
     QCheckBox* Check(int line) const { return Checks[size_t(line)]; }
     TvrcExtendedEdit* Edit(int line) const { return Edits[size_t(line)]; }
+    // The line of a name id, as the model counts them.
+    int LineOf(uint16_t nameID) const { return State.LineOf(nameID); }
+    QSpinBox* NewIdField() const { return NewId; }
+    QPushButton* AddIdButton() const { return AddId; }
+    void AddIdClick();
 
     void done(int result) override;
 
@@ -84,11 +107,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AddRow(int line);
     void Sync();
 
     TAdvancedNamingModel State;
-    std::array<QCheckBox*, TAdvancedNamingModel::kLines> Checks{};
-    std::array<TvrcExtendedEdit*, TAdvancedNamingModel::kLines> Edits{};
+    QGridLayout* Rows = nullptr;
+    std::vector<QCheckBox*> Checks;
+    std::vector<TvrcExtendedEdit*> Edits;
+    QSpinBox* NewId = nullptr;
+    QPushButton* AddId = nullptr;
 };
 
 }  // namespace ovl

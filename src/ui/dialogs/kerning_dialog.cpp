@@ -1,13 +1,16 @@
 #include "dialogs/kerning_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,9 +20,13 @@
 #include "common/help.h"
 #include "dialogs/glyph_preview.h"
 #include "dialogs/report_view.h"
+#include "dialogs/gpos_kerning_model.h"
 #include "font/font.h"
+#include "font/glyph_search.h"
+#include "font/kerning.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "widgets/glyph_search.h"
 #include "widgets/spin_edit.h"
 #include "widgets/list_keys.h"
 
@@ -32,10 +39,6 @@ constexpr int kPreviewWidth = 125;
 constexpr int kPreviewHeight = 105;
 constexpr int kMinValue = -32768;
 constexpr int kMaxValue = 32767;
-
-bool PairLess(const TovlKerningPair& a, const TovlKerningPair& b) {
-    return (uint32_t(a.left) << 16 | a.right) < (uint32_t(b.left) << 16 | b.right);
-}
 
 }  // namespace
 
@@ -190,48 +193,30 @@ QString TKerningModel::Add(int left, int right, int value) {
         return QStringLiteral("Glyph ids go from 0 to %1.").arg(n - 1);
     if (value < kMinValue || value > kMaxValue)
         return QStringLiteral("Kerning values go from -32768 to 32767.");
-    const TovlKerningPair pair{uint16_t(left), uint16_t(right), int16_t(value)};
-    const size_t subtables = Font.HasKern() ? Font.Kern->SubtableCount() : 0;
-    if (subtables > 0) {
-        TKerningSubTable* last = Font.Kern->GetSubtable(subtables - 1);
-        const long same = last->FindPair(pair.left, pair.right);
-        if (same >= 0) {
-            // Two equal pairs in a subtable make it unsorted for readers,
-            // which then drop the whole table: the pair takes the new value.
-            last->GetPair(size_t(same))->value = pair.value;
-            Row = RowOf(int(subtables - 1), int(same));
-            const QModelIndex cell = index(Row, columnCount() - 1);
-            emit dataChanged(cell, cell, {Qt::DisplayRole});
-            return {};
-        }
-        if (last->PairCount() >= kMaxPairs)
-            return QStringLiteral("The last kerning subtable is full: it holds %1 pairs, "
-                                  "as many as its 16-bit length can describe.")
-                .arg(last->PairCount());
-        const auto& pairs = last->Pairs();
-        const int position = int(std::upper_bound(pairs.begin(), pairs.end(), pair, PairLess) - pairs.begin());
-        const int row = Starts[subtables - 1] + position;
-        if (!Edited.empty())
-            Reset();  // the values edited here show as after a new filling
-        beginInsertRows({}, row, row);
-        last->AddPair(pair);
-        CountRows();
-        endInsertRows();
-        Row = row;
-        return {};
-    }
     beginResetModel();
-    if (!Font.HasKern()) {
+    const bool made = !Font.HasKern();
+    if (made) {
         Font.Kern = std::make_unique<TFTkern>();
         Font.AddTableRecord(kTag);
     }
-    TKerningSubTable sub;  // version 0, horizontal
-    sub.AddPair(pair);
-    Font.Kern->AddSubtable(sub);
+    const TKernTableResult r = SetKernTablePair(*Font.Kern, uint16_t(left), uint16_t(right), int16_t(value), false);
     CountRows();
     Edited.clear();
     endResetModel();
-    Row = 0;
+    if (!r.why.empty())
+        return QString::fromStdString(r.why);
+    const long position = Font.Kern->GetSubtable(r.subtable)->FindPair(uint16_t(left), uint16_t(right));
+    Row = RowOf(int(r.subtable), int(position));
+    // Two equal pairs would be applied twice by FreeType, and in one subtable
+    // they leave it unsorted for readers that then drop the table.
+    LastStatus = r.place == TKernTablePlace::Changed
+                     ? tr("The pair %1-%2 was in subtable %3: its value was changed there.")
+                           .arg(left)
+                           .arg(right)
+                           .arg(r.subtable + 1)
+                     : tr("The pair %1-%2 was added to subtable %3.").arg(left).arg(right).arg(r.subtable + 1);
+    if (r.copiesRemoved)
+        LastStatus += tr(" %n later copies of it were removed.", nullptr, int(r.copiesRemoved));
     return {};
 }
 
@@ -239,6 +224,7 @@ bool TKerningModel::Delete() {
     const std::pair<int, int> at = PairAt(Row);
     if (at.first < 0)
         return false;
+    const int was = Row;
     TKerningSubTable* sub = Font.Kern->GetSubtable(size_t(at.first));
     if (sub->PairCount() > 1 && Edited.empty()) {
         beginRemoveRows({}, Row, Row);
@@ -259,7 +245,8 @@ bool TKerningModel::Delete() {
         Edited.clear();
         endResetModel();
     }
-    Row = rowCount() > 0 ? 0 : -1;
+    // The list stays where it was: the pair that took the deleted one's row.
+    Row = rowCount() > 0 ? std::min(was, rowCount() - 1) : -1;
     return true;
 }
 
@@ -312,6 +299,14 @@ TAddKerningPairForm::TAddKerningPairForm(const TFTfont& font, QWidget* parent) :
     for (int k = 0; k < 2; ++k) {
         Groups[k] = PreviewGroup(this, Previews[k]);
         previews->addWidget(Groups[k]);
+        // A glyph found by name, character or number goes into its field.
+        auto* search = new TGlyphSearchField(font, Groups[k]);
+        search->setObjectName(k == 0 ? QStringLiteral("GlyphSearchLeft") : QStringLiteral("GlyphSearchRight"));
+        Groups[k]->layout()->addWidget(search);
+        connect(search, &TGlyphSearchField::GlyphFound, this, [this, k](int glyph) {
+            Fields[k * 2]->SetValue(glyph);
+            ShowPairPreviews();
+        });
     }
     for (TvrcExtendedSpinEdit* f : {Fields[0], Fields[2]}) {
         connect(f, &QLineEdit::textEdited, this, &TAddKerningPairForm::ShowPairPreviews);
@@ -394,9 +389,33 @@ TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Fo
     controls->addStretch();
     controls->addWidget(new QLabel(tr("Value:"), pairsGroup));
     controls->addWidget(ValueEdit);
+    StatusLabel = new QLabel(pairsGroup);
+    StatusLabel->setObjectName(QStringLiteral("lblStatus"));
+    StatusLabel->setWordWrap(true);
     auto* pairsLayout = new QVBoxLayout(pairsGroup);
-    pairsLayout->addWidget(Pairs, 1);
+    if (TFontKerning(font).UsesGpos()) {
+        BuildGposList(pairsGroup);
+        Pairs->hide();
+        NoticeLabel->setText(Gpos->Notice());
+        NoticeLabel->setVisible(!Gpos->Editable());
+        auto* find = new QHBoxLayout;
+        auto* findLabel = new QLabel(tr("&Find:"), pairsGroup);
+        findLabel->setBuddy(FindEdit);
+        find->addWidget(findLabel);
+        find->addWidget(FindEdit, 1);
+        auto* scriptLabel = new QLabel(tr("&Script:"), pairsGroup);
+        scriptLabel->setBuddy(ScriptBox);
+        find->addWidget(scriptLabel);
+        find->addWidget(ScriptBox);
+        scriptLabel->setVisible(ScriptBox->count() > 1);
+        ScriptBox->setVisible(ScriptBox->count() > 1);
+        pairsLayout->addLayout(find);
+        pairsLayout->addWidget(GposTree, 1);
+    } else {
+        pairsLayout->addWidget(Pairs, 1);
+    }
     pairsLayout->addWidget(NoticeLabel);
+    pairsLayout->addWidget(StatusLabel);
     pairsLayout->addLayout(controls);
 
     auto* previews = new QHBoxLayout;
@@ -426,21 +445,147 @@ TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Fo
     connect(DeleteBtn, &QPushButton::clicked, this, &TKerningForm::DeleteSelectedPair);
     connect(ValueEdit, &QLineEdit::textEdited, this, &TKerningForm::TakeTypedValue);
     const auto takeValue = [this] {
+        if (Gpos) {
+            if (ValueEdit->isEnabled())
+                SetGposValue(int(std::lround(ValueEdit->Value())));
+            return;
+        }
         if (State.Selected() >= 0 && ValueEdit->isEnabled())
             State.SetValue(int(std::lround(ValueEdit->Value())));
     };
     connect(ValueEdit, &TvrcExtendedSpinEdit::ValueStepped, this, takeValue);
     connect(ValueEdit, &QLineEdit::editingFinished, this, takeValue);
 
-    ShowSelection();
-    setFixedSize(QSize(302, 350).expandedTo(sizeHint()));
+    if (Gpos) {
+        SelectIndex(Gpos->index(0, 0));
+        UpdatePairControls();
+        // Long lists of names: the dialog may grow.
+        setMinimumSize(sizeHint());
+        resize(QSize(640, 620).expandedTo(sizeHint()));
+    } else {
+        ShowSelection();
+        setFixedSize(QSize(302, 350).expandedTo(sizeHint()));
+    }
 }
 
 void TKerningForm::TakeTypedValue() {
     // Each number typed applies at once; a lone sign waits for its digits.
     const std::optional<double> typed = ValueEdit->Model().Parse(ValueEdit->text().toStdString());
-    if (State.Selected() >= 0 && typed && *typed >= kMinValue && *typed <= kMaxValue)
+    if (!typed || *typed < kMinValue || *typed > kMaxValue)
+        return;
+    if (Gpos)
+        SetGposValue(int(std::lround(*typed)));
+    else if (State.Selected() >= 0)
         State.SetValue(int(std::lround(*typed)));
+}
+
+void TKerningForm::BuildGposList(QWidget* group) {
+    Gpos = new TGposKerningModel(Font, this);
+    GposTree = new QTreeView(group);
+    GposTree->setObjectName(QStringLiteral("tvGposPairs"));
+    GposTree->setModel(Gpos);
+    GposTree->setFont(FixedPitchFont());
+    GposTree->setUniformRowHeights(true);
+    GposTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    GposTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GposTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GposTree->setAllColumnsShowFocus(true);
+    GposTree->header()->setStretchLastSection(true);
+    GposTree->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    GposTree->header()->setSectionResizeMode(QHeaderView::Interactive);
+    const int digit = GposTree->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    GposTree->setColumnWidth(TGposKerningModel::LeftColumn, 26 * digit);
+    GposTree->setColumnWidth(TGposKerningModel::RightColumn, 24 * digit);
+    GposTree->setColumnWidth(TGposKerningModel::ValueColumn, 7 * digit);
+    GposTree->setMinimumWidth(70 * digit);
+    ShowSelectionWithoutFocus(GposTree);
+    GposTree->installEventFilter(this);
+    connect(GposTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!Selecting)
+            UpdatePairControls();
+    });
+    // Shapers apply the kern lookups of the text's script: one script at a time.
+    ScriptBox = new QComboBox(group);
+    ScriptBox->setObjectName(QStringLiteral("cbScript"));
+    ScriptBox->addItems(Gpos->Scripts());
+    ScriptBox->setCurrentText(Gpos->Script());
+    connect(ScriptBox, &QComboBox::currentTextChanged, this, [this](const QString& tag) {
+        if (tag == Gpos->Script() || !Gpos->SetScript(tag))
+            return;
+        SelectIndex(Gpos->index(0, 0));
+        UpdatePairControls();
+        StatusLabel->setText(tr("The kerning of the script '%1'.").arg(tag));
+    });
+    FindEdit = new QLineEdit(group);
+    FindEdit->setObjectName(QStringLiteral("edFind"));
+    FindEdit->setPlaceholderText(tr("glyph name, character or number"));
+    connect(FindEdit, &QLineEdit::returnPressed, this, [this] { FindGlyph(FindEdit->text()); });
+    connect(FindEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            FindGlyph(text);
+    });
+}
+
+void TKerningForm::SelectIndex(const QModelIndex& at) {
+    Selecting = true;
+    if (at.isValid()) {
+        if (at.parent().isValid())
+            GposTree->expand(at.parent());
+        GposTree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        GposTree->scrollTo(at);
+    } else {
+        GposTree->selectionModel()->clearSelection();
+        GposTree->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    }
+    Selecting = false;
+}
+
+void TKerningForm::SelectPair(uint16_t left, uint16_t right) {
+    if (!Gpos)
+        return;
+    SelectIndex(Gpos->Find(left, right));
+    UpdatePairControls();
+}
+
+bool TKerningForm::FindGlyph(const QString& text) {
+    if (!Gpos)
+        return false;
+    const QModelIndex at = Gpos->FindGlyph(text);
+    if (!at.isValid()) {
+        const TGlyphSearchResult found = ovl::FindGlyph(Font, text.trimmed().toStdString());
+        StatusLabel->setText(found.glyphId < 0 ? QString::fromStdString(found.refusal)
+                                               : tr("The kern feature has no pair of \"%1\".").arg(text.trimmed()));
+        return false;
+    }
+    StatusLabel->clear();
+    SelectIndex(at);
+    UpdatePairControls();
+    return true;
+}
+
+void TKerningForm::ShowStatus(const QString& status, const QString& refused) {
+    StatusLabel->setText(refused.isEmpty() ? status : refused);
+    if (!refused.isEmpty())
+        Messages().Warning(refused);
+}
+
+void TKerningForm::SetGposValue(int value) {
+    const QModelIndex at = GposTree->currentIndex();
+    if (!Gpos->IsPair(at) || !Gpos->Editable())
+        return;
+    const auto [l, r] = Gpos->PairOf(at);
+    if (Gpos->ValueOf(at) == value)
+        return;
+    QString status;
+    Selecting = true;
+    const QString refused = Gpos->Set(l, r, value, status);
+    Selecting = false;
+    SelectIndex(Gpos->Find(l, r));
+    ShowStatus(status, refused);
+    // The value field keeps what is being typed; the rest follows the row.
+    const bool typing = ValueEdit->hasFocus();
+    if (!typing)
+        UpdatePairControls();
 }
 
 void TKerningForm::SelectRow(int row) {
@@ -464,6 +609,27 @@ void TKerningForm::ShowSelection() {
 }
 
 void TKerningForm::UpdatePairControls() {
+    if (Gpos) {
+        const QModelIndex at = GposTree->currentIndex();
+        const bool pair = Gpos->IsPair(at) && Gpos->Editable();
+        AddBtn->setEnabled(Gpos->Editable() && Font.NumGlyphs() > 0);
+        DeleteBtn->setEnabled(pair);
+        ValueEdit->setEnabled(true);
+        if (at.isValid())
+            ValueEdit->SetValue(Gpos->ValueOf(at));
+        ValueEdit->setEnabled(pair);
+        if (!at.isValid()) {
+            for (int k = 0; k < 2; ++k) {
+                Groups[k]->setTitle(tr(" Preview "));
+                Previews[k]->SetGlyph(nullptr, 0);
+            }
+            return;
+        }
+        const auto [l, r] = Gpos->PairOf(at);
+        ShowPreview(Font, l, Groups[0], Previews[0]);
+        ShowPreview(Font, r, Groups[1], Previews[1]);
+        return;
+    }
     const bool selected = State.Selected() >= 0;
     AddBtn->setEnabled(State.CanAdd());
     DeleteBtn->setEnabled(selected);
@@ -485,20 +651,47 @@ void TKerningForm::UpdatePairControls() {
 }
 
 void TKerningForm::AddPair() {
-    if (!State.CanAdd())
+    if (Gpos ? !(Gpos->Editable() && Font.NumGlyphs() > 0) : !State.CanAdd())
         return;
     TAddKerningPairForm add(Font, this);
     if (!ModalDialogs().Accepted(add))
         return;
+    if (Gpos) {
+        QString status;
+        Selecting = true;
+        const QString refused = Gpos->Set(uint16_t(add.Left()), uint16_t(add.Right()), add.Value(), status);
+        Selecting = false;
+        SelectPair(uint16_t(add.Left()), uint16_t(add.Right()));
+        ShowStatus(status, refused);
+        return;
+    }
     Selecting = true;
     const QString refused = State.Add(add.Left(), add.Right(), add.Value());
     Selecting = false;
     ShowSelection();
-    if (!refused.isEmpty())
-        Messages().Warning(refused);
+    ShowStatus(State.Status(), refused);
 }
 
 void TKerningForm::DeleteSelectedPair() {
+    if (Gpos) {
+        const QModelIndex at = GposTree->currentIndex();
+        if (!Gpos->IsPair(at) || !Gpos->Editable())
+            return;
+        const auto [l, r] = Gpos->PairOf(at);
+        const int row = at.parent().isValid() ? at.parent().row() : at.row();
+        QString status;
+        Selecting = true;
+        const QString refused = Gpos->Delete(l, r, status);
+        Selecting = false;
+        // The pair may stay, from a class; else the row now at its place.
+        QModelIndex next = Gpos->Find(l, r);
+        if (!next.isValid())
+            next = Gpos->index(std::min(row, Gpos->rowCount() - 1), 0);
+        SelectIndex(next);
+        UpdatePairControls();
+        ShowStatus(status, refused);
+        return;
+    }
     Selecting = true;
     const bool deleted = State.Delete();
     Selecting = false;
@@ -507,7 +700,7 @@ void TKerningForm::DeleteSelectedPair() {
 }
 
 bool TKerningForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Pairs) {
+    if (watched == Pairs || (watched == GposTree && GposTree)) {
         switch (ListKeyOf(event)) {
         case TListKey::Delete: DeleteSelectedPair(); return true;
         case TListKey::Insert: AddPair(); return true;

@@ -12,15 +12,19 @@
 #include <utility>
 #include <vector>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTreeView;
 
 namespace ovl {
 
 class TFTfont;
 class TGlyphPreview;
+class TGposKerningModel;
 class TvrcExtendedSpinEdit;
 
 // The pairs of every subtable, one after another, as rows of a table model:
@@ -70,12 +74,15 @@ public:
     // " [id] name " with the id clamped as shown.
     static QString Caption(const TFTfont& font, int id);
 
-    // Adds a pair to the last subtable (creating the table and the subtable
-    // when missing) and selects it; an existing pair of the same glyphs in
-    // that subtable takes the new value instead. Returns the message to
-    // show when refused (a full subtable, ids beyond the glyphs, a table
-    // kept unread); nothing changes then.
+    // Sets a pair once and selects it: a subtable that holds the pair
+    // already (the first that does) takes the new value where it stands,
+    // later copies go; otherwise the pair is added to the last subtable
+    // (the table and the subtable are made when missing). Returns the
+    // message to show when refused (a full subtable, ids beyond the glyphs,
+    // a table kept unread); nothing changes then. Status() says where it
+    // went.
     QString Add(int left, int right, int value);
+    QString Status() const { return LastStatus; }
     // Deletes the selected pair; an emptied subtable goes, and the table
     // with its last subtable. The first row is selected afterwards.
     bool Delete();
@@ -89,6 +96,7 @@ private:
     bool TableColumn = false;
     int Row = -1;
     std::set<std::pair<int, int>> Edited;  // (subtable, position) edited here
+    QString LastStatus;
 };
 
 class TAddKerningPairForm : public QDialog {
@@ -124,6 +132,16 @@ public:
 
     TKerningModel& Model() { return State; }
     QTableView* List() const { return Pairs; }
+    // With a GPOS kern feature the dialog lists its pairs instead of the
+    // kern table's: the model, its tree of exceptions and classes, and the
+    // field that finds a glyph. None without.
+    TGposKerningModel* GposModel() const { return Gpos; }
+    QTreeView* Tree() const { return GposTree; }
+    QLineEdit* FindField() const { return FindEdit; }
+    // The script whose kerning is listed (shown when the font kerns several).
+    QComboBox* ScriptField() const { return ScriptBox; }
+    // The line below the list: where the last change went, or why it did not.
+    QLabel* StatusLine() const { return StatusLabel; }
     TvrcExtendedSpinEdit* ValueField() const { return ValueEdit; }
     QPushButton* AddButton() const { return AddBtn; }
     QPushButton* DeleteButton() const { return DeleteBtn; }
@@ -133,6 +151,10 @@ public:
     TGlyphPreview* RightPreview() const { return Previews[1]; }
 
     void SelectRow(int row);
+    // GPOS: selects the row of a pair (expanding its class) or of the first
+    // pair of the glyph the find field names.
+    void SelectPair(uint16_t left, uint16_t right);
+    bool FindGlyph(const QString& text);
     // "Add...": the Add Kerning Pair dialog, then the pair.
     void AddPair();
     void DeleteSelectedPair();
@@ -145,6 +167,10 @@ private:
     void UpdatePairControls();
     void ShowSelection();
     void TakeTypedValue();
+    void BuildGposList(QWidget* group);
+    void SelectIndex(const QModelIndex& at);
+    void SetGposValue(int value);
+    void ShowStatus(const QString& status, const QString& refused);
 
     TFTfont& Font;
     TKerningModel State;
@@ -156,6 +182,11 @@ private:
     QGroupBox* Groups[2] = {};
     TGlyphPreview* Previews[2] = {};
     bool Selecting = false;
+    TGposKerningModel* Gpos = nullptr;
+    QTreeView* GposTree = nullptr;
+    QLineEdit* FindEdit = nullptr;
+    QComboBox* ScriptBox = nullptr;
+    QLabel* StatusLabel = nullptr;
 };
 
 }  // namespace ovl

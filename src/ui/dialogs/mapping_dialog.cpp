@@ -12,8 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -21,8 +21,9 @@
 #include "dialogs/glyph_preview.h"
 #include "font/font.h"
 #include "platform/messages.h"
-#include "widgets/spin_edit.h"
 #include "widgets/list_keys.h"
+#include "widgets/glyph_search.h"
+#include "widgets/spin_edit.h"
 
 namespace ovl {
 
@@ -84,8 +85,9 @@ QString TGlyphMappingModel::Note() const {
     if (f != 12 && unicode) {
         for (size_t i = 1; i <= Doc.Cmap->SubtableCount(); ++i)
             if (Doc.Cmap->Subtable(i)->format == 12)
-                return QStringLiteral("This font also has a format 12 subtable (%1), which most programs read "
-                                      "before this one.")
+                return QStringLiteral(
+                           "This font also has a format 12 subtable (%1), which most programs read "
+                           "before this one.")
                     .arg(CmapSubtableLine(Doc.Cmap->Subtable(i)->platformID, Doc.Cmap->Subtable(i)->encodingID));
     }
     return {};
@@ -123,8 +125,7 @@ long TGlyphMappingModel::GlyphOf(uint32_t code) const {
     return at != s->mappings.end() && at->code == code ? long(at->glyphId) : -1;
 }
 
-TGlyphMappingModel::TResult TGlyphMappingModel::Add(uint32_t code,
-                                                    const std::function<bool(const QString&)>& ask) {
+TGlyphMappingModel::TResult TGlyphMappingModel::Add(uint32_t code, const std::function<bool(const QString&)>& ask) {
     TResult r;
     if (!Editable() || code > MaxCode())
         return r;
@@ -140,8 +141,8 @@ TGlyphMappingModel::TResult TGlyphMappingModel::Add(uint32_t code,
         r.Changed = Doc.Cmap->SetLongMapping(Position, code, uint16_t(GlyphId));
     } else {
         if (old < 0 && s->mappings.size() >= TFTcmap::kMaxMappings) {
-            r.Information = QStringLiteral("This subtable holds %1 mappings and cannot take more.")
-                                .arg(TFTcmap::kMaxMappings);
+            r.Information =
+                QStringLiteral("This subtable holds %1 mappings and cannot take more.").arg(TFTcmap::kMaxMappings);
             return r;
         }
         r.Changed = Doc.Cmap->SetMapping(s->platformID, s->encodingID, uint16_t(code), uint16_t(GlyphId));
@@ -163,6 +164,49 @@ std::optional<uint32_t> TGlyphMappingModel::Delete(int line) {
     return code;
 }
 
+QString TGlyphMappingModel::Hex(uint32_t code) {
+    return QStringLiteral("U+") + QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+TGlyphMappingModel::TCodeRead TGlyphMappingModel::ReadCode(const QString& text) const {
+    return ReadCode(text, MaxCode());
+}
+
+TGlyphMappingModel::TCodeRead TGlyphMappingModel::ReadCode(const QString& text, uint32_t maxCode) {
+    TCodeRead r;
+    const QString t = text.trimmed();
+    const QString how = QStringLiteral("Type a character code as a number (128512), as U+1F600 or as 0x1F600.");
+    if (t.isEmpty()) {
+        r.Refusal = how;
+        return r;
+    }
+    QString digits = t;
+    int base = 10;
+    if (t.startsWith(QLatin1String("U+"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        digits = t.mid(2);
+        base = 16;
+    }
+    bool ok = !digits.isEmpty() && digits.size() <= 16;
+    for (QChar c : digits)
+        ok = ok &&
+             (base == 10 ? c.isDigit() && c.unicode() < 128 : QStringLiteral("0123456789abcdefABCDEF").contains(c));
+    const qulonglong v = ok ? digits.toULongLong(&ok, base) : 0;
+    if (!ok) {
+        r.Refusal = QStringLiteral("\"%1\" is not a character code. ").arg(t) + how;
+        return r;
+    }
+    if (v > maxCode) {
+        r.Refusal = QStringLiteral("The code %1 is beyond this subtable's range: its codes go up to %2 (%3).")
+                        .arg(v > 0xFFFFFFFFull ? t : QStringLiteral("%1 (%2)").arg(v).arg(Hex(uint32_t(v))))
+                        .arg(maxCode)
+                        .arg(Hex(maxCode));
+        return r;
+    }
+    r.Code = uint32_t(v);
+    return r;
+}
+
 // --- the codes list ------------------------------------------------------------
 
 void TCodesListModel::SetCodes(const std::vector<uint32_t>& codes) {
@@ -171,26 +215,22 @@ void TCodesListModel::SetCodes(const std::vector<uint32_t>& codes) {
     endResetModel();
 }
 
-int TCodesListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(Codes.size());
-}
+int TCodesListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(Codes.size()); }
 
 QVariant TCodesListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(Codes.size()))
         return {};
-    return QString::number(Codes[size_t(index.row())]);
+    const uint32_t code = Codes[size_t(index.row())];
+    // The character itself only where it prints (not a control character,
+    // a surrogate half or an unassigned code).
+    const char32_t c = code;
+    const QString ch = QString::fromUcs4(&c, 1);
+    const bool prints = code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && QChar::isPrint(c);
+    return QStringLiteral("%1  %2").arg(code).arg(TGlyphMappingModel::Hex(code)) +
+           (prints ? QStringLiteral("  ") + ch : QString());
 }
 
 // --- the dialog ----------------------------------------------------------------------
-
-TCodeValidator::State TCodeValidator::validate(QString& text, int&) const {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return Intermediate;
-    bool ok = false;
-    const qulonglong v = t.toULongLong(&ok);
-    return ok && v <= Max && t.size() <= 8 ? Acceptable : Invalid;
-}
 
 TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(font), State(font) {
     setWindowTitle(tr("Mapping dialog"));
@@ -208,9 +248,14 @@ TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(
     Scroll->setObjectName(QStringLiteral("ScrollBar1"));
     Scroll->setPageStep(kLargeChange);
     Scroll->setFixedHeight(129);
-    auto* glyphLayout = new QHBoxLayout(GroupBox2);
-    glyphLayout->addWidget(Image1);
-    glyphLayout->addWidget(Scroll);
+    Search = new TGlyphSearchField(Doc, GroupBox2);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(Image1);
+    pictureRow->addWidget(Scroll);
+    auto* glyphLayout = new QVBoxLayout(GroupBox2);
+    glyphLayout->addLayout(pictureRow);
+    glyphLayout->addWidget(Search);
+    connect(Search, &TGlyphSearchField::GlyphFound, this, [this](int glyph) { Scroll->setValue(glyph); });
 
     GroupBox3 = new QGroupBox(QStringLiteral(" Mappings "), this);
     GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
@@ -219,13 +264,10 @@ TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(
     ListBox2->setModel(&Codes);
     ListBox2->setUniformItemSizes(true);
     ListBox2->installEventFilter(this);
-    SpinEdit1 = new TvrcExtendedSpinEdit(GroupBox3);
+    SpinEdit1 = new TCodeEdit(GroupBox3);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->SetDigits(0);
-    SpinEdit1->SetLimits(0, TGlyphMappingModel::kMaxShortCode);
+    SpinEdit1->setToolTip(QStringLiteral("A character code: 65, U+0041 or 0x41"));
     SpinEdit1->SetValue(0);
-    SpinEdit1->setValidator(new TCodeValidator(TGlyphMappingModel::kMaxShortCode, SpinEdit1));
-    connect(SpinEdit1, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     BitBtn1 = new QPushButton(QStringLiteral("Add"), GroupBox3);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
@@ -305,9 +347,6 @@ void TMappingDlg::ChooseSubtable(int row) {
     const bool editable = State.Editable();
     SpinEdit1->setEnabled(editable);
     BitBtn1->setEnabled(editable);
-    SpinEdit1->SetLimits(0, editable ? double(State.MaxCode()) : TGlyphMappingModel::kMaxShortCode);
-    if (auto* v = dynamic_cast<TCodeValidator*>(const_cast<QValidator*>(SpinEdit1->validator())))
-        v->SetMax(editable ? State.MaxCode() : TGlyphMappingModel::kMaxShortCode);
     const QString note = State.Note();
     NoteText->setText(note);
     NoteText->setVisible(!note.isEmpty());
@@ -325,9 +364,15 @@ void TMappingDlg::FillCodes(int select) {
 void TMappingDlg::AddClick() {
     if (!State.Editable())
         return;
-    const uint32_t code = uint32_t(SpinEdit1->Value());
+    const TGlyphMappingModel::TCodeRead read = State.ReadCode(SpinEdit1->text());
+    if (!read.Code) {
+        Messages().Warning(read.Refusal);
+        SpinEdit1->setFocus();
+        SpinEdit1->selectAll();
+        return;
+    }
     const TGlyphMappingModel::TResult r =
-        State.Add(code, [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
+        State.Add(*read.Code, [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
     if (!r.Information.isEmpty())
         Messages().Info(r.Information);
     FillCodes(0);

@@ -4,8 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QLineEdit>
 #include <QString>
-#include <QValidator>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +24,7 @@ namespace ovl {
 class TFTfont;
 class TFTcmap;
 class TGlyphPreview;
-class TvrcExtendedSpinEdit;
+class TGlyphSearchField;
 
 // The line of a cmap subtable in the dialogs' lists.
 QString CmapSubtableLine(int platformID, int encodingID);
@@ -68,6 +68,18 @@ public:
     // Removes the code of list line `line`; gives that code.
     std::optional<uint32_t> Delete(int line);
 
+    // The code field's text read as a code of this subtable: a decimal
+    // number, U+hex or 0xhex. Anything else, or a code beyond MaxCode, gives
+    // the refusal to show instead (never another code).
+    struct TCodeRead {
+        std::optional<uint32_t> Code;
+        QString Refusal;
+    };
+    TCodeRead ReadCode(const QString& text) const;
+    static TCodeRead ReadCode(const QString& text, uint32_t maxCode);
+    // "U+0041", at least four hex digits.
+    static QString Hex(uint32_t code);
+
 private:
     void Collect();
 
@@ -77,19 +89,19 @@ private:
     std::vector<uint32_t> GlyphCodes;
 };
 
-// The code field's text: digits only, never above the largest code;
-// anything else is refused as typed.
-class TCodeValidator : public QValidator {
+// The code field: a code typed as a decimal number, as U+1F600 or as
+// 0x1F600. Nothing typed is refused or cut as it is typed; Add reads the
+// whole text (TGlyphMappingModel::ReadCode) and says what is wrong with it.
+class TCodeEdit : public QLineEdit {
+    Q_OBJECT
 public:
-    TCodeValidator(uint32_t max, QObject* parent) : QValidator(parent), Max(max) {}
-    void SetMax(uint32_t max) { Max = max; }
-    State validate(QString& text, int&) const override;
-
-private:
-    uint32_t Max;
+    using QLineEdit::QLineEdit;
+    // Shows a code in decimal.
+    void SetValue(double code) { setText(QString::number(qulonglong(code))); }
 };
 
-// The codes list, decimal, for a view (glyph 0 may have thousands).
+// The codes list for a view (glyph 0 may have thousands): each code in
+// decimal, in hex and as the character it stands for.
 class TCodesListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -112,11 +124,12 @@ public:
     QListWidget* Subtables() const { return ListBox1; }
     QListView* CodesList() const { return ListBox2; }
     QScrollBar* ScrollBar() const { return Scroll; }
-    TvrcExtendedSpinEdit* CodeField() const { return SpinEdit1; }
+    TCodeEdit* CodeField() const { return SpinEdit1; }
     QPushButton* AddButton() const { return BitBtn1; }
     QPushButton* DeleteButton() const { return BitBtn2; }
     QGroupBox* GlyphGroup() const { return GroupBox2; }
     QLabel* NoteLabel() const { return NoteText; }
+    TGlyphSearchField* SearchField() const { return Search; }
 
     void AddClick();
     void DeleteClick();
@@ -139,7 +152,8 @@ private:
     QListView* ListBox2 = nullptr;
     TGlyphPreview* Image1 = nullptr;
     QScrollBar* Scroll = nullptr;
-    TvrcExtendedSpinEdit* SpinEdit1 = nullptr;
+    TCodeEdit* SpinEdit1 = nullptr;
+    TGlyphSearchField* Search = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QLabel* NoteText = nullptr;

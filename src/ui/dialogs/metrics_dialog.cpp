@@ -23,6 +23,7 @@
 #include "common/help.h"
 #include "dialogs/report_view.h"
 #include "font/tables/os_2.h"
+#include "platform/messages.h"
 #include "platform/modal.h"
 #include "widgets/spin_edit.h"
 
@@ -176,19 +177,29 @@ void TOs2Form::Choose(TList list, int item) {
     Chosen[list] = item;
 }
 
-QString TOs2Form::CleanVendor(const QString& text) {
-    QString clean;
-    for (const QChar c : text)
-        if (c.unicode() >= 0x20 && c.unicode() <= 0x7E && clean.size() < 4)
-            clean += c;
-    return clean;
+QString TOs2Form::VendorRefusal(const QString& text) {
+    const QList<uint> chars = text.toUcs4();
+    for (uint c : chars)
+        if (c < 0x20 || c > 0x7E) {
+            const char32_t ch = c;
+            const QString shown = c < 0x20 || (c >= 0x7F && c < 0xA0) ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromUcs4(&ch, 1));
+            return QStringLiteral("A vendor identification may hold only the printable characters of ASCII: \"%1\" "
+                                  "holds U+%2%3.")
+                .arg(text)
+                .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                .arg(shown);
+        }
+    if (chars.size() > 4)
+        return QStringLiteral("A vendor identification holds at most four characters: \"%1\" has %2.")
+            .arg(text)
+            .arg(chars.size());
+    return {};
 }
 
 void TOs2Form::SetVendor(const QString& text) {
-    const QString clean = CleanVendor(text);
-    if (clean == VendorText)
+    if (text == VendorText)
         return;
-    VendorText = clean;
+    VendorText = text;
     VendorEdited = true;
 }
 
@@ -247,9 +258,11 @@ QString TOs2Form::RangeLabel(uint32_t bits) {
 }
 
 void TOs2Form::Apply(TFTos_2& t) const {
-    // Unchecked "Available" means version 0 without code page ranges; a
-    // later version keeps the fields it has beyond them.
-    t.version = !Available ? 0 : std::max<uint16_t>(Read.version, 1);
+    // "Available" says only whether code page ranges are written: a table of
+    // version 1 or later keeps its version and every later field (its ranges
+    // are written as zero while unchecked); a version 0 table, which has no
+    // ranges, becomes version 1 when they become available.
+    t.version = Read.version == 0 && Available ? uint16_t(1) : Read.version;
     for (int f = 0; f < FieldCount; ++f)
         *FieldOf(t, TField(f)) = int16_t(uint16_t(Values[size_t(f)] & 0xFFFF));
     const auto changed = [this](TList l) { return Chosen[l] != Shown[l]; };
@@ -275,8 +288,8 @@ void TOs2Form::Apply(TFTos_2& t) const {
         t.achVendID = (VendorText + QStringLiteral("    ")).left(4).toStdString();
     // Bits 7 to 15 (use typographic metrics, WWS, oblique) stay as read.
     t.fsSelection = FsSelection;
-    t.ulCodePageRange1 = CodePageRanges[0];
-    t.ulCodePageRange2 = CodePageRanges[1];
+    t.ulCodePageRange1 = Available ? CodePageRanges[0] : 0;
+    t.ulCodePageRange2 = Available ? CodePageRanges[1] : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -443,9 +456,7 @@ TFontMetricsForm::TFontMetricsForm(TFTos_2& table, QWidget* parent) : QDialog(pa
     VendorBox->setInsertPolicy(QComboBox::NoInsert);
     for (const TOs2Form::TVendor& v : TOs2Form::Vendors())
         VendorBox->addItem(v.Id);
-    VendorBox->lineEdit()->setMaxLength(4);
-    VendorBox->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x20-\\x7E]{0,4}")), VendorBox));
+    // Typed text stays whole: OK says what a vendor identification cannot hold.
     VendorBox->setCurrentIndex(-1);
     VendorBox->setEditText(State.Vendor());
     VendorBox->installEventFilter(this);
@@ -622,6 +633,14 @@ void TFontMetricsForm::TakeFields() {
 }
 
 void TFontMetricsForm::accept() {
+    State.SetVendor(VendorBox->currentText());
+    if (const QString why = State.VendorProblem(); !why.isEmpty()) {
+        Messages().Warning(why);
+        Tabs->setCurrentIndex(0);
+        VendorBox->setFocus();
+        VendorBox->lineEdit()->selectAll();
+        return;
+    }
     TakeFields();
     State.Apply(Table);
     QDialog::accept();

@@ -66,10 +66,16 @@ public:
     // A new class refills the subclass list and chooses its item 0.
     void Choose(TList list, int item);
 
-    // Vendor identification as typed: printable ASCII only, four at most.
-    static QString CleanVendor(const QString& text);
+    // Vendor identification as typed, kept whole.
     QString Vendor() const { return VendorText; }
     void SetVendor(const QString& text);
+    // Why the typed identification cannot be stored (more than four
+    // characters, or one that is not printable ASCII, named); empty when it
+    // can. OK stays open while there is one.
+    static QString VendorRefusal(const QString& text);
+    // The refusal of the identification typed here; one read from the
+    // table is kept as it is.
+    QString VendorProblem() const { return VendorEdited ? VendorRefusal(VendorText) : QString(); }
     struct TVendor {
         QString Id, Name;
     };

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -20,6 +19,8 @@
 #include "common/help.h"
 #include "dialogs/glyph_preview.h"
 #include "font/font.h"
+#include "widgets/glyph_search.h"
+#include "platform/messages.h"
 
 namespace ovl {
 
@@ -73,7 +74,46 @@ bool TPostModel::ValidName(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x21 && c.unicode() <= 0x7E; });
 }
 
+QString TPostModel::RefusalFor(const QString& text, int picked) const {
+    const bool standard = picked >= 0 && picked < TFTpost::kFirstOwnIndex;
+    const QString name = standard ? QString::fromLatin1(StandardMacGlyphNames[size_t(picked)]) : text;
+    if (!standard) {
+        if (name.isEmpty())
+            return QStringLiteral("A glyph name cannot be empty.");
+        if (name.size() > kMaxNameLength)
+            return QStringLiteral("A glyph name may hold at most %1 characters; this one has %2.")
+                .arg(kMaxNameLength)
+                .arg(name.size());
+        const QList<uint> chars = name.toUcs4();
+        for (uint c : chars)
+            if (c < 0x21 || c > 0x7E) {
+                const char32_t ch = c;
+                const QString shown = c < 0x20 || c == 0x7F ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromUcs4(&ch, 1));
+                return QStringLiteral("A glyph name may hold only the characters ! to ~ of ASCII, without spaces: "
+                                      "\"%1\" holds U+%2%3.")
+                    .arg(name)
+                    .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                    .arg(shown);
+            }
+    }
+    // The name of every other glyph.
+    const std::string wanted = name.toStdString();
+    const std::vector<TNameFormat2>& entries = Doc.Post->Entries();
+    for (size_t i = 0; i < entries.size() && i < size_t(GlyphCount()); ++i) {
+        if (int(i) == Glyph)
+            continue;
+        const TNameFormat2& e = entries[i];
+        const bool same = e.index < TFTpost::kFirstOwnIndex ? wanted == StandardMacGlyphNames[e.index] : wanted == e.name;
+        if (same)
+            return QStringLiteral("The glyph [%1] is already named \"%2\": two glyphs cannot share a name.")
+                .arg(i)
+                .arg(name);
+    }
+    return {};
+}
+
 TPostModel::TCommit TPostModel::Commit(const QString& text, int picked) {
+    Why.clear();
     if (!Editable())
         return Refused;
     TFTpost& post = *Doc.Post;
@@ -90,12 +130,16 @@ TPostModel::TCommit TPostModel::Commit(const QString& text, int picked) {
     if (picked >= 0 && picked < TFTpost::kFirstOwnIndex) {
         if (entry.index == picked)
             return Unchanged;
+        Why = RefusalFor(text, picked);
+        if (!Why.isEmpty())
+            return Refused;
         return post.SetName(number, TNameFormat2{uint16_t(picked), {}}) ? Stored : Refused;
     }
-    if (!ValidName(text))
-        return Refused;
     if (text == StoredName())
         return Unchanged;
+    Why = RefusalFor(text, -1);
+    if (!Why.isEmpty())
+        return Refused;
     if (entry.index < TFTpost::kFirstOwnIndex)
         entry.index = post.NextFreeIndex();
     entry.name = text.toStdString();
@@ -121,11 +165,8 @@ TPostForm::TPostForm(TFTfont& font, QWidget* parent) : QDialog(parent), State(fo
     NameCombo->setMaxVisibleItems(20);
     for (const char* n : StandardMacGlyphNames)
         NameCombo->addItem(QString::fromLatin1(n));
-    NameCombo->lineEdit()->setMaxLength(TPostModel::kMaxNameLength);
-    // Only what a PostScript name may hold can be typed.
-    NameCombo->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7E]*")), NameCombo));
-    connect(NameCombo->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    // Whatever is typed stays as typed: a name a PostScript name cannot be
+    // is refused with a message when it is stored.
     // The box's completer would pick list items while typing: a name is
     // picked from the list only through `activated`.
     NameCombo->setCompleter(nullptr);
@@ -139,8 +180,12 @@ TPostForm::TPostForm(TFTfont& font, QWidget* parent) : QDialog(parent), State(fo
     top->addWidget(Picture);
     top->addWidget(Scroll);
     top->addStretch();
+    Search = new TGlyphSearchField(font, Group);
+    // Moving on stores the name typed, as the scroll bar does.
+    connect(Search, &TGlyphSearchField::GlyphFound, this, [this](int glyph) { MoveTo(glyph); });
     auto* groupLayout = new QVBoxLayout(Group);
     groupLayout->addLayout(top);
+    groupLayout->addWidget(Search);
     groupLayout->addWidget(NameCombo);
     groupLayout->addWidget(NoteText);
 
@@ -206,24 +251,37 @@ void TPostForm::Refresh() {
     Filling = false;
 }
 
-void TPostForm::Commit() {
+bool TPostForm::Commit() {
     if (!Pending)
-        return;
+        return true;
     Pending = false;
-    State.Commit(NameCombo->currentText(), Picked);
+    const QString typed = NameCombo->currentText();
+    const bool refused = State.Commit(typed, Picked) == TPostModel::Refused && !State.Refusal().isEmpty();
     Picked = -1;
-    // The box and caption show what is stored now.
+    // The box and caption show what is stored now; a refused name stays
+    // in the box, to be mended.
     Refresh();
+    if (refused) {
+        Messages().Warning(State.Refusal());
+        NameCombo->setEditText(typed);
+        Group->setTitle(State.Caption(typed));
+        Pending = true;
+        NameCombo->setFocus();
+        NameCombo->lineEdit()->selectAll();
+    }
+    return !refused;
 }
 
 void TPostForm::MoveTo(int glyph) {
-    Commit();
+    if (!Commit())
+        return;  // stays on the glyph whose name was refused
     State.SetCurrent(glyph);
     Refresh();
 }
 
 void TPostForm::accept() {
-    Commit();
+    if (!Commit())
+        return;
     QDialog::accept();
 }
 
@@ -239,8 +297,8 @@ bool TPostForm::eventFilter(QObject* watched, QEvent* event) {
             // The box would pick a list item that reads like the typed text:
             // Enter stores the text as typed and goes on to the dialog's
             // default button.
-            Commit();
-            QDialog::keyPressEvent(static_cast<QKeyEvent*>(event));
+            if (Commit())
+                QDialog::keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
         }
     }

@@ -14,6 +14,7 @@ namespace ovl {
 
 class TFTfont;
 class TGlyphPreview;
+class TGlyphSearchField;
 
 // The dialog's rules. Names are stored in the post table as soon as they
 // are committed; nothing is undoable.
@@ -54,10 +55,17 @@ public:
     // standard index gets the next free one). Text equal to what is stored
     // stores nothing.
     TCommit Commit(const QString& text, int picked);
+    // Why the last Commit was refused, for the user; empty after any other.
+    const QString& Refusal() const { return Why; }
+    // Why `text` (typed, or the list's name when `picked` is 0..257) cannot
+    // name the current glyph: empty, too long, a character a PostScript name
+    // cannot hold (named), or the name of another glyph. Empty when it can.
+    QString RefusalFor(const QString& text, int picked) const;
 
 private:
     TFTfont& Doc;
     int Glyph = 0;
+    QString Why;
 };
 
 class TPostForm : public QDialog {
@@ -70,6 +78,7 @@ public:
     QGroupBox* GlyphGroup() const { return Group; }
     TGlyphPreview* Preview() const { return Picture; }
     QLabel* NoteLabel() const { return NoteText; }
+    TGlyphSearchField* SearchField() const { return Search; }
 
     // OK stores the name being typed first (Enter can close the dialog
     // before the box loses the focus).
@@ -82,7 +91,8 @@ protected:
 
 private:
     void Refresh();
-    void Commit();
+    // Stores the typed or picked name; false (after saying why) when refused.
+    bool Commit();
     void MoveTo(int glyph);
 
     TPostModel State;
@@ -90,6 +100,7 @@ private:
     TGlyphPreview* Picture = nullptr;
     QScrollBar* Scroll = nullptr;
     QComboBox* NameCombo = nullptr;
+    TGlyphSearchField* Search = nullptr;
     QLabel* NoteText = nullptr;
     bool Pending = false;  // the box holds text typed or picked since the last commit
     int Picked = -1;       // the list position picked, -1 for typed text

@@ -12,6 +12,7 @@
 #include "common/help.h"
 #include "dialogs/glyph_preview.h"
 #include "font/font.h"
+#include "widgets/glyph_search.h"
 
 namespace ovl {
 
@@ -38,9 +39,14 @@ TCompAddGlyphForm::TCompAddGlyphForm(const TFTfont& font, QWidget* parent) : QDi
     ScrollBar1->setEnabled(State.GlyphCount() > 0);
     // The picture keeps the focus: its keys move the glyph as the bar does.
     ScrollBar1->setFocusPolicy(Qt::NoFocus);
-    auto* group = new QHBoxLayout(GroupBox2);
-    group->addWidget(Image1);
-    group->addWidget(ScrollBar1);
+    Search = new TGlyphSearchField(font, GroupBox2);
+    connect(Search, &TGlyphSearchField::GlyphFound, this, [this](int glyph) { SetGlyphIndex(glyph); });
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addWidget(Image1);
+    pictureRow->addWidget(ScrollBar1);
+    auto* group = new QVBoxLayout(GroupBox2);
+    group->addLayout(pictureRow);
+    group->addWidget(Search);
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);

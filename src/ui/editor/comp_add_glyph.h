@@ -12,6 +12,7 @@ namespace ovl {
 
 class TFTfont;
 class TGlyphPreview;
+class TGlyphSearchField;
 
 // The dialog's rules: which glyph id is shown.
 class TCompAddGlyphModel {
@@ -44,6 +45,7 @@ public:
     QScrollBar* ScrollBar() const { return ScrollBar1; }
     TGlyphPreview* Preview() const { return Image1; }
     QGroupBox* Group() const { return GroupBox2; }
+    TGlyphSearchField* SearchField() const { return Search; }
 
 private:
     void Draw();
@@ -52,6 +54,7 @@ private:
     QGroupBox* GroupBox2 = nullptr;
     TGlyphPreview* Image1 = nullptr;
     QScrollBar* ScrollBar1 = nullptr;
+    TGlyphSearchField* Search = nullptr;
 };
 
 }  // namespace ovl

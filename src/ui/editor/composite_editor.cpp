@@ -26,6 +26,8 @@
 #include "dialogs/glyph_preview.h"
 #include "editor/comp_add_glyph.h"
 #include "font/font.h"
+#include "font/variations/keep.h"
+#include "undo/undo_redo_repeat.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
 
@@ -243,6 +245,14 @@ TCompositeEditorModel::TAddResult TCompositeEditorModel::Add(int glyphIndex) {
     const TAddResult r = Check(*Doc.Glyf, GlyphNumber, glyphIndex);
     if (r != Added)
         return r;
+    // The new last component gets no deltas; the others keep theirs. The
+    // editor has no history of its own, so nothing is recorded.
+    const int before = Doc.Glyf->ComponentCount(GlyphNumber);
+    std::vector<int32_t> oldOf(size_t(before) + 1, -1);
+    for (int k = 0; k < before; ++k)
+        oldOf[size_t(k)] = k;
+    TvrcUndoRedoRepeat noHistory;
+    KeepVariationsInStep(Doc, GlyphNumber, oldOf, uint32_t(before), noHistory);
     const int c = Doc.Glyf->AddComponent(GlyphNumber, uint16_t(glyphIndex));
     if (c == 0)
         return NotAdded;
@@ -252,7 +262,16 @@ TCompositeEditorModel::TAddResult TCompositeEditorModel::Add(int glyphIndex) {
 }
 
 bool TCompositeEditorModel::Delete() {
-    if (!CurrentComponent || !Doc.Glyf->DeleteComponent(GlyphNumber, CurrentComponent))
+    const int before = Doc.Glyf ? Doc.Glyf->ComponentCount(GlyphNumber) : 0;
+    if (!CurrentComponent || CurrentComponent > before)
+        return false;
+    std::vector<int32_t> oldOf;  // the deleted component's deltas go
+    for (int k = 0; k < before; ++k)
+        if (k != CurrentComponent - 1)
+            oldOf.push_back(k);
+    TvrcUndoRedoRepeat noHistory;
+    KeepVariationsInStep(Doc, GlyphNumber, oldOf, uint32_t(before), noHistory);
+    if (!Doc.Glyf->DeleteComponent(GlyphNumber, CurrentComponent))
         return false;
     Changed();
     SetCurrent(std::max(1, CurrentComponent - 1));

@@ -1,4 +1,5 @@
 #include "editor/glyph_edit_form.h"
+#include "platform/messages.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -59,6 +60,9 @@ TGlyphEditForm::TGlyphEditForm(IEditorHost* host, TFTfont& font, int glyph, TWin
     History.SetMaxSize(int64_t(Settings().UndoOptionSimpleEditMaxSize) * 1024);
     Ops = std::make_unique<TOutlineEditor>(font, glyph, History);
     Ops->OnChanged = [this] { Repaint(); };
+    Ops->OnConfirm = [](const std::string& question) {
+        return Messages().Question(QString::fromStdString(question)) == TMsgButton::Yes;
+    };
     ContourOps = std::make_unique<TContourEditor>(*Ops);
     Machine = std::make_unique<TToolMachine>(*Ops);
 
@@ -147,7 +151,7 @@ void TGlyphEditForm::UpdateScrollBars() {
 }
 
 void TGlyphEditForm::SetZoom(double zoom) {
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     if (ViewState.SetZoom(zoom))
@@ -162,7 +166,7 @@ void TGlyphEditForm::ScrollTo(int64_t x, int64_t y) {
 }
 
 void TGlyphEditForm::FitGlyph() {
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     const TGlyphSimpleData* s = Ops->Outline();
@@ -426,7 +430,7 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
     const bool dragging = preview == TToolPreview::MoveBox || preview == TToolPreview::ScaleBox ||
                           preview == TToolPreview::RotateQuad || preview == TToolPreview::SkewQuad;
     if (Contours) {
-        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != 11) {
+        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != TToolMode::NewContour) {
             const TPixelRect r = ClampForDrawing(Selection, w, h);
             int64_t cx = 0, cy = 0;
             SelectionCentre(Selection, cx, cy);

@@ -16,6 +16,7 @@
 #include "edit/view.h"
 #include "render/pixel_coordinates.h"
 #include "undo/undo_redo_repeat.h"
+#include "edit/contour_block.h"
 
 class QDropEvent;
 class QMenu;
@@ -23,8 +24,6 @@ class QScrollBar;
 
 namespace ovl {
 
-// The clipboard and drag format of whole contours (the contour block).
-inline constexpr const char* kContourClipboardFormat = "OVL Glyph Contours";
 // The samples strip's image control: the only source whose drops the editor takes.
 inline constexpr const char* kSamplesDragSource = "SamplesImagePresentation";
 
@@ -77,9 +76,9 @@ public:
     // tells the host; without a selection it changes nothing.
     TToolMachine& Tool() { return *Machine; }
     TContourEditor& ContourCommands() { return *ContourOps; }
-    int ToolMode() const { return Machine->ToolMode(); }
+    TToolMode ToolMode() const { return Machine->ToolMode(); }
     // Enters a tool mode (1 the zoom tool, 0 idle); any drag ends.
-    void SetToolMode(int mode);
+    void SetToolMode(TToolMode mode);
     void DeleteContours();
     void ChangeDirection();
     void AddPoints();
@@ -147,7 +146,7 @@ private:
 
     std::unique_ptr<TContourEditor> ContourOps;
     std::unique_ptr<TToolMachine> Machine;
-    int LastToolMode = 0;
+    TToolMode LastToolMode = TToolMode::Idle;
     bool RulerDrag = false;      // a new guide is being pulled from a ruler
     QPoint LastMouse{-1000, -1000};  // editing-area position of the last move (the New Contour rubber end)
     // "Redraw while moving": the outline drawn in place of the document's.

@@ -169,17 +169,14 @@ TGlyphPropertiesForm::TGlyphPropertiesForm(TFTfont& font, int glyphId, QWidget* 
     cbGlyphName->setEditable(true);
     cbGlyphName->setInsertPolicy(QComboBox::NoInsert);
     cbGlyphName->setMaxVisibleItems(20);
-    cbGlyphName->lineEdit()->setMaxLength(TPostModel::kMaxNameLength);
     // The box's completer would pick list items while typing: a name is
     // picked from the list only through `activated`.
     cbGlyphName->setCompleter(nullptr);
     if (State.NameEditable()) {
         for (const char* n : StandardMacGlyphNames)
             cbGlyphName->addItem(QString::fromLatin1(n));
-        // Only what a PostScript name may hold can be typed.
-        cbGlyphName->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7E]*")), cbGlyphName));
-        connect(cbGlyphName->lineEdit(), &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+        // Whatever is typed stays as typed: a name a PostScript name cannot
+        // be is refused with a message when it is stored.
     } else {
         // Only a format 2.0 table stores names: the box shows, it does not edit.
         cbGlyphName->lineEdit()->setReadOnly(true);
@@ -247,14 +244,10 @@ TGlyphPropertiesForm::TGlyphPropertiesForm(TFTfont& font, int glyphId, QWidget* 
     ListBox2->setModel(&Codes);
     ListBox2->setUniformItemSizes(true);
     ListBox2->installEventFilter(this);
-    SpinEdit1 = new TvrcExtendedSpinEdit(GroupBox3);
+    SpinEdit1 = new TCodeEdit(GroupBox3);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->SetDigits(0);
-    SpinEdit1->SetLimits(0, TGlyphMappingModel::kMaxShortCode);
+    SpinEdit1->setToolTip(QStringLiteral("A character code: 65, U+0041 or 0x41"));
     SpinEdit1->SetValue(0);
-    auto* codeRule = new TCodeValidator(TGlyphMappingModel::kMaxShortCode, SpinEdit1);
-    SpinEdit1->setValidator(codeRule);
-    connect(SpinEdit1, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
     BitBtn1 = new QPushButton(QStringLiteral("Add"), GroupBox3);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
@@ -301,14 +294,11 @@ TGlyphPropertiesForm::TGlyphPropertiesForm(TFTfont& font, int glyphId, QWidget* 
     });
     connect(BitBtn1, &QPushButton::clicked, this, &TGlyphPropertiesForm::AddClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TGlyphPropertiesForm::DeleteClick);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this, codeRule](int row) {
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         State.ChooseSubtable(row);
         const bool editable = State.Mapping().Editable();
         SpinEdit1->setEnabled(editable);
         BitBtn1->setEnabled(editable);
-        const uint32_t max = editable ? State.Mapping().MaxCode() : TGlyphMappingModel::kMaxShortCode;
-        SpinEdit1->SetLimits(0, double(max));
-        codeRule->SetMax(max);
         const QString note = State.Mapping().Note();
         NoteText->setText(note);
         NoteText->setVisible(!note.isEmpty());
@@ -358,14 +348,21 @@ void TGlyphPropertiesForm::ShowName() {
     Filling = false;
 }
 
-void TGlyphPropertiesForm::CommitName() {
+bool TGlyphPropertiesForm::CommitName() {
     if (!Pending)
-        return;
+        return true;
     Pending = false;
-    if (State.CommitName(cbGlyphName->currentText(), Picked) == TPostModel::Refused)
-        QApplication::beep();
+    const QString typed = cbGlyphName->currentText();
+    const bool refused = State.CommitName(typed, Picked) == TPostModel::Refused && !State.NameRefusal().isEmpty();
     Picked = -1;
     ShowName();
+    if (refused) {
+        // The typed name stays in the box, to be mended.
+        Messages().Warning(State.NameRefusal());
+        cbGlyphName->setEditText(typed);
+        Pending = true;
+    }
+    return !refused;
 }
 
 int TGlyphPropertiesForm::SelectedCode() const {
@@ -386,9 +383,15 @@ void TGlyphPropertiesForm::FillCodes(int select) {
 void TGlyphPropertiesForm::AddClick() {
     if (!State.Mapping().Editable())
         return;
-    const uint32_t code = uint32_t(SpinEdit1->Value());
+    const TGlyphMappingModel::TCodeRead read = State.Mapping().ReadCode(SpinEdit1->text());
+    if (!read.Code) {
+        Messages().Warning(read.Refusal);
+        SpinEdit1->setFocus();
+        SpinEdit1->selectAll();
+        return;
+    }
     const TGlyphProperties::TMappingEdit e = State.Add(
-        code, SelectedCode(), [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
+        *read.Code, SelectedCode(), [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
     if (!e.Information.isEmpty())
         Messages().Info(e.Information);
     FillCodes(e.Select);
@@ -407,7 +410,11 @@ void TGlyphPropertiesForm::DeleteClick() {
 }
 
 void TGlyphPropertiesForm::accept() {
-    CommitName();
+    if (!CommitName()) {
+        PageControl1->setCurrentIndex(0);
+        cbGlyphName->setFocus();
+        return;
+    }
     if (seAdvanceWidth->isEnabled()) {
         const std::optional<TGlyphProperties::TMetricsError> error =
             State.StoreMetrics(seLeftSideBearing->Value(), seAdvanceWidth->Value());
@@ -442,8 +449,8 @@ bool TGlyphPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // The box would pick a list item that reads like the typed text:
             // Enter stores the text as typed and goes on to OK.
-            CommitName();
-            QDialog::keyPressEvent(static_cast<QKeyEvent*>(event));
+            if (CommitName())
+                QDialog::keyPressEvent(static_cast<QKeyEvent*>(event));
             return true;
         }
     }

@@ -56,6 +56,8 @@ public:
     // "Properties [name]".
     QString Caption() const;
     TPostModel::TCommit CommitName(const QString& text, int picked);
+    // Why the last CommitName was refused; empty after any other.
+    const QString& NameRefusal() const { return Names.Refusal(); }
 
     // hmtx (and hhea, which writes its count) present and holding the glyph.
     bool HasMetrics() const;
@@ -117,7 +119,7 @@ public:
     QLabel* BoxLabel(int side) const { return BoxLabels[side]; }  // left, top, right, bottom as named
     QListWidget* Subtables() const { return ListBox1; }
     QListView* CodesList() const { return ListBox2; }
-    TvrcExtendedSpinEdit* CodeField() const { return SpinEdit1; }
+    TCodeEdit* CodeField() const { return SpinEdit1; }
     QPushButton* AddButton() const { return BitBtn1; }
     QPushButton* DeleteButton() const { return BitBtn2; }
     QPushButton* OkButton() const { return OK; }
@@ -136,7 +138,8 @@ protected:
 
 private:
     void ShowName();
-    void CommitName();
+    // False (after saying why) when the name is refused.
+    bool CommitName();
     void FillCodes(int select);
     int SelectedCode() const;
 
@@ -154,7 +157,7 @@ private:
     QLabel* BoxLabels[4] = {};
     QListWidget* ListBox1 = nullptr;
     QListView* ListBox2 = nullptr;
-    TvrcExtendedSpinEdit* SpinEdit1 = nullptr;
+    TCodeEdit* SpinEdit1 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QLabel* NoteText = nullptr;

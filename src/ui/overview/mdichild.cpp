@@ -272,6 +272,15 @@ void TMDIChild::contextMenuEvent(QContextMenuEvent* event) {
     Popup->popup(viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint(0, 0)));
 }
 
+void TMDIChild::GoToGlyph(int glyphId) {
+    if (!HasDoc || glyphId < 0 || glyphId >= Document()->NumGlyphs())
+        return;
+    EnsureVisible(glyphId);
+    SelectOnly(glyphId);
+    Current = glyphId;
+    viewport()->update();
+}
+
 void TMDIChild::SelectOnly(int index) {
     SetAllSelection(false);
     ToggleSelection(index);

@@ -63,6 +63,8 @@ public:
     void UpdateSelectionCommands();
     void ToggleSelection(int index);
     void SetAllSelection(bool value);
+    // The glyph (id from 0) selected alone, its cell current and in view.
+    void GoToGlyph(int glyphId);
     // Index (from 0) of the glyph under the last mouse event in this window,
     // -1 when none. The popup menu and the keys act on it.
     int CurrentGlyph() const { return Current; }

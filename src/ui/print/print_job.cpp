@@ -199,8 +199,14 @@ void TPrintJob::PaintCell(const TCell& cell) {
     const std::string caption = FitCaption(
         cell.Name, S,
         [&metrics](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); }, &pad);
-    if (!caption.empty())
+    if (!caption.empty()) {
+        // A face whose descenders reach below its stated descent stays in
+        // the caption box instead of marking the glyph square.
+        Painter.save();
+        Painter.setClipRect(QRect(x - 1, y - 1, S, textH), Qt::IntersectClip);
         Painter.drawText(x + pad, y + 1 + metrics.ascent(), QString::fromStdString(caption));
+        Painter.restore();
+    }
 
     const int pw = Painter.pen().width();
     const int bottom = y + textH + S - 1;

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -18,6 +17,7 @@
 #include "platform/modal.h"
 #include "trace/image_loader.h"
 #include "trace/import_image_dialog.h"
+#include "trace/trace_hand_off.h"
 #include "trace/trace_worker.h"
 
 namespace ovl {
@@ -88,47 +88,37 @@ bool InsideEditingArea(const TContourList& contours) {
     return true;
 }
 
-void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings,
-              const TContoursDelivery& deliver) {
+void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings, const TContoursDelivery& deliver) {
     TGenerateContoursCancelForm progress(parent);
     QPointer<TGenerateContoursCancelForm> window(&progress);
-    // Written on the user-interface thread only, by the queued outcome.
+    // Written on the user-interface thread only, when the outcome is taken.
     std::optional<TTraceOutcome> result;
-    auto* resultSlot = &result;
+
+    // Declared before the worker, so it outlives it: the worker posts to it
+    // until it is joined below.
+    TTraceHandOff handOff([&progress, &result](std::vector<TTraceReport>& reports) {
+        for (TTraceReport& report : reports) {
+            // A cancelled window is marked finished: what follows is dropped.
+            if (progress.Finished())
+                return;
+            if (!report.Outcome) {
+                progress.ShowProgress(QString::fromStdString(report.Text), report.Position);
+                continue;
+            }
+            progress.MarkFinished();
+            result = std::move(*report.Outcome);
+            progress.done(result->Status == TTraceStatus::Done ? QDialog::Accepted : QDialog::Rejected);
+        }
+    });
 
     TTraceWorker worker;
     const auto hook = CurrentHook();
-    TGenerateContoursCancelForm* target = &progress;
-    // The worker posts to the window; the window outlives the worker (it is
-    // joined below), and Qt drops calls still queued when the window goes.
-    auto onProgress = [target, hook](const std::string& text, int position) {
+    auto onProgress = [&handOff, hook](const std::string& text, int position) {
         if (hook)
             hook(text, position);
-        const QString t = QString::fromStdString(text);
-        QMetaObject::invokeMethod(
-            target,
-            [target, t, position] {
-                QPointer<TGenerateContoursCancelForm> w(target);
-                if (w)
-                    w->ShowProgress(t, position);
-            },
-            Qt::QueuedConnection);
+        handOff.Post(TTraceReport{text, position, std::nullopt});
     };
-    auto onFinished = [target, resultSlot](TTraceOutcome outcome) {
-        auto shared = std::make_shared<TTraceOutcome>(std::move(outcome));
-        QMetaObject::invokeMethod(
-            target,
-            [target, resultSlot, shared] {
-                QPointer<TGenerateContoursCancelForm> w(target);
-                // A cancelled window is marked finished: its outcome is dropped.
-                if (!w || w->Finished())
-                    return;
-                w->MarkFinished();
-                *resultSlot = std::move(*shared);
-                w->done((*resultSlot)->Status == TTraceStatus::Done ? QDialog::Accepted : QDialog::Rejected);
-            },
-            Qt::QueuedConnection);
-    };
+    auto onFinished = [&handOff](TTraceOutcome outcome) { handOff.Post(TTraceReport{{}, 0, std::move(outcome)}); };
     if (!worker.Start(std::move(image), settings, onProgress, onFinished))
         return;
     const int answer = ModalDialogs().Exec(progress);
@@ -137,8 +127,8 @@ void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings
         worker.RequestStop();
         progress.MarkFinished();
     }
-    // The worker posts and never waits for the user-interface thread, so
-    // this cannot lock.
+    // The worker waits for nothing but the hand-off's mutex, which this
+    // thread holds only while it takes the list, so this cannot lock.
     worker.Join();
     if (cancelled || !window)
         return;

@@ -2,9 +2,10 @@
 // Import Image dialog and a bitmap pasted into a glyph editor.
 //
 // The starter owns one TTraceWorker for the run. The worker's reports and
-// its single outcome reach the user-interface thread as queued calls to the
-// progress window; the starter waits for the worker before it returns, so
-// nothing arrives later. After Cancel the outcome is dropped.
+// its single outcome reach the user-interface thread through a
+// TTraceHandOff (trace_hand_off.h) and from there the progress window; the
+// starter waits for the worker before it returns, so nothing arrives later.
+// After Cancel the outcome is dropped.
 #pragma once
 
 #include <QDialog>
@@ -54,8 +55,7 @@ bool InsideEditingArea(const TContourList& contours);
 // closed, when the run is Done with at least one contour lying inside the
 // editing area; a Failed run and a result outside the area show their
 // message; Cancel delivers nothing. Returns when the worker has ended.
-void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings,
-              const TContoursDelivery& deliver);
+void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings, const TContoursDelivery& deliver);
 
 // Contours > Import Image: the dialog, then the trace with its settings.
 void RunImportImage(QWidget* parent, const TContoursDelivery& deliver);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "../../needs.h"
 #include "fixtures.h"
 #include "font/glyf.h"
 #include "font/glyph_records.h"
@@ -228,12 +230,15 @@ TEST(Glyf, OutlineRecordsRoundTripAndRejectLies) {
 // what the editable form of the same glyph gives, for every glyph of real
 // fonts (boxes corrected at reading included).
 TEST(GlyfForms, CompactGlyphsWriteWhatTheirEditableFormWrites) {
-    int fonts = 0;
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf",
-                             "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
-        if (!FileExists(path)) continue;
-        ++fonts;
+    const std::pair<const char*, const char*> fonts[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},
+        {"/usr/share/fonts/truetype/freefont/FreeSerif.ttf", "fonts-freefont-ttf"}};
+    for (const auto& [path, package] : fonts) {
+        if (!FileExists(path)) {
+            Missing(path, package);
+            continue;
+        }
         SCOPED_TRACE(path);
         auto f = Load(ReadFile(path));
         ASSERT_TRUE(f);
@@ -257,7 +262,6 @@ TEST(GlyfForms, CompactGlyphsWriteWhatTheirEditableFormWrites) {
         EXPECT_EQ(compactGlyf, editableGlyf);
         EXPECT_EQ(compactLoca, editableLoca);
     }
-    if (fonts == 0) GTEST_SKIP() << "no DejaVu or FreeFont fonts installed";
 }
 
 // A glyph whose 16-bit steps add up beyond 16 bits reads, but cannot be
@@ -287,4 +291,54 @@ TEST(GlyfForms, BothFormsRefuseCoordinatesBeyond16BitsAlike) {
     try { f->Glyf->Write(glyf, loca); } catch (const TFontWriteError& e) { editable = e.what(); }
     EXPECT_NE(compact, "");
     EXPECT_EQ(compact, editable);
+}
+
+// A glyph read from a file is copied when its bytes are already the writer's
+// encoding and re-encoded otherwise; either way the result is what its
+// editable form writes.
+TEST(GlyfForms, StoredEncodingsAreCopiedOnlyWhenTheWriterWouldWriteThem) {
+    // One contour; the points' flags and x data vary, every y step is 0.
+    auto glyph = [](uint16_t lastPoint, Bytes flagsAndX, size_t padding = 0) {
+        Bytes b = {0, 1, 0, 0, 0, 0, 0, 200, 0, 100, 0, uint8_t(lastPoint), 0, 0};
+        b.insert(b.end(), flagsAndX.begin(), flagsAndX.end());
+        b.insert(b.end(), padding, 0);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool copied;
+    } cases[] = {
+        {"canonical", glyph(2, {0x31, 0x3B, 1, 100, 100}), true},
+        {"canonical with padding", glyph(2, {0x31, 0x3B, 1, 100, 100}, 3), true},
+        {"flags not run-length encoded", glyph(2, {0x31, 0x33, 0x33, 100, 100}), false},
+        {"repeat of no further point", glyph(2, {0x31, 0x3B, 0, 0x33, 100, 100}), false},
+        {"zero step as a byte", glyph(2, {0x33, 0x3B, 1, 0, 100, 100}), false},
+        {"short step as a word", glyph(2, {0x31, 0x21, 0x33, 0, 100, 100}), false},
+        {"zero step as a word", glyph(2, {0x21, 0x3B, 1, 0, 0, 100, 100}), false},
+        {"overlap flag", glyph(2, {0x71, 0x3B, 1, 100, 100}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes loca = {0, 0, uint8_t(c.data.size() / 2 >> 8), uint8_t(c.data.size() / 2)};
+        Bytes stored = c.data;
+        if (stored.size() % 2) {
+            stored.push_back(0);
+            loca[2] = uint8_t(stored.size() / 2 >> 8);
+            loca[3] = uint8_t(stored.size() / 2);
+        }
+        TFTglyf glyf;
+        std::string error;
+        ASSERT_TRUE(glyf.Read(stored, loca, 0, 1, error, {})) << error;
+        Bytes written, writtenLoca;
+        glyf.Write(written, writtenLoca);
+        Bytes expected = Encode(Decode(stored));
+        expected.resize((expected.size() + 1) / 2 * 2, 0);
+        EXPECT_EQ(written, expected);
+        // The data as stored, without padding: 14 bytes before the flags.
+        const Bytes asStored(c.data.begin(), c.data.begin() + ptrdiff_t(std::min(c.data.size(), written.size())));
+        const Bytes asWritten(written.begin(), written.begin() + ptrdiff_t(asStored.size()));
+        if (c.copied) EXPECT_EQ(asWritten, asStored);
+        else EXPECT_NE(asWritten, asStored);
+    }
 }

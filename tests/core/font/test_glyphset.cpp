@@ -308,7 +308,8 @@ TEST(GlyphSetInsert, UndoRefusedWhileACompositeUsesAnInsertedGlyph) {
 }
 
 TEST(GlyphSetRawTables, BlockingTablesAskOnceThenGoAndComeBackOnUndo) {
-    auto f = MakeRichFont(4, {{MakeTag("GSUB"), Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}}});
+    // A GSUB whose script list lies past its end cannot be renumbered.
+    auto f = MakeRichFont(4, {{MakeTag("GSUB"), Bytes{0, 1, 0, 0, 0, 0x40, 0, 0, 0, 0}}});
     Bytes before = ImageOf(*f);
     f->Glyf->SetSelection({2});
     TGlyphSetResult r = DeleteSelectedGlyphs(*f);

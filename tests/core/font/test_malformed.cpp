@@ -4,8 +4,10 @@
 
 #include <filesystem>
 
+#include "../../needs.h"
 #include "fixtures.h"
 #include "glyphset_exercise.h"
+#include "layout_exercise.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -36,7 +38,7 @@ const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }  // namespace
 
 TEST(Malformed, TruncationAtEveryTableBoundary) {
-    if (!FileExists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core not installed";
+    OVL_NEED(FileExists(kDejaVu), kDejaVu, "fonts-dejavu-core");
     Bytes font = ReadFile(kDejaVu);
     auto dir = Directory(font);
     std::vector<size_t> cuts = {0, 1, 11, 12, 13, 12 + 16 * dir.size() - 1};
@@ -125,11 +127,64 @@ TEST(Malformed, NoTablesAndALocaShortOfTheGlyphCount) {
 
 TEST(Malformed, FuzzRegressionInputs) {
     fs::path dir = fs::path(OVALIN_TEST_DATA) / "fuzz-regressions";
-    if (!fs::exists(dir)) GTEST_SKIP();
+    // Part of the source tree: its absence is a broken checkout.
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
     for (const auto& e : fs::directory_iterator(dir)) {
         SCOPED_TRACE(e.path().string());
         const Bytes input = ReadFile(e.path().string());
+        // Findings of fuzz_layout: a table behind its 4-byte prefix.
+        if (e.path().filename().string().rfind("layout-", 0) == 0) {
+            EXPECT_EQ(fuzz::ExerciseLayout(input), "");
+            continue;
+        }
         Exercise(input);
         EXPECT_EQ(fuzz::ExerciseGlyphSet(input), "");
+    }
+}
+
+// A head whose magic number, unitsPerEm or indexToLocFormat is impossible is
+// kept as it was read, with the reason, and the glyphs stay unparsed.
+TEST(Malformed, HeadInvariantsKeepHeadRaw) {
+    std::vector<TGlyphEntry> g;
+    g.push_back(SimpleEntry(Square(0, 0, 10, 10)));
+    Bytes image = ImageOf(*MakeFont(std::move(g)));
+    DirEntry head{};
+    for (auto& d : Directory(image))
+        if (d.tag == "head") head = d;
+    struct Case {
+        const char* name;
+        size_t at;  // a 16-bit field of head
+        uint16_t value;
+        const char* message;
+    } cases[] = {
+        {"magic number", 12, 0x1234, "head: magic number 0x12343CF5, not 0x5F0F3CF5"},
+        {"unitsPerEm 0", 18, 0, "head: unitsPerEm 0 outside 16 to 16384"},
+        {"unitsPerEm 15", 18, 15, "head: unitsPerEm 15 outside 16 to 16384"},
+        {"unitsPerEm 16385", 18, 16385, "head: unitsPerEm 16385 outside 16 to 16384"},
+        {"indexToLocFormat 2", 50, 2, "head: indexToLocFormat 2 is neither 0 nor 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bad = image;
+        bad[head.offset + c.at] = uint8_t(c.value >> 8);
+        bad[head.offset + c.at + 1] = uint8_t(c.value);
+        TFTfont f;
+        ASSERT_TRUE(f.LoadFromMemory(bad));
+        EXPECT_FALSE(f.Head);
+        ASSERT_NE(f.FindRaw("head"), nullptr);
+        EXPECT_EQ(f.FindRaw("head")->data, Bytes(bad.begin() + ptrdiff_t(head.offset),
+                                                  bad.begin() + ptrdiff_t(head.offset + head.length)));
+        ASSERT_FALSE(f.Problems.empty());
+        EXPECT_EQ(f.Problems.front().rfind(c.message, 0), 0u) << f.Problems.front();
+        EXPECT_FALSE(f.HasGlyf());
+    }
+    // The edges of the range are fonts like any other.
+    for (uint16_t upem : {16, 16384}) {
+        Bytes ok = image;
+        ok[head.offset + 18] = uint8_t(upem >> 8);
+        ok[head.offset + 19] = uint8_t(upem);
+        TFTfont f;
+        ASSERT_TRUE(f.LoadFromMemory(ok));
+        EXPECT_TRUE(f.Head) << upem;
     }
 }

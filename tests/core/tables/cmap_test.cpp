@@ -540,7 +540,7 @@ TEST(Cmap, RealFontsRoundTrip) {
 TEST(Cmap, LargeCjkMappingRoundTrips) {
     const char* path = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
     auto table = test::TableBytes(test::ReadFile(path), "cmap");
-    if (!table) GTEST_SKIP() << path << " not installed";
+    OVL_NEED(table, path, "fonts-droid-fallback");
     TFTcmap c;
     std::vector<std::string> warnings;
     ASSERT_TRUE(c.Read(*table, warnings));

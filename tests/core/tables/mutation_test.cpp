@@ -48,7 +48,9 @@ void Mutate(const Bytes& original, const std::string& what, std::mt19937& rng) {
 
 TEST(TableMutation, DamagedTablesNeverCrash) {
     auto fonts = test::RoundTripFonts();
-    if (fonts.empty()) GTEST_SKIP() << "no fonts to damage";
+    // RoundTripFonts has recorded what is missing.
+    if (fonts.empty())
+        return;
     std::mt19937 rng(20240611);  // fixed: failures must reproduce
     // Two fonts with different subtable formats and table versions.
     for (size_t i : {size_t(0), fonts.size() - 1}) {

@@ -11,8 +11,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../../needs.h"
 #include "font/binary.h"
 
 namespace ovl::test {
@@ -43,15 +45,22 @@ inline std::optional<Bytes> TableBytes(const Bytes& font, const char (&tag)[5]) 
     return std::nullopt;
 }
 
-// Every .ttf of the two font families the round-trip tests cover; empty
-// when they are not installed.
+// Every .ttf of the two font families the round-trip tests cover. A family
+// that is not installed is recorded as missing on the running test (see
+// Missing) and the others are still listed.
 inline std::vector<std::filesystem::path> RoundTripFonts() {
     std::vector<std::filesystem::path> fonts;
-    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/freefont"}) {
+    const std::pair<const char*, const char*> families[] = {
+        {"/usr/share/fonts/truetype/dejavu", "fonts-dejavu-core"},
+        {"/usr/share/fonts/truetype/freefont", "fonts-freefont-ttf"}};
+    for (const auto& [dir, package] : families) {
         std::error_code ec;
+        const std::size_t before = fonts.size();
         for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
             if (e.path().extension() == ".ttf") fonts.push_back(e.path());
         }
+        if (fonts.size() == before)
+            Missing(std::string("The font folder ") + dir, package);
     }
     std::sort(fonts.begin(), fonts.end());
     return fonts;

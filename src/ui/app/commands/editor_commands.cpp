@@ -2,15 +2,19 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "font/variations/keep.h"
+#include "undo/undo_redo_repeat.h"
 #include "editor/editor_host.h"
 #include "editor/composite_editor.h"
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
+#include "font/table_transaction.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
@@ -88,7 +92,7 @@ void TEditorCommands::DrawingControl(TId id) {
         // The zoom tool: the next click (or rectangle) in the editor zooms in;
         // the button comes up again after it.
         if (e)
-            e->SetToolMode(At(ZoomIn)->isChecked() ? 1 : 0);
+            e->SetToolMode(At(ZoomIn)->isChecked() ? TToolMode::ZoomArmed : TToolMode::Idle);
         else
             At(ZoomIn)->setChecked(false);
         break;
@@ -152,6 +156,8 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
         if (!ModalDialogs().Accepted(ask))
             return nullptr;
         const bool selected = font.Glyf->IsSelected(glyphNumber);
+        TvrcUndoRedoRepeat noHistory;  // a new glyph in place of the empty one: it is static
+        DropGlyphVariations(font, glyphNumber, noHistory);
         font.Glyf->SetKind(glyphNumber, ask.Kind());
         font.Glyf->SetSelected(glyphNumber, selected);
     }
@@ -175,17 +181,41 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
 
 void TEditorCommands::OpenCompositeEditor(TMDIChild* overview, int glyphNumber) {
     TFTfont& font = *overview->Document();
-    {
-        TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
-        editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
-        ModalDialogs().Exec(editor);
-    }
-    // A composite glyph without components is an empty glyph, selected (as
-    // the glyph editor leaves one) so that the overview shows which it was.
-    if (font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0) {
+    // A composite glyph without components is an empty glyph just made
+    // composite: the edit starts from the empty glyph.
+    const bool fresh = font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0;
+    const bool selected = font.Glyf->IsSelected(glyphNumber);
+    if (fresh)
         font.Glyf->MakeEmpty(glyphNumber);
-        font.Glyf->SetSelected(glyphNumber, true);
+    {
+        // One edit of the document: Cancel puts the glyph back as it was,
+        // OK is one level of the font's history.
+        TTableTransaction edit(font, "Composite Glyph", 0, {glyphNumber});
+        if (fresh) {
+            font.Glyf->SetKind(glyphNumber, GlyphComposite);
+            font.Glyf->SetSelected(glyphNumber, selected);
+        }
+        // The instructions go with the first change of the components
+        // (they would no longer fit them); Cancel brings them back.
+        bool accepted = false;
+        {
+            TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
+            editor.setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
+            accepted = ModalDialogs().Exec(editor) == QDialog::Accepted;
+        }
+        // A composite glyph without components is an empty glyph, selected (as
+        // the glyph editor leaves one) so that the overview shows which it was.
+        if (accepted && font.Glyf->Kind(glyphNumber) == GlyphComposite && font.Glyf->ComponentCount(glyphNumber) == 0) {
+            font.Glyf->MakeEmpty(glyphNumber);
+            font.Glyf->SetSelected(glyphNumber, true);
+        }
+        if (accepted)
+            edit.Commit();
+        else
+            edit.Rollback();
     }
+    if (font.Glyf->Kind(glyphNumber) == GlyphEmpty && fresh)
+        font.Glyf->SetSelected(glyphNumber, true);
     overview->Redraw();
     Host.UpdateMenuItems();
 }
@@ -237,9 +267,9 @@ void TEditorCommands::ActiveWindowChanged(QMdiSubWindow* window) {
     LastWindow = window;
     LastEditor = window ? qobject_cast<TGlyphEditForm*>(window->widget()) : nullptr;
     if (left && left != LastEditor)
-        left->SetToolMode(0);
+        left->SetToolMode(TToolMode::Idle);
     if (LastEditor)
-        LastEditor->SetToolMode(0);
+        LastEditor->SetToolMode(TToolMode::Idle);
     SyncMainWindow();
 }
 
@@ -277,7 +307,7 @@ void TEditorCommands::UpdateState() {
     At(ContoursNew)->setEnabled(e->ContourMode());
     At(ContoursChangeDirection)->setEnabled(e->AnyContourSelected());
     EnableAll({PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve}, e->AnyPointSelected());
-    At(ZoomIn)->setChecked(e->ToolMode() == 1 || e->ToolMode() == 2);
+    At(ZoomIn)->setChecked(e->ToolMode() == TToolMode::ZoomArmed || e->ToolMode() == TToolMode::ZoomRect);
     At(ModeContour)->setChecked(e->ContourMode());
     At(ModePoint)->setChecked(!e->ContourMode());
     At(ToolContour)->setChecked(e->ContourMode());

@@ -194,6 +194,8 @@ bool TFileCommands::WriteDocument(TMDIChild* overview, const QString& path) {
     if (!doc->SaveToFile(LocalPath(path)))
         return false;
     doc->Modified = false;
+    emit StatusMessage(
+        tr("Saved %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(FormatSaveReport(doc->LastSave))));
     return true;
 }
 

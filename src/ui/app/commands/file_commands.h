@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/commands/command_group.h"
-#include "app/document_rules.h"
+#include "app/commands/document_rules.h"
 #include "font/templates.h"
 
 class QMenu;
@@ -63,6 +63,8 @@ public:
 signals:
     // File > Exit.
     void ExitRequested();
+    // A line for the status bar (what a save wrote).
+    void StatusMessage(const QString& text);
 
 private:
     void RebuildReopenMenu();

@@ -1,6 +1,7 @@
 #include "app/commands/font_commands.h"
 
 #include <QAction>
+#include <QDialog>
 
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/header_dialog.h"
@@ -11,6 +12,7 @@
 #include "dialogs/platform_dialog.h"
 #include "dialogs/post_dialog.h"
 #include "font/font.h"
+#include "font/table_transaction.h"
 #include "fonttest/font_test.h"
 #include "fonttest/install_wizard.h"
 #include "overview/font_info_dialog.h"
@@ -30,68 +32,75 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
             Messages().Info(QStringLiteral("This font has no header table that Ovalin can edit."));
             return;
         }
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Header", kPartHead | kPartHhea, [](TFTfont& font, QWidget* parent) {
             TFontHeaderForm dlg(*font.Head, font.Hhea.get(), parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Metrics, "GeneralMetricsItem", tr("&Metrics..."), tr("Metrics specific information"), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Metrics", kPartOS2, [](TFTfont& font, QWidget* parent) {
             if (!font.HasOS2()) {
                 Messages().Warning(QStringLiteral("Ovalin does not support this old TrueType font format.\n\r"
                                                   "But you are allowed to perform certain operations."));
-                return;
+                return false;
             }
             TFontMetricsForm dlg(*font.OS2, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Kerning, "GeneralKerningItem", tr("&Kerning..."), tr("Change distance between glyphs"), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Kerning", kPartKern | kPartRaw, [](TFTfont& font, QWidget* parent) {
             TKerningForm dlg(font, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Grayscale, "GeneralGrayscaleItem", tr("&Grayscale..."), QString(), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Grayscale", kPartGasp | kPartRaw, [](TFTfont& font, QWidget* parent) {
             TGaspForm dlg(font, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Post, "GeneralPostItem", tr("P&ost..."), tr("Postscript glyph names"), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Post", kPartPost, [](TFTfont& font, QWidget* parent) {
             TPostForm dlg(font, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Cmap, "GeneralCmapItem", tr("&Cmap..."), tr("Mapping characters to glyphs"), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Cmap", kPartCmap, [](TFTfont& font, QWidget* parent) {
             TMappingDlg dlg(font, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Name, "GeneralNameItem", tr("&Name..."), tr("Font name and other info"), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Naming", kPartName, [](TFTfont& font, QWidget* parent) {
             TNamingDlg dlg(font, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
     Make(Platform, "GeneralPlatformItem", tr("&Platform..."), tr("Platform options"), [this] {
-        RunTableDialog([](TFTfont& font, QWidget* parent) {
+        RunTableDialog("Platform", kPartCmap | kPartName, [](TFTfont& font, QWidget* parent) {
             TPlatformDlg dlg(font, parent);
-            ModalDialogs().Exec(dlg);
+            return ModalDialogs().Exec(dlg) == QDialog::Accepted;
         });
     });
 }
 
-void TFontCommands::RunTableDialog(const std::function<void(TFTfont&, QWidget*)>& run) {
+void TFontCommands::RunTableDialog(const char* caption, uint32_t parts,
+                                   const std::function<bool(TFTfont&, QWidget*)>& run) {
     TMDIChild* o = CurrentOverview();
     if (!o || !o->HasDocument())
         return;
     TFTfont& font = *o->Document();
-    // The table dialogs store their edits at once and record no undo.
-    font.Modified = true;
-    run(font, Host.DialogParent());
+    {
+        // The dialogs store their edits as the user works: OK keeps them as
+        // one level of the font's history, Cancel puts every table back.
+        TTableTransaction edit(font, caption, parts);
+        if (run(font, Host.DialogParent()))
+            edit.Commit();
+        else
+            edit.Rollback();
+    }
     if (o->HasDocument())
         o->Redraw();
     Host.UpdateMenuItems();

@@ -4,6 +4,7 @@
 
 #include "app/commands/command_group.h"
 
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -27,9 +28,11 @@ public:
     void FontInstallItemClick();
 
 private:
-    // Opens a dialog that edits the tables of the current font in place:
-    // marks the font changed, runs the dialog, redraws the overview.
-    void RunTableDialog(const std::function<void(TFTfont&, QWidget*)>& run);
+    // Opens a dialog that edits the tables of the current font in place, as
+    // one edit of the document: `run` answers whether the dialog was closed
+    // with OK. OK records one level captioned `caption` (when something
+    // changed); any other way out puts the `parts` back as they were.
+    void RunTableDialog(const char* caption, uint32_t parts, const std::function<bool(TFTfont&, QWidget*)>& run);
 };
 
 }  // namespace ovl

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMimeData>
@@ -11,11 +12,13 @@
 #include "editor/glyph_edit_form.h"
 #include "editor/glyph_properties.h"
 #include "font/font.h"
+#include "font/table_transaction.h"
 #include "font/glyphset.h"
 #include "overview/insert_dialog.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "edit/contour_block.h"
 
 namespace ovl {
 
@@ -101,7 +104,7 @@ bool TGlyphSetCommands::ClipboardHasGlyphs() {
 
 bool TGlyphSetCommands::ClipboardHasContoursOrImage() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && (data->hasFormat(QString::fromLatin1(kContourClipboardFormat)) || data->hasImage());
+    return data && (data->hasFormat(QString::fromLatin1(kGlyphContoursFormat)) || data->hasImage());
 }
 
 void TGlyphSetCommands::UpdatePasteCommand() {
@@ -159,7 +162,7 @@ QMimeData* ContourData(const TGlyphEditForm& editor) {
     if (block.empty())
         return nullptr;
     auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kContourClipboardFormat),
+    data->setData(QString::fromLatin1(kGlyphContoursFormat),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
     TGlyphSetCommands::MarkAsOurs(data);
     return data;
@@ -213,7 +216,7 @@ void TGlyphSetCommands::EditPaste() {
         const QMimeData* data = QApplication::clipboard()->mimeData();
         if (!data)
             return;
-        const QString format = QString::fromLatin1(kContourClipboardFormat);
+        const QString format = QString::fromLatin1(kGlyphContoursFormat);
         if (data->hasFormat(format)) {
             // Any program can put bytes under this name: the block is checked
             // whole before anything changes.
@@ -320,10 +323,18 @@ void TGlyphSetCommands::GlyphPropertiesItemClick() {
     }
     if (glyph >= font.NumGlyphs())
         return;
-    TGlyphPropertiesForm dlg(font, glyph, Host.DialogParent());
-    ModalDialogs().Exec(dlg);
-    // Names and mappings are stored before OK, so Cancel may leave changes too.
-    if (dlg.Model().Changed() && o->HasDocument())
+    bool changed = false;
+    {
+        // One edit of the document: Cancel puts the name, the metrics and
+        // the mappings back; OK is one level of the font's history.
+        TTableTransaction edit(font, "Glyph Properties", kPartPost | kPartHmtx | kPartCmap);
+        TGlyphPropertiesForm dlg(font, glyph, Host.DialogParent());
+        if (ModalDialogs().Exec(dlg) == QDialog::Accepted)
+            changed = edit.Commit();
+        else
+            edit.Rollback();
+    }
+    if (changed && o->HasDocument())
         o->Redraw();
     Host.UpdateMenuItems();
 }

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/menu_state.h"
+#include "app/commands/menu_state.h"
 #include "font/font.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"

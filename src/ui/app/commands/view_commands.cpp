@@ -8,6 +8,7 @@
 #include "dialogs/options_dialog.h"
 #include "editor/grid_options.h"
 #include "font/font.h"
+#include "overview/go_to_glyph_dialog.h"
 #include "overview/mdichild.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
@@ -41,6 +42,22 @@ TViewCommands::TViewCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         Refresh, "ViewRefreshItem", tr("&Refresh"), tr("Repaint all windows"), [this] { ViewUpdateWindowsItemClick(); },
         QKeySequence(Qt::Key_F5));
     Make(Options, "EditOptionsItem", tr("&Options..."), tr("The Ovalin options"), [this] { EditOptionsItemClick(); });
+    Make(
+        GoToGlyph, "EditGoToGlyphItem", tr("&Go to Glyph..."), tr("Find a glyph by name, character or number"),
+        [this] { EditGoToGlyphItemClick(); }, QKeySequence(Qt::CTRL | Qt::Key_G));
+}
+
+void TViewCommands::EditGoToGlyphItemClick() {
+    TMDIChild* o = CurrentOverview();
+    if (!o || !o->HasDocument())
+        return;
+    TGoToGlyphDlg dlg(*o->Document(), Host.DialogParent());
+    if (ModalDialogs().Exec(dlg) != QDialog::Accepted || dlg.GlyphId() < 0)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(o->parentWidget()))
+        Host.MdiArea()->setActiveSubWindow(sub);
+    o->GoToGlyph(dlg.GlyphId());
+    Host.UpdateMenuItems();
 }
 
 void TViewCommands::SetBars(QWidget* menu, QWidget* drawing, QWidget* samples, QWidget* transformation,
@@ -57,7 +74,10 @@ void TViewCommands::SyncBarChecks() {
         At(id)->setChecked(Bars[id] && Bars[id]->isVisible());
 }
 
-void TViewCommands::UpdateState() { At(Refresh)->setEnabled(Target.AnyWindow); }
+void TViewCommands::UpdateState() {
+    At(Refresh)->setEnabled(Target.AnyWindow);
+    At(GoToGlyph)->setEnabled(Target.AnyWindow);
+}
 
 void TViewCommands::ViewUpdateWindowsItemClick() {
     const QList<QMdiSubWindow*> windows = Host.MdiArea()->subWindowList();

@@ -23,6 +23,7 @@ public:
         GridOptions,
         Refresh,
         Options,
+        GoToGlyph,
         Count
     };
 
@@ -39,6 +40,9 @@ public:
     // Repaints every child window with the current settings (F5).
     void ViewUpdateWindowsItemClick();
     void EditOptionsItemClick();
+    // Edit > Go to Glyph: the glyph found by name, character or number is
+    // selected in the current overview.
+    void EditGoToGlyphItemClick();
     // The editors' grid, kept by their controller.
     void SetGridOwner(TEditorCommands* editorCommands) { Grid = editorCommands; }
     void ViewGridOptionsItemClick();

@@ -55,6 +55,8 @@ const QHash<QString, QString>& TopicTable() {
         {QStringLiteral("TPrintingDlg"), QStringLiteral("printing.html")},
         {QStringLiteral("TFormPrintAbort"), QStringLiteral("printing.html#progress")},
         {QStringLiteral("TOVLOptionsForm"), QStringLiteral("preferences.html")},
+        {QStringLiteral("TAutohintDialog"), QStringLiteral("web-fonts-hinting.html#autohint")},
+        {QStringLiteral("TAutohintProgressForm"), QStringLiteral("web-fonts-hinting.html#progress")},
     };
     return table;
 }

@@ -1,4 +1,4 @@
-#include "app/menu_state.h"
+#include "app/commands/menu_state.h"
 
 namespace ovl {
 

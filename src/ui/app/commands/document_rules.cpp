@@ -1,4 +1,4 @@
-#include "app/document_rules.h"
+#include "app/commands/document_rules.h"
 
 #include <QDir>
 #include <QFileInfo>
