@@ -246,8 +246,17 @@ TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
     ASSERT_NE(undoButton, nullptr);
     QMenu* levels = undoButton->menu();
     emit levels->aboutToShow();
-    ASSERT_EQ(levels->actions().size(), 2);
+    // Two levels, a separator and the footer, which counts to the entry
+    // under the mouse.
+    ASSERT_EQ(levels->actions().size(), 4);
     EXPECT_EQ(levels->actions().at(0)->text(), "Insert Glyphs");
+    QAction* footer = levels->actions().at(3);
+    EXPECT_EQ(footer->text(), "Undo 0 actions");
+    EXPECT_FALSE(footer->isEnabled());
+    emit levels->hovered(levels->actions().at(1));
+    EXPECT_EQ(footer->text(), "Undo 2 actions");
+    emit levels->hovered(levels->actions().at(0));
+    EXPECT_EQ(footer->text(), "Undo 1 action");
     levels->actions().at(1)->trigger();
     EXPECT_EQ(font.NumGlyphs(), before);
     EXPECT_FALSE(undo->isEnabled());

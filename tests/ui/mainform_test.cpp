@@ -28,7 +28,8 @@ TEST_F(MainForm, NewFontFromEitherTemplate) {
     Form->Files().FileNewItemClick();  // the scripted dialog is cancelled
     EXPECT_EQ(WindowCount(), 0) << "Cancel makes nothing";
 
-    struct { TTemplateKind kind; int unitsPerEm; } cases[] = {{TTemplateKind::Unicode, 1204}, {TTemplateKind::Symbol, 2048}};
+    struct { TTemplateKind kind; int unitsPerEm; const char* name; } cases[] = {
+        {TTemplateKind::Unicode, 1204, "Noname1.ttf"}, {TTemplateKind::Symbol, 2048, "Noname2.ttf"}};
     for (const auto& c : cases) {
         Modal.Queue([&](QDialog& d) {
             qobject_cast<TNewFontDlg*>(&d)->SetKind(c.kind);
@@ -37,7 +38,7 @@ TEST_F(MainForm, NewFontFromEitherTemplate) {
         Form->Files().FileNewItemClick();
         TMDIChild* o = Form->CurrentOverview();
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->windowTitle(), "Noname.ttf");
+        EXPECT_EQ(o->windowTitle(), c.name);
         EXPECT_TRUE(o->Untitled());
         ASSERT_TRUE(o->HasDocument());
         EXPECT_EQ(o->Document()->NumGlyphs(), 4);
@@ -60,14 +61,20 @@ TEST_F(MainForm, OpenMakesBackupOnceAndReusesTags) {
     ASSERT_TRUE(QFileInfo::exists(backup));
     const QDateTime made = QFileInfo(backup).lastModified();
 
-    Form->Files().OpenFontFile(path);
-    EXPECT_EQ(Form->CurrentOverview()->Tag().Value(), 200);
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("B.ttf")));
+    TMDIChild* second = Form->CurrentOverview();
+    EXPECT_EQ(second->Tag().Value(), 200);
+    // A file open already comes forward, by any spelling of its path.
+    Form->Files().OpenFontFile(Dir.path() + QStringLiteral("/./A.ttf"));
+    EXPECT_EQ(WindowCount(), 2);
+    EXPECT_EQ(Form->CurrentOverview(), first);
     EXPECT_EQ(QFileInfo(backup).lastModified(), made) << "an existing backup is kept";
 
     SubOf(first)->close();
     QCoreApplication::processEvents();
     Form->Files().OpenFontFile(path);
     EXPECT_EQ(Form->CurrentOverview()->Tag().Value(), 100);
+    EXPECT_EQ(WindowCount(), 2);
     EXPECT_TRUE(Boxes.Shown().isEmpty());
 }
 
@@ -144,8 +151,8 @@ TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     ASSERT_EQ(Boxes.Texts().size(), 1);
     EXPECT_TRUE(Boxes.Texts().first().startsWith(written + QStringLiteral(" already exists")));
     EXPECT_EQ(QFileInfo(written).size(), 3) << "nothing written";
-    EXPECT_EQ(o->windowTitle(), "Noname.ttf");
-    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
+    EXPECT_EQ(o->windowTitle(), "Noname1.ttf");
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname1.ttf"))));
 
     // Yes: written, parsed again, and the window now carries the new name.
     Dialogs.QueueAnswer(target);
@@ -157,13 +164,13 @@ TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     EXPECT_EQ(o->windowTitle(), written);
     EXPECT_FALSE(o->Untitled());
     EXPECT_FALSE(o->Document()->Modified);
-    EXPECT_FALSE(Form->Files().RecentFiles().contains(QStringLiteral("Noname.ttf")));
+    EXPECT_FALSE(Form->Files().RecentFiles().contains(QStringLiteral("Noname1.ttf")));
 
     // Save All also goes through Save As for a new font; Cancel skips it.
     Form->Files().NewFont(TTemplateKind::Symbol);
     Dialogs.QueueAnswer(QString());
     Form->Files().FileSaveAllItemClick();
-    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname1.ttf"))));
     QDir::setCurrent(cwd);
 }
 
@@ -218,7 +225,7 @@ TEST_F(MainForm, CloseAsksToSave) {
     Boxes.QueueAnswer(TMsgButton::Yes);
     Form->Files().FileCloseItemClick();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Save changes to Noname.ttf?")});
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Save changes to Noname1.ttf?")});
     EXPECT_EQ(Dialogs.Requests().size(), 1);
     EXPECT_EQ(WindowCount(), 1);
 }

@@ -22,9 +22,6 @@ private:
     QStringList List;
 };
 
-// The name given to a font made by New; it has no folder until Save As.
-inline constexpr const char* kUntitledFontName = "Noname.ttf";
-
 // True when the file name part (after the last '/') has an extension.
 bool HasExtension(const QString& path);
 // ".ttf" appended to a name without extension, so that the overwrite
