@@ -8,7 +8,8 @@
 //     the one rebuild that follows; moving all points; the 20,000-point time
 //     against the 5,000-point one.
 // Glyphs: the simple glyphs of DejaVu Sans tiled in glyph order into one
-// glyph within +-15,000 units until it has 20,000 (or 5,000) points, and
+// glyph within +-15,000 units until it has 20,000 (or 5,000) points, as many
+// as a glyph holds (100,000 asked for; point numbers are 16-bit), and
 // DejaVu Sans uni2603, its largest glyph.
 //
 // Usage: bench_editor [DejaVuSans.ttf]
@@ -65,19 +66,27 @@ double Median20(const std::function<void()>& run) {
 
 // Tiles the simple glyphs of the font into glyph `target` until it holds at
 // least `wanted` points, rows of 1,500 units from (-15,000, 14,000) down.
+// More than a glyph can hold (point numbers are 16-bit) tiles up to the
+// first glyph that no longer fits.
 bool Tile(TFTfont& font, int target, size_t wanted) {
     TGlyphSimpleData tiled;
     double x = -15000, y = 14000;
-    for (int round = 0; tiled.points.size() < wanted && round < 100; ++round) {
-        for (int g = 1; g <= font.Glyf->Count() && tiled.points.size() < wanted; ++g) {
+    const bool upToLimit = wanted > 65535;
+    bool full = false;
+    for (int round = 0; tiled.points.size() < wanted && round < 100 && !full; ++round) {
+        for (int g = 1; g <= font.Glyf->Count() && tiled.points.size() < wanted && !full; ++g) {
             if (g == target || font.Glyf->Kind(g) != GlyphSimple)
                 continue;
             TGlyphSimpleData scratch;
             const TGlyphSimpleData* s = font.Glyf->Outline(g, scratch);
             if (!s || s->endPoints.empty())
                 continue;
-            if (tiled.points.size() + s->points.size() > 65535 || tiled.endPoints.size() + s->endPoints.size() > 32767)
-                return false;
+            if (tiled.points.size() + s->points.size() > 65535 || tiled.endPoints.size() + s->endPoints.size() > 32767) {
+                if (!upToLimit)
+                    return false;
+                full = true;
+                break;
+            }
             const uint16_t base = uint16_t(tiled.points.size());
             for (const TGlyphPoint& p : s->points)
                 tiled.points.push_back({p.onCurve, p.x + x, p.y + y});
@@ -234,7 +243,8 @@ void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFig
     host.Guides = saved;
 }
 
-TFigures Measure(TFTfont& font, int glyph) {
+// `transforms` false leaves out the transformations, undo and redo.
+TFigures Measure(TFTfont& font, int glyph, bool transforms = true) {
     TFigures f;
     TBenchHost host;
     TGlyphEditForm editor(&host, font, glyph, TWindowTag());
@@ -272,6 +282,10 @@ TFigures Measure(TFTfont& font, int glyph) {
     }
     editor.FitGlyph();
     editor.SetContourMode(true);
+    if (!transforms) {
+        MeasureDrags(editor, host, target, f, 0);
+        return f;
+    }
 
     TOutlineEditor& ops = editor.Outline();
     std::vector<uint16_t> all;
@@ -326,10 +340,10 @@ int main(int argc, char** argv) {
     };
     std::printf("Glyph editor, 1000 x 700 area, point mode, all markers; medians of 20 runs (ms)\n");
 
-    TFigures big;
-    size_t bigPoints = 0;
+    TFigures big, largest;
+    size_t bigPoints = 0, largestPoints = 0;
     double small = 0;
-    for (size_t wanted : {size_t(5000), size_t(20000)}) {
+    for (size_t wanted : {size_t(5000), size_t(20000), size_t(100000)}) {
         TFTfont font;
         load(font);
         // The first simple glyph takes the tiles (an empty glyph has no outline to edit).
@@ -342,8 +356,11 @@ int main(int argc, char** argv) {
         }
         TGlyphSimpleData scratch;
         const size_t points = font.Glyf->Outline(glyph, scratch)->points.size();
-        const TFigures f = Measure(font, glyph);
-        if (wanted == 20000) {
+        const TFigures f = Measure(font, glyph, wanted <= 20000);
+        if (wanted > 20000) {
+            largest = f;
+            largestPoints = points;
+        } else if (wanted == 20000) {
             big = f;
             bigPoints = points;
         } else {
@@ -368,6 +385,14 @@ int main(int argc, char** argv) {
                     "redraw while moving, 100 guides; -1 no such press in the area)\n",
                     k == 0 ? "fit zoom  " : "Zoom 10000", big.dragContours[k], big.dragPoints[k], big.dragScale[k]);
     std::printf("  20,000 / 5,000 points (move all points) %.2f  (budget 6)\n", small > 0 ? big.movePoints / small : 0);
+
+    // 100,000 points asked for; a simple glyph holds at most 65,535.
+    std::printf("\n%zu-point tiled glyph (as many as a glyph holds):\n", largestPoints);
+    std::printf("  rebuild + paint, fit zoom     %8.2f  (budget 16; reference draw %.2f)\n", largest.fit, largest.reference);
+    std::printf("  rebuild + paint, Zoom 10000   %8.2f\n", largest.zoom10000);
+    std::printf("  rebuild + paint, Zoom 128000  %8.2f\n", largest.zoom128000);
+    std::printf("  one drag move, fit zoom  : contours %.2f, points %.2f, scale handle %.2f  (budget 16 each)\n", largest.dragContours[0],
+                largest.dragPoints[0], largest.dragScale[0]);
 
     // DejaVu Sans uni2603, its largest glyph.
     TFTfont font;

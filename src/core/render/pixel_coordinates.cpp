@@ -167,6 +167,26 @@ bool TPixelCoordinatesGlyphSimple::AddOutline(std::span<const TGlyphPoint> point
 // ---------------------------------------------------------------------------
 // Building polygons
 
+void TPixelEngine::Restart() {
+    ScaleX = ScaleY = 0.0;
+    VerticalExtent = OriginX = OriginY = 0;
+    ClipRect = {};
+    sourcePoints_.clear();
+    sourceOnCurve_.clear();
+    sourceContourSizes_.clear();
+    normPoints_.clear();
+    normOnCurve_.clear();
+    normContourSizes_.clear();
+    normContourSource_.clear();
+    OutPoints.clear();
+    OutPolygonSizes.clear();
+    PolygonContours.clear();
+    ContourRects.clear();
+    firstOfContour_ = false;
+    polygonStart_ = 0;
+    curveFailed_ = false;
+}
+
 bool TPixelEngine::BuildPolygons() {
     normPoints_.clear();
     normOnCurve_.clear();

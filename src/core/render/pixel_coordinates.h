@@ -123,6 +123,9 @@ public:
     // valid until the next build or the end of the object. False (and no
     // polygon) when the clip rectangle or a curve exceeds the limits.
     bool BuildPolygons();
+    // Forgets every appended outline and the last build, as a new engine
+    // would start, keeping the memory of its arrays for the next outline.
+    void Restart();
     TPolygonSet Polygons() const { return {OutPoints, OutPolygonSizes}; }
 
     const std::vector<TPixelPoint>& SourcePoints() const { return sourcePoints_; }
@@ -213,6 +216,12 @@ public:
     // minX, minY, maxX, maxY of the rounded font-unit coordinates; stays at
     // (kNoExtent, kNoExtent, -kNoExtent, -kNoExtent) without points.
     TPixelRect FontExtents{kNoExtent, kNoExtent, -kNoExtent, -kNoExtent};
+
+    // As a new object, the arrays' memory kept.
+    void Restart() {
+        TPixelEngine::Restart();
+        FontExtents = {kNoExtent, kNoExtent, -kNoExtent, -kNoExtent};
+    }
 };
 
 }  // namespace ovl

@@ -74,16 +74,16 @@ namespace {
 // The writable area as half-open ranges [x0, x1) x [y0, y1).
 struct Area {
     int64_t x0, x1, y0, y1;
-    Area(const TPixelBuffer& b, const TPixelRect& clip)
+    Area(const TPixelTarget& b, const TPixelRect& clip)
         : x0(std::max<int64_t>(int64_t(clip.left) + 1, 0)),
-          x1(std::min<int64_t>(clip.right, b.Width())),
+          x1(std::min<int64_t>(clip.right, b.width)),
           y0(std::max<int64_t>(int64_t(clip.top) + 1, 0)),
-          y1(std::min<int64_t>(clip.bottom, b.Height())) {}
+          y1(std::min<int64_t>(clip.bottom, b.height)) {}
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 }  // namespace
 
-void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush,
+void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint32_t brush,
                   const TPixelRect& clip) {
     const Area area(buffer, clip);
     if (area.Empty()) return;
@@ -180,7 +180,7 @@ void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t br
     }
 }
 
-void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen,
+void StrokePolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint32_t pen,
                     const TPixelRect& clip) {
     const Area area(buffer, clip);
     if (area.Empty()) return;
@@ -197,7 +197,7 @@ void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t 
             for (int64_t x = from; x <= to; ++x) {
                 // Nearest centre, ties up: floor(ya + (x - xa) * ddy / ddx + 1/2).
                 const int64_t y = ddx == 0 ? a.y : a.y + FloorDiv(2 * (x - a.x) * ddy + ddx, 2 * ddx);
-                if (y >= area.y0 && y < area.y1) buffer.Set(int32_t(x), int32_t(y), pen);
+                if (y >= area.y0 && y < area.y1) buffer.Row(int32_t(y))[x] = pen;
             }
         } else {
             if (a.y > b.y) std::swap(a, b);
@@ -205,7 +205,7 @@ void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t 
             const int64_t from = std::max<int64_t>(a.y, area.y0), to = std::min<int64_t>(b.y, area.y1 - 1);
             for (int64_t y = from; y <= to; ++y) {
                 const int64_t x = a.x + FloorDiv(2 * (y - a.y) * ddx + ddy, 2 * ddy);
-                if (x >= area.x0 && x < area.x1) buffer.Set(int32_t(x), int32_t(y), pen);
+                if (x >= area.x0 && x < area.x1) buffer.Row(int32_t(y))[x] = pen;
             }
         }
     });

@@ -16,12 +16,23 @@
 // or on the outline, whatever the tie rules decide on the outline itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "render/pixel_coordinates.h"
 
 namespace ovl {
+
+// A writable view of 0xAARRGGBB pixels held elsewhere (a buffer, or an
+// image's own memory drawn into in place), rows top to bottom, `stride`
+// pixels apart.
+struct TPixelTarget {
+    uint32_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    ptrdiff_t stride = 0;
+    uint32_t* Row(int32_t y) const { return pixels + ptrdiff_t(y) * stride; }
+};
 
 // Colours are 0xAARRGGBB, rows top to bottom (the layout of an ARGB32 image).
 class TPixelBuffer {
@@ -44,6 +55,7 @@ public:
     uint32_t* Row(int32_t y) { return pixels_.data() + size_t(y) * size_t(width_); }
     const uint32_t* Row(int32_t y) const { return pixels_.data() + size_t(y) * size_t(width_); }
     const std::vector<uint32_t>& Pixels() const { return pixels_; }
+    TPixelTarget Target() { return {pixels_.data(), width_, height_, ptrdiff_t(width_)}; }
 
     // The canvas's current pen colour: the drawing fills with it and strokes with it.
     uint32_t Pen = 0xFF000000u;
@@ -57,11 +69,19 @@ private:
 // Only pixels strictly inside clip are written (its edges excluded, as the
 // rasteriser counts them outside): clipped polygons are exact there and only
 // there, and beyond an edge lies the margin that their corner points fill.
-void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush,
+void FillPolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t brush,
                   const TPixelRect& clip);
 // Strokes every polygon's closed outline with a one-pixel pen, within clip likewise.
-void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen,
+void StrokePolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t pen,
                     const TPixelRect& clip);
+inline void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush,
+                         const TPixelRect& clip) {
+    FillPolygons(buffer.Target(), polygons, brush, clip);
+}
+inline void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen,
+                           const TPixelRect& clip) {
+    StrokePolygons(buffer.Target(), polygons, pen, clip);
+}
 // The whole buffer as clip.
 inline TPixelRect WholeBuffer(const TPixelBuffer& b) { return {-1, -1, b.Width(), b.Height()}; }
 inline void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush) {
@@ -71,10 +91,14 @@ inline void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, ui
     StrokePolygons(buffer, polygons, pen, WholeBuffer(buffer));
 }
 // What the drawing does: fill with brush, then stroke with pen.
+inline void FillAndStrokePolygons(const TPixelTarget& target, const TPolygonSet& polygons,
+                                  uint32_t brush, uint32_t pen, const TPixelRect& clip) {
+    FillPolygons(target, polygons, brush, clip);
+    StrokePolygons(target, polygons, pen, clip);
+}
 inline void FillAndStrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons,
                                   uint32_t brush, uint32_t pen, const TPixelRect& clip) {
-    FillPolygons(buffer, polygons, brush, clip);
-    StrokePolygons(buffer, polygons, pen, clip);
+    FillAndStrokePolygons(buffer.Target(), polygons, brush, pen, clip);
 }
 
 // Winding number of all polygons at the centre of pixel (x, y), by the fill's rule.

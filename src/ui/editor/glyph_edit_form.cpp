@@ -227,43 +227,61 @@ void TGlyphEditForm::Rebuild() {
     ++Rebuilds;
     SyncGeometry();
     const int w = std::max(1, Area->width()), h = std::max(1, Area->height());
-    TPixelBuffer buffer(w, h, 0xFFFFFFFFu);
     const double scale = ViewState.Zoom / 1000;
     const int64_t ox = w / 2 - ViewState.ScrollX, oy = h / 2 - ViewState.ScrollY;
 
-    // Grid dots first, under the glyph: the rows and columns they fall on,
-    // each found once.
-    const TGridDots dots = GridDots(ViewState, Host ? Host->GridDistance() : -50);
-    if (dots.Visible) {
-        std::vector<int32_t> columns, rows;
-        for (int64_t x = dots.FirstX; x <= dots.LastX; x += dots.Step)
-            if (const int64_t px = RoundEven(ViewState.FontToScreen(double(x), 0).X); px >= 0 && px < w)
-                columns.push_back(int32_t(px));
-        for (int64_t y = dots.FirstY; y <= dots.LastY; y += dots.Step)
-            if (const int64_t py = RoundEven(ViewState.FontToScreen(0, double(y)).Y); py >= 0 && py < h)
-                rows.push_back(int32_t(py));
-        for (const int32_t py : rows) {
-            uint32_t* row = buffer.Row(py);
-            for (const int32_t px : columns)
-                row[px] = kGray;
+    // The grid and the silver margin depend on the view alone: drawn once
+    // for it and copied under each new drawing of the glyph.
+    const int distance = Host ? Host->GridDistance() : -50;
+    const TBackdropKey key{w, h, ViewState.Zoom, ViewState.ScrollX, ViewState.ScrollY, distance};
+    if (!(key == BackdropKey) || Backdrop.Width() != w || Backdrop.Height() != h) {
+        BackdropKey = key;
+        TPixelBuffer& buffer = Backdrop;
+        buffer.Reset(w, h, 0xFFFFFFFFu);
+        // Grid dots first, under the glyph: the rows and columns they fall on,
+        // each found once.
+        const TGridDots dots = GridDots(ViewState, distance);
+        if (dots.Visible) {
+            std::vector<int32_t> columns, rows;
+            for (int64_t x = dots.FirstX; x <= dots.LastX; x += dots.Step)
+                if (const int64_t px = RoundEven(ViewState.FontToScreen(double(x), 0).X); px >= 0 && px < w)
+                    columns.push_back(int32_t(px));
+            for (int64_t y = dots.FirstY; y <= dots.LastY; y += dots.Step)
+                if (const int64_t py = RoundEven(ViewState.FontToScreen(0, double(y)).Y); py >= 0 && py < h)
+                    rows.push_back(int32_t(py));
+            for (const int32_t py : rows) {
+                uint32_t* row = buffer.Row(py);
+                for (const int32_t px : columns)
+                    row[px] = kGray;
+            }
+        }
+        // Silver outside the editing square, a row or the two ends of a row at a time.
+        const int64_t l = RoundEven(double(ox) + kEditMin * scale), r = RoundEven(double(ox) + kEditMax * scale);
+        const int64_t t = RoundEven(double(oy) - kEditMax * scale), b = RoundEven(double(oy) - kEditMin * scale);
+        const int32_t inLeft = int32_t(std::clamp<int64_t>(l, 0, w));            // [0, inLeft) is outside
+        const int32_t inRight = int32_t(std::clamp<int64_t>(r + 1, inLeft, w));  // [inRight, w) is outside
+        for (int32_t y = 0; y < h; ++y) {
+            uint32_t* row = buffer.Row(y);
+            if (y < t || y > b) {
+                std::fill_n(row, w, kSilver);
+            } else {
+                std::fill_n(row, inLeft, kSilver);
+                std::fill(row + inRight, row + w, kSilver);
+            }
         }
     }
-    // Silver outside the editing square, a row or the two ends of a row at a time.
-    const int64_t l = RoundEven(double(ox) + kEditMin * scale), r = RoundEven(double(ox) + kEditMax * scale);
-    const int64_t t = RoundEven(double(oy) - kEditMax * scale), b = RoundEven(double(oy) - kEditMin * scale);
-    const int32_t inLeft = int32_t(std::clamp<int64_t>(l, 0, w));           // [0, inLeft) is outside
-    const int32_t inRight = int32_t(std::clamp<int64_t>(r + 1, inLeft, w));  // [inRight, w) is outside
-    for (int32_t y = 0; y < h; ++y) {
-        uint32_t* row = buffer.Row(y);
-        if (y < t || y > b) {
-            std::fill_n(row, w, kSilver);
-        } else {
-            std::fill_n(row, inLeft, kSilver);
-            std::fill(row + inRight, row + w, kSilver);
-        }
-    }
+    // The glyph is drawn straight into the image's memory (kept from one
+    // drawing to the next; bits() copies it first only while someone else
+    // still shares the last one).
+    if (Cache.width() != w || Cache.height() != h || Cache.format() != QImage::Format_RGB32)
+        Cache = QImage(w, h, QImage::Format_RGB32);
+    uchar* bits = Cache.bits();
+    const qsizetype stride = Cache.bytesPerLine();
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(bits + y * stride, Backdrop.Row(y), size_t(w) * 4);
+    const TPixelTarget target{reinterpret_cast<uint32_t*>(bits), w, h, ptrdiff_t(stride / 4)};
 
-    PixelGlyph = TPixelCoordinatesGlyphSimple();
+    PixelGlyph.Restart();
     PixelGlyph.ScaleX = PixelGlyph.ScaleY = scale;
     PixelGlyph.OriginX = int32_t(std::clamp<int64_t>(ox, -kPixelLimit / 2, kPixelLimit / 2));
     PixelGlyph.OriginY = int32_t(std::clamp<int64_t>(oy, -kPixelLimit / 2, kPixelLimit / 2));
@@ -288,10 +306,7 @@ void TGlyphEditForm::Rebuild() {
     }
     // A glyph whose contours are all gone draws nothing and fails nothing.
     if (s && !s->points.empty() && PixelGlyph.AddOutline(*s) && PixelGlyph.BuildPolygons())
-        FillAndStrokePolygons(buffer, PixelGlyph.Polygons(), kBlack, kSilver, WholeBuffer(buffer));
-    Cache = QImage(w, h, QImage::Format_RGB32);
-    for (int32_t y = 0; y < h; ++y)
-        std::memcpy(Cache.scanLine(y), buffer.Row(y), size_t(w) * 4);
+        FillAndStrokePolygons(target, PixelGlyph.Polygons(), kBlack, kSilver, TPixelRect{-1, -1, w, h});
 
     if (PreviewDrawn)
         return;
@@ -334,7 +349,7 @@ const std::array<QImage, 4>& MarkerSprites() {
 
 }  // namespace
 
-void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outline, int w, int h) const {
+std::vector<TMarker> TGlyphEditForm::MarkersShown(const TGlyphSimpleData& outline, int w, int h) const {
     // The points' places on screen; those outside the area or hidden are
     // left out here already (VisibleMarkers would drop them anyway).
     std::vector<TMarker> markers;
@@ -353,6 +368,10 @@ void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outlin
             continue;
         markers.push_back({x, y, point.onCurve, nextSelected != selected.end() && *nextSelected == k + 1});
     }
+    return VisibleMarkers(markers, w, h, AllPoints);
+}
+
+void TGlyphEditForm::InvertMarkers(QImage& image, const std::vector<TMarker>& shown) const {
     // Each sprite as the list of its pixels that are not white, with what an
     // inverting pen does to them: not (source xor destination), that is
     // destination xor (not source).
@@ -375,10 +394,8 @@ void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outlin
     const int iw = image.width(), ih = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const auto pixel = [&](int64_t x, int64_t y) {
-        return reinterpret_cast<uint32_t*>(bits + y * stride) + x;
-    };
-    for (const TMarker& m : VisibleMarkers(markers, w, h, AllPoints)) {
+    const auto pixel = [&](int64_t x, int64_t y) { return reinterpret_cast<uint32_t*>(bits + y * stride) + x; };
+    for (const TMarker& m : shown) {
         const std::vector<TDot>& sprite = dots[size_t((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0))];
         if (m.X >= 3 && m.Y >= 3 && m.X + 3 < iw && m.Y + 3 < ih) {
             for (const TDot& d : sprite) {
@@ -400,9 +417,9 @@ void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outlin
 void TGlyphEditForm::InvertBearings(QImage& image) const {
     const THmtxEntry metrics = Font.Hmtx ? Font.Hmtx->Get(GlyphNumber) : THmtxEntry{};
     const TGlyphSimpleData* s = Ops->Outline();
-    const TBearings b = BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
-                                      Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0,
-                                      Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
+    const TBearings b =
+        BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
+                      Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0, Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
     // Inverted across the whole area, however large, as a black inverting
     // pen would: where two lines cross, the pixel is inverted twice.
     const int iw = image.width(), ih = image.height();
@@ -427,20 +444,23 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
     // drawing: tens of thousands of markers cost a few milliseconds that
     // way, where one painter call per marker costs tens, and a line costs a
     // pass over one row or column where an inverting pen costs far more.
+    // Each inversion flips the colour bits of a pixel whose alpha is full,
+    // so doing them again in the same order after the image is drawn gives
+    // the drawing back unchanged, without a copy of the whole area.
     const TGlyphSimpleData* markerOutline = nullptr;
     if (!Contours)
         markerOutline = PreviewDrawn ? &PreviewOutline : Ops->Outline();
     const bool bearings = Host && Host->ShowBearings();
-    if (markerOutline || bearings) {
-        QImage composed = Cache;
-        if (markerOutline)
-            InvertMarkers(composed, *markerOutline, w, h);
+    const std::vector<TMarker> shown = markerOutline ? MarkersShown(*markerOutline, w, h) : std::vector<TMarker>();
+    const auto invert = [&] {
+        if (!shown.empty())
+            InvertMarkers(Cache, shown);
         if (bearings)
-            InvertBearings(composed);
-        p.drawImage(0, 0, composed);
-    } else {
-        p.drawImage(0, 0, Cache);
-    }
+            InvertBearings(Cache);
+    };
+    invert();
+    p.drawImage(0, 0, Cache);
+    invert();
     // Overlays invert what is under them, as the selection and markers always have.
     p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     // A drag's preview takes the place of the frame or of the markers' old places.

@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "common/window_tag.h"
+#include "edit/contour_block.h"
 #include "edit/contour_ops.h"
 #include "edit/outline_ops.h"
 #include "edit/tool_mode.h"
 #include "edit/view.h"
 #include "render/pixel_coordinates.h"
+#include "render/scanline_fill.h"
 #include "undo/undo_redo_repeat.h"
-#include "edit/contour_block.h"
 
 class QDropEvent;
 class QMenu;
@@ -62,9 +63,15 @@ public:
     void EndRedrawLock();
 
     // The pixel box of the selected contours.
-    TPixelRect SelectionRect() { EnsureBuilt(); return Selection; }
+    TPixelRect SelectionRect() {
+        EnsureBuilt();
+        return Selection;
+    }
     // The image of the editing area (glyph, band, grid).
-    const QImage& AreaImage() { EnsureBuilt(); return Cache; }
+    const QImage& AreaImage() {
+        EnsureBuilt();
+        return Cache;
+    }
     // How many times the drawing was rebuilt (for tests and benchmarks).
     int64_t RebuildCount() const { return Rebuilds; }
     QWidget* EditingArea() const { return Area; }
@@ -125,7 +132,8 @@ protected:
 
 private:
     void EnsureBuilt();
-    void InvertMarkers(QImage& image, const TGlyphSimpleData& outline, int w, int h) const;
+    std::vector<TMarker> MarkersShown(const TGlyphSimpleData& outline, int w, int h) const;
+    void InvertMarkers(QImage& image, const std::vector<TMarker>& shown) const;
     void InvertBearings(QImage& image) const;
     void ShowPointerPosition(QPoint inArea);
     void SyncGeometry();
@@ -170,6 +178,16 @@ private:
     TPixelCoordinatesGlyphSimple PixelGlyph;
     TPixelRect Selection{123456, 123456, -123456, -123456};
     QImage Cache;
+    // The grid and the margin of the view they were drawn for.
+    struct TBackdropKey {
+        int Width = 0, Height = 0;
+        double Zoom = 0;
+        int64_t ScrollX = 0, ScrollY = 0;
+        int GridDistance = 0;
+        bool operator==(const TBackdropKey&) const = default;
+    };
+    TBackdropKey BackdropKey;
+    TPixelBuffer Backdrop;
 
     QWidget* TopRuler = nullptr;
     QWidget* LeftRuler = nullptr;
