@@ -301,7 +301,7 @@ void TGlyphEditForm::Rebuild() {
             other.OriginY = PixelGlyph.OriginY;
             other.ClipRect = PixelGlyph.ClipRect;
             if (other.AddOutline(varied) && other.BuildPolygons())
-                StrokePolygons(buffer, other.Polygons(), kInstanceGrey, WholeBuffer(buffer));
+                StrokePolygons(target, other.Polygons(), kInstanceGrey, TPixelRect{-1, -1, w, h});
         }
     }
     // A glyph whose contours are all gone draws nothing and fails nothing.

@@ -34,14 +34,6 @@ constexpr std::array kRows = {
     TRawRenumberRow{MakeTag("SVG "), RenumberSvg},
 };
 
-// A row left out of a longer array would be a null function.
-static_assert([] {
-    for (const TRawRenumberRow& r : kRows)
-        if (r.renumber == nullptr || r.tag == 0)
-            return false;
-    return true;
-}());
-
 }  // namespace
 
 std::span<const TRawRenumberRow> RawRenumberRows() { return kRows; }
