@@ -2,6 +2,7 @@
 // window, the history captions, the glyph clipboard between two fonts and
 // the toolbar layout across a restart.
 #include "ui_fixture.h"
+#include "screenshot.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -255,6 +256,7 @@ TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
     EXPECT_FALSE(footer->isEnabled());
     emit levels->hovered(levels->actions().at(1));
     EXPECT_EQ(footer->text(), "Undo 2 actions");
+    SaveScreenshot(levels, QStringLiteral("undo-list"));
     emit levels->hovered(levels->actions().at(0));
     EXPECT_EQ(footer->text(), "Undo 1 action");
     levels->actions().at(1)->trigger();

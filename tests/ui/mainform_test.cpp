@@ -11,6 +11,7 @@
 #include "dialogs/options_dialog.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
+#include "screenshot.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -356,6 +357,7 @@ TEST_F(MainForm, SamplesSizesApplyAtOnce) {
     // The docked strip's image is whole columns of the new width.
     QTest::qWaitFor([strip] { return strip->SamplesImagePresentation->width() % 90 == 0; }, 2000);
     EXPECT_EQ(strip->SamplesImagePresentation->width() % 90, 0) << strip->SamplesImagePresentation->width();
+    SaveScreenshot(Form.get(), QStringLiteral("samples-resized"));
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ TEST_F(RealWM, TheFrameComesBackWhereItWasAfterRestarts) {
     QTest::qWaitFor([&] { return Framed(Form.get()).top() >= available.top(); }, 2000);
     EXPECT_GE(Framed(Form.get()).top(), available.top());
     EXPECT_TRUE(available.intersects(Framed(Form.get())));
+    SaveScreenshot(Form->screen()->grabWindow(0).toImage(), QStringLiteral("frame-restored"));
 }
 
 }  // namespace

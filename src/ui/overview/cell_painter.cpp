@@ -1,8 +1,10 @@
 #include "overview/cell_painter.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,6 +34,22 @@ QColor KindColor(int kind) {
     case KindSimpleUsed: return QColor(255, 0, 0);
     default: return QColor(0, 0, 255);
     }
+}
+
+QFont CaptionFontFor(const QString& name, const TCellStyle& style) {
+    QFont f = style.CaptionFont;
+    const bool number =
+        !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+    if (!number)
+        return f;
+    const auto fits = [&](const QFont& font) {
+        const QFontMetrics fm(font);
+        return FitCaption(name, style.SingleWidth, [&](const QString& t) { return fm.horizontalAdvance(t); }).Text ==
+               name;
+    };
+    for (int px = QFontInfo(f).pixelSize(); !fits(f) && px > 6;)
+        f.setPixelSize(--px);
+    return f;
 }
 
 TCellDrawing PrepareCell(const TFTfont& font, int glyph, const TCellStyle& style) {
@@ -89,7 +107,8 @@ QImage FinishCell(const TCellDrawing& drawing, const QString& name, int kind, bo
 
     p.fillRect(QRect(0, 0, w - 1, th), kSilver);
 
-    QFontMetrics fm(style.CaptionFont);
+    const QFont captionFont = CaptionFontFor(name, style);
+    QFontMetrics fm(captionFont);
     const TCellCaption caption = FitCaption(name, w, [&](const QString& t) { return fm.horizontalAdvance(t); });
 
     const QColor c = KindColor(kind);
@@ -111,7 +130,7 @@ QImage FinishCell(const TCellDrawing& drawing, const QString& name, int kind, bo
     for (auto [x, y] : {std::pair{5, h - 1}, {6, h}, {6, h + 1}, {4, h + 2}, {5, h + 2}, {3, h + 1}})
         dot(x, y, dark);
 
-    p.setFont(style.CaptionFont);
+    p.setFont(captionFont);
     p.setPen(style.UseColor ? c : QColor(Qt::black));
     p.drawText(QRect(caption.X + 9, 0, w, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption.Text);
 

@@ -97,7 +97,8 @@ void TFileCommands::OpenFontFile(const QString& path) {
     // A file open already: its window comes forward, the file is not read twice.
     const QString canonical = QFileInfo(path).canonicalFilePath();
     for (TMDIChild* open : Host.Overviews())
-        if (!canonical.isEmpty() && !open->Untitled() && QFileInfo(open->FileName()).canonicalFilePath() == canonical) {
+        if (!canonical.isEmpty() && open->HasDocument() && !open->Untitled() &&
+            QFileInfo(open->FileName()).canonicalFilePath() == canonical) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
                 if (sub->isMinimized())
                     sub->showNormal();
