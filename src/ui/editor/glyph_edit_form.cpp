@@ -2,8 +2,8 @@
 #include "platform/messages.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -251,7 +251,7 @@ void TGlyphEditForm::Rebuild() {
     // Silver outside the editing square, a row or the two ends of a row at a time.
     const int64_t l = RoundEven(double(ox) + kEditMin * scale), r = RoundEven(double(ox) + kEditMax * scale);
     const int64_t t = RoundEven(double(oy) - kEditMax * scale), b = RoundEven(double(oy) - kEditMin * scale);
-    const int32_t inLeft = int32_t(std::clamp<int64_t>(l, 0, w));           // [0, inLeft) is outside
+    const int32_t inLeft = int32_t(std::clamp<int64_t>(l, 0, w));            // [0, inLeft) is outside
     const int32_t inRight = int32_t(std::clamp<int64_t>(r + 1, inLeft, w));  // [inRight, w) is outside
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = buffer.Row(y);
@@ -375,9 +375,7 @@ void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outlin
     const int iw = image.width(), ih = image.height();
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const auto pixel = [&](int64_t x, int64_t y) {
-        return reinterpret_cast<uint32_t*>(bits + y * stride) + x;
-    };
+    const auto pixel = [&](int64_t x, int64_t y) { return reinterpret_cast<uint32_t*>(bits + y * stride) + x; };
     for (const TMarker& m : VisibleMarkers(markers, w, h, AllPoints)) {
         const std::vector<TDot>& sprite = dots[size_t((m.OnCurve ? 2 : 0) + (m.Selected ? 1 : 0))];
         if (m.X >= 3 && m.Y >= 3 && m.X + 3 < iw && m.Y + 3 < ih) {
@@ -400,9 +398,9 @@ void TGlyphEditForm::InvertMarkers(QImage& image, const TGlyphSimpleData& outlin
 void TGlyphEditForm::InvertBearings(QImage& image) const {
     const THmtxEntry metrics = Font.Hmtx ? Font.Hmtx->Get(GlyphNumber) : THmtxEntry{};
     const TGlyphSimpleData* s = Ops->Outline();
-    const TBearings b = BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
-                                      Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0,
-                                      Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
+    const TBearings b =
+        BearingsLines(ViewState, s ? s->xMin : 0, metrics.leftSideBearing, metrics.advanceWidth,
+                      Font.OS2 ? uint16_t(Font.OS2->usWinAscent) : 0, Font.OS2 ? uint16_t(Font.OS2->usWinDescent) : 0);
     // Inverted across the whole area, however large, as a black inverting
     // pen would: where two lines cross, the pixel is inverted twice.
     const int iw = image.width(), ih = image.height();
@@ -468,14 +466,14 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                 p.drawLine(r.left - 5, int(cy) - 3, r.left - 5, int(cy) + 3);
                 p.drawLine(r.right + 5, int(cy) - 3, r.right + 5, int(cy) + 3);
             } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
-                                      {r.left - 8, r.bottom + 2}, {r.right + 2, r.bottom + 2},
-                                      {int(cx) - 3, r.top - 8},   {int(cx) - 3, r.bottom + 2},
-                                      {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
-            for (const QPoint& at : handles)
-                p.drawRect(QRect(at, QSize(7, 7)));
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
+                                          {r.left - 8, r.bottom + 2}, {r.right + 2, r.bottom + 2},
+                                          {int(cx) - 3, r.top - 8},   {int(cx) - 3, r.bottom + 2},
+                                          {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
+                for (const QPoint& at : handles)
+                    p.drawRect(QRect(at, QSize(7, 7)));
             }
         }
     }
@@ -586,7 +584,8 @@ void TGlyphEditForm::ShowPointerPosition(QPoint inArea) {
 bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && (watched == Area || watched == TopRuler || watched == LeftRuler)) {
         auto* move = static_cast<QMouseEvent*>(event);
-        ShowPointerPosition(Area->mapFrom(this, static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())));
+        ShowPointerPosition(
+            Area->mapFrom(this, static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())));
     }
     if ((watched == Area || watched == TopRuler || watched == LeftRuler) &&
         MouseEvent(static_cast<QWidget*>(watched), event))

@@ -21,9 +21,7 @@ QColor Mix(const QColor& a, const QColor& b) {
 }
 }  // namespace
 
-int TCellStyle::CaptionHeight() const {
-    return QFontMetrics(CaptionFont).height() + 1;
-}
+int TCellStyle::CaptionHeight() const { return QFontMetrics(CaptionFont).height() + 1; }
 
 QColor KindColor(int kind) {
     switch (kind) {
@@ -34,8 +32,8 @@ QColor KindColor(int kind) {
     }
 }
 
-QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
-                  const TCellStyle& style, bool* failed) {
+QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped, const TCellStyle& style,
+                  bool* failed) {
     const int w = style.SingleWidth;
     const int th = style.CaptionHeight();
     const int h = th / 2;
@@ -52,9 +50,9 @@ QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind,
     std::optional<TGlyphInstancer> instance;
     if (!font.DrawLocation.empty())
         instance.emplace(font, font.DrawLocation);
-    const bool drawn = DrawGlyphToBitmap(font, glyph, style.GlyphSize, th - 1, originY, originX,
-                                         TScreenResolution{style.Dpi, style.Dpi}, buffer,
-                                         instance ? &*instance : nullptr);
+    const bool drawn =
+        DrawGlyphToBitmap(font, glyph, style.GlyphSize, th - 1, originY, originX,
+                          TScreenResolution{style.Dpi, style.Dpi}, buffer, instance ? &*instance : nullptr);
     if (failed)
         *failed = !drawn;
 
