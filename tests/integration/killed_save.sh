@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/ovalin-tool" resave "$font" "$work/whole.ttf" 2>/dev/null
 cp "$font" "$work/out.ttf"
+whole_left=0
 for k in $(seq 1 40); do
   "$build/ovalin-tool" resave "$font" "$work/out.ttf" 2>/dev/null &
   pid=$!
@@ -16,12 +17,18 @@ for k in $(seq 1 40); do
   sleep "0.0$(( (k * 7) % 10 ))$(( k % 10 ))"
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  left=$(find "$work" -name '.out.ttf.*' | wc -l)
-  if [ "$left" -ne 0 ]; then
-    echo "kill $k left partial files:"; ls -la "$work"; exit 1
-  fi
+  # Over an existing file the whole new file has a name of its own for the
+  # moment between its link and the rename; a kill in that moment may leave
+  # it, whole. Never a part of one.
+  for f in $(find "$work" -name '.out.ttf.*'); do
+    if ! cmp -s "$f" "$work/whole.ttf"; then
+      echo "kill $k left a partial file:"; ls -la "$work"; exit 1
+    fi
+    rm -f "$f"
+    whole_left=$((whole_left + 1))
+  done
   if ! cmp -s "$work/out.ttf" "$font" && ! cmp -s "$work/out.ttf" "$work/whole.ttf"; then
     echo "kill $k left a target that is neither the old nor the new file"; exit 1
   fi
 done
-echo "40 killed saves left nothing behind"
+echo "40 killed saves left no partial file ($whole_left whole files named for their rename)"

@@ -663,6 +663,19 @@ void RemoveStaleTemporaries(const std::string& path) {
     ::closedir(dir);
 }
 
+// The template ".NAME.XXXXXX" with its six Xs replaced as mkstemp replaces
+// them, without making the file.
+std::string FreshTemporaryName(const std::string& tmpl) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local uint64_t state = uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^ uint64_t(::time(nullptr));
+    std::string name = tmpl;
+    for (size_t k = name.size() - 6; k < name.size(); ++k) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        name[k] = kLetters[(state >> 33) % 62];
+    }
+    return name;
+}
+
 // Gives the unnamed file `fd` the name `to`.
 bool LinkUnnamed(int fd, const std::string& to) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
@@ -696,19 +709,15 @@ bool WriteFileAtomically(const std::string& path, const Bytes& image, std::strin
         if (!exists) {
             linked = LinkUnnamed(fd, path);
         } else {
-            // A fresh name of the usual pattern, for the rename's moment.
+            // A fresh name of the usual pattern, for the rename's moment:
+            // the whole file gets it only between the link and the rename.
             for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
-                std::vector<char> name(tmpl.begin(), tmpl.end());
-                name.push_back('\0');
-                const int probe = ::mkstemp(name.data());
-                if (probe < 0) break;
-                ::close(probe);
-                ::unlink(name.data());
-                if (LinkUnnamed(fd, name.data())) {
+                const std::string name = FreshTemporaryName(tmpl);
+                if (LinkUnnamed(fd, name)) {
                     linked = true;
-                    if (::rename(name.data(), path.c_str()) != 0) {
+                    if (::rename(name.c_str(), path.c_str()) != 0) {
                         error = ErrnoText(errno);
-                        ::unlink(name.data());
+                        ::unlink(name.c_str());
                         ::close(fd);
                         return false;
                     }
