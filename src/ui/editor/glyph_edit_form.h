@@ -4,6 +4,8 @@
 // core's outline operations and draws through the editor's rasteriser.
 #pragma once
 
+#include <array>
+
 #include <QImage>
 #include <QWidget>
 
@@ -155,13 +157,32 @@ private:
     std::unique_ptr<TContourEditor> ContourOps;
     std::unique_ptr<TToolMachine> Machine;
     TToolMode LastToolMode = TToolMode::Idle;
-    bool RulerDrag = false;      // a new guide is being pulled from a ruler
+    bool RulerDrag = false;          // a new guide is being pulled from a ruler
     QPoint LastMouse{-1000, -1000};  // editing-area position of the last move (the New Contour rubber end)
     // "Redraw while moving": the outline drawn in place of the document's.
     bool PreviewDrawn = false;
     TGlyphSimpleData PreviewOutline;
     QMenu* Popup1 = nullptr;
     QMenu* Popup2 = nullptr;
+    // The context menus' actions by id: the point menu's and the contour
+    // menu's (an id a menu lacks stays null).
+    enum class TPopupItem {
+        AddPoints,
+        DeletePoints,
+        OnCurve,
+        OffCurve,
+        Join,
+        Split,
+        NewContour,
+        DeleteContours,
+        ChangeDirection,
+        Undo,
+        Redo,
+        Repeat,
+        Properties,
+        Count
+    };
+    std::array<QAction*, size_t(TPopupItem::Count)> PointItems{}, ContourItems{};
 
     IEditorHost* Host;
     TFTfont& Font;

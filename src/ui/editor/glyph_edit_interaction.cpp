@@ -31,9 +31,7 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
     }
 }
 
-int ClampCoordinate(double v, int limit) {
-    return int(std::clamp(std::round(v), double(-limit), double(limit)));
-}
+int ClampCoordinate(double v, int limit) { return int(std::clamp(std::round(v), double(-limit), double(limit))); }
 
 }  // namespace
 
@@ -42,18 +40,24 @@ QObject* (*TGlyphEditForm::DragSourceOf)(const QDropEvent*) = [](const QDropEven
 };
 
 void TGlyphEditForm::CreateMenus() {
-    const auto add = [this](QMenu* menu, const char* name, const QString& text, std::function<void()> run) {
+    using I = TPopupItem;
+    // Object names stay for the saved layout and for tests' tables of cases;
+    // the code reaches the actions by id.
+    const auto add = [this](QMenu* menu, std::array<QAction*, size_t(I::Count)>& items, I id, const char* name,
+                            const QString& text, std::function<void()> run) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+        items[size_t(id)] = a;
         return a;
     };
-    const auto history = [this, add](QMenu* menu) {
+    const auto history = [this, add](QMenu* menu, std::array<QAction*, size_t(I::Count)>& items) {
         menu->addSeparator();
+        const I ids[] = {I::Undo, I::Redo, I::Repeat};
         const char* names[] = {"PopupUndoItem", "PopupRedoItem", "PopupRepeatItem"};
         const QString texts[] = {tr("&Undo"), tr("&Redo"), tr("Re&peat")};
         for (int k = 0; k < 3; ++k)
-            add(menu, names[k], texts[k], [this, k] {
+            add(menu, items, ids[k], names[k], texts[k], [this, k] {
                 if (QAction* h = Host ? Host->HistoryAction(k) : nullptr)
                     h->trigger();
             });
@@ -61,43 +65,49 @@ void TGlyphEditForm::CreateMenus() {
     };
     Popup1 = new QMenu(this);
     Popup1->setObjectName(QStringLiteral("PopupMenu1"));
-    add(Popup1, "PopupAddPointsItem", tr("&Add Points"), [this] { AddPoints(); });
-    add(Popup1, "PopupDeletePointsItem", tr("&Delete Points"), [this] { DeletePoints(); });
-    add(Popup1, "PopupOnCurveItem", tr("&On Curve"), [this] { SetCurve(true); });
-    add(Popup1, "PopupOffCurveItem", tr("O&ff Curve"), [this] { SetCurve(false); });
+    auto& p = PointItems;
+    add(Popup1, p, I::AddPoints, "PopupAddPointsItem", tr("&Add Points"), [this] { AddPoints(); });
+    add(Popup1, p, I::DeletePoints, "PopupDeletePointsItem", tr("&Delete Points"), [this] { DeletePoints(); });
+    add(Popup1, p, I::OnCurve, "PopupOnCurveItem", tr("&On Curve"), [this] { SetCurve(true); });
+    add(Popup1, p, I::OffCurve, "PopupOffCurveItem", tr("O&ff Curve"), [this] { SetCurve(false); });
     Popup1->addSeparator();
-    for (QAction* a : {add(Popup1, "PopupJoinItem", tr("&Join"), [] {}), add(Popup1, "PopupSplitItem", tr("&Split"), [] {})}) {
+    for (QAction* a : {add(Popup1, p, I::Join, "PopupJoinItem", tr("&Join"), [] {}),
+                       add(Popup1, p, I::Split, "PopupSplitItem", tr("&Split"), [] {})}) {
         a->setStatusTip(tr("Not avaible yet!"));
         a->setEnabled(false);
     }
-    history(Popup1);
-    add(Popup1, "PopupPropertiesItem", tr("P&roperties..."), [this] { ShowProperties(); });
+    history(Popup1, p);
+    add(Popup1, p, I::Properties, "PopupPropertiesItem", tr("P&roperties..."), [this] { ShowProperties(); });
 
     Popup2 = new QMenu(this);
     Popup2->setObjectName(QStringLiteral("PopupMenu2"));
-    add(Popup2, "PopupNewItem", tr("New..."), [this] { StartNewContour(); });
-    add(Popup2, "PopupDeleteItem", tr("&Delete"), [this] { DeleteContours(); });
-    add(Popup2, "PopupChangeDirectionItem", tr("&Change Direction"), [this] { ChangeDirection(); });
-    history(Popup2);
-    add(Popup2, "PopupPropertiesItem", tr("P&roperties..."), [this] { ShowProperties(); });
+    auto& c = ContourItems;
+    add(Popup2, c, I::NewContour, "PopupNewItem", tr("New..."), [this] { StartNewContour(); });
+    add(Popup2, c, I::DeleteContours, "PopupDeleteItem", tr("&Delete"), [this] { DeleteContours(); });
+    add(Popup2, c, I::ChangeDirection, "PopupChangeDirectionItem", tr("&Change Direction"),
+        [this] { ChangeDirection(); });
+    history(Popup2, c);
+    add(Popup2, c, I::Properties, "PopupPropertiesItem", tr("P&roperties..."), [this] { ShowProperties(); });
     for (QMenu* m : {Popup1, Popup2})
         connect(m, &QMenu::aboutToShow, this, [this] { UpdateMenus(); });
 }
 
 void TGlyphEditForm::UpdateMenus() {
-    const auto item = [](QMenu* m, const char* name) { return m->findChild<QAction*>(QString::fromLatin1(name)); };
+    using I = TPopupItem;
+    const auto point = [this](I id) { return PointItems[size_t(id)]; };
+    const auto contour = [this](I id) { return ContourItems[size_t(id)]; };
     const bool points = AnyPointSelected();
-    for (const char* name : {"PopupAddPointsItem", "PopupDeletePointsItem", "PopupOnCurveItem", "PopupOffCurveItem"})
-        item(Popup1, name)->setEnabled(points);
-    item(Popup1, "PopupPropertiesItem")->setEnabled(!Contours && Ops->SelectedPoints.size() == 1);
+    for (I id : {I::AddPoints, I::DeletePoints, I::OnCurve, I::OffCurve})
+        point(id)->setEnabled(points);
+    point(I::Properties)->setEnabled(!Contours && Ops->SelectedPoints.size() == 1);
     const bool contours = AnyContourSelected();
-    item(Popup2, "PopupDeleteItem")->setEnabled(contours);
-    item(Popup2, "PopupChangeDirectionItem")->setEnabled(contours);
-    item(Popup2, "PopupPropertiesItem")->setEnabled(Contours && Ops->SelectedContours.size() == 1);
-    const char* names[] = {"PopupUndoItem", "PopupRedoItem", "PopupRepeatItem"};
-    for (QMenu* m : {Popup1, Popup2})
+    contour(I::DeleteContours)->setEnabled(contours);
+    contour(I::ChangeDirection)->setEnabled(contours);
+    contour(I::Properties)->setEnabled(Contours && Ops->SelectedContours.size() == 1);
+    const I history[] = {I::Undo, I::Redo, I::Repeat};
+    for (const auto* items : {&PointItems, &ContourItems})
         for (int k = 0; k < 3; ++k) {
-            QAction* a = item(m, names[k]);
+            QAction* a = (*items)[size_t(history[k])];
             QAction* h = Host ? Host->HistoryAction(k) : nullptr;
             a->setEnabled(h && h->isEnabled());
             if (h)
@@ -119,8 +129,8 @@ TToolScene TGlyphEditForm::Scene() {
     s.PolygonContours = PixelGlyph.PolygonContours;
     s.SelectionRect = Selection;
     if (Host) {
-        s.HorizontalGuides = std::span<const int>(Host->HorizontalGuides().constData(),
-                                                  size_t(Host->HorizontalGuides().size()));
+        s.HorizontalGuides =
+            std::span<const int>(Host->HorizontalGuides().constData(), size_t(Host->HorizontalGuides().size()));
         s.VerticalGuides =
             std::span<const int>(Host->VerticalGuides().constData(), size_t(Host->VerticalGuides().size()));
     }
@@ -244,7 +254,8 @@ void TGlyphEditForm::TakeResult(const TToolResult& r, QPoint inArea) {
     }
     if (Machine->ToolMode() != LastToolMode) {
         LastToolMode = Machine->ToolMode();
-        if (LastToolMode == TToolMode::Idle || LastToolMode == TToolMode::ZoomArmed || LastToolMode == TToolMode::ZoomRect)
+        if (LastToolMode == TToolMode::Idle || LastToolMode == TToolMode::ZoomArmed ||
+            LastToolMode == TToolMode::ZoomRect)
             Area->setCursor(LastToolMode == TToolMode::Idle ? Qt::ArrowCursor : Qt::CrossCursor);
         if (Host)
             Host->EditorChanged(this);
@@ -562,9 +573,7 @@ void TGlyphEditForm::ShowProperties() {
         Messages().Info(QString::fromStdString(text));
 }
 
-Bytes TGlyphEditForm::CopyContours() const {
-    return AnyContourSelected() ? ContourOps->CopyContours() : Bytes{};
-}
+Bytes TGlyphEditForm::CopyContours() const { return AnyContourSelected() ? ContourOps->CopyContours() : Bytes{}; }
 
 void TGlyphEditForm::CutContours() {
     if (AnyContourSelected())
