@@ -316,7 +316,7 @@ TEST_F(EditorInteraction, ContextMenusFollowModeAndSelection) {
                              "PopupPropertiesItem"})
         EXPECT_TRUE(item(point, name)->isEnabled()) << name;
     EXPECT_FALSE(item(point, "PopupJoinItem")->isEnabled());
-    EXPECT_EQ(item(point, "PopupJoinItem")->statusTip(), QStringLiteral("Not avaible yet!"));
+    EXPECT_EQ(item(point, "PopupJoinItem")->statusTip(), QStringLiteral("Not available yet!"));
     point->close();
 }
 

@@ -73,7 +73,7 @@ void TGlyphEditForm::CreateMenus() {
     Popup1->addSeparator();
     for (QAction* a : {add(Popup1, p, I::Join, "PopupJoinItem", tr("&Join"), [] {}),
                        add(Popup1, p, I::Split, "PopupSplitItem", tr("&Split"), [] {})}) {
-        a->setStatusTip(tr("Not avaible yet!"));
+        a->setStatusTip(tr("Not available yet!"));
         a->setEnabled(false);
     }
     history(Popup1, p);
