@@ -122,7 +122,7 @@ TEST_F(FormatCommands, ExportWritesWebFontsAndLeavesTheDocumentAlone) {
     fileMenu->setActiveAction(exportMenu->menuAction());
     exportMenu->popup(fileMenu->mapToGlobal(fileMenu->actionGeometry(exportMenu->menuAction()).topRight()));
     exportMenu->setActiveAction(Form->Formats().Action(TFormatCommands::ExportWoff2));
-    QTRY_VERIFY(exportMenu->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exportMenu->isVisible(); }));
     QImage shot = Form->grab().toImage();
     {
         QPainter p(&shot);
