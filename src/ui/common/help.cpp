@@ -1,6 +1,8 @@
 #include "common/help.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -29,6 +31,16 @@ void ShowHelp(const QString& topic) {
 
 void ConnectHelpButton(QDialogButtonBox* buttons, const QString& topic) {
     QObject::connect(buttons, &QDialogButtonBox::helpRequested, buttons, [topic] { ShowHelp(topic); });
+}
+
+QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, const QString& topic) {
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, dialog);
+    buttons->button(QDialogButtonBox::Help)->setText(QDialogButtonBox::tr("&Help"));
+    ConnectHelpButton(buttons, topic);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }
 
 }  // namespace ovl

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QDialog;
 class QDialogButtonBox;
 
 namespace ovl {
@@ -15,6 +16,9 @@ namespace ovl {
 void ShowHelp(const QString& topic);
 // Connects a dialog's Help button to the help page of `topic`.
 void ConnectHelpButton(QDialogButtonBox* buttons, const QString& topic);
+// The OK, Cancel and "&Help" buttons of a dialog: OK accepts it (through its
+// own accept()), Cancel rejects it, Help shows the page of `topic`.
+QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, const QString& topic);
 
 // The help window lives with the frame; it installs itself here so that
 // dialogs reach it without knowing the frame. Returns the viewer it

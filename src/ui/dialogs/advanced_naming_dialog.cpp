@@ -288,13 +288,8 @@ TAdvancedNamingForm::TAdvancedNamingForm(TFTname& name, TNameKey key, QWidget* p
     groupLayout->addWidget(scroll, 1);
     groupLayout->addLayout(addRow);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TAdvancedNamingForm"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    ConnectHelpButton(buttons, QStringLiteral("TAdvancedNamingForm"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
     layout->addWidget(buttons);

@@ -264,12 +264,7 @@ TFontHeaderForm::TFontHeaderForm(TFThead& head, TFThhea* hhea, QWidget* parent)
     }
     datesGrid->setColumnStretch(1, 1);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    ConnectHelpButton(buttons, QStringLiteral("TFontHeaderForm"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TFontHeaderForm::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TFontHeaderForm"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(revision);

@@ -284,12 +284,7 @@ TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(
     NoteText->setObjectName(QStringLiteral("lbNote"));
     NoteText->setWordWrap(true);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    ConnectHelpButton(buttons, QStringLiteral("TMappingDlg"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TMappingDlg"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(GroupBox1, 1);

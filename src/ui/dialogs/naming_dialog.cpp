@@ -318,12 +318,7 @@ TNamingDlg::TNamingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), State(
     auto* row = new QHBoxLayout;
     row->addLayout(lists, 2);
     row->addWidget(Groups[2], 5);
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    ConnectHelpButton(buttons, QStringLiteral("TNamingDlg"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TNamingDlg"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);

@@ -205,12 +205,7 @@ TPlatformDlg::TPlatformDlg(TFTfont& font, QWidget* parent) : QDialog(parent), St
     row->addWidget(group, 1);
     row->addLayout(side);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    ConnectHelpButton(buttons, QStringLiteral("TPlatformDlg"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TPlatformDlg"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(buttons);

@@ -48,13 +48,8 @@ TCompAddGlyphForm::TCompAddGlyphForm(const TFTfont& font, QWidget* parent) : QDi
     group->addLayout(pictureRow);
     group->addWidget(Search);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TCompAddGlyphForm"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    ConnectHelpButton(buttons, QStringLiteral("TCompAddGlyphForm"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox2);
     layout->addWidget(buttons);

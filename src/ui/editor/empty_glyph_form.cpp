@@ -25,13 +25,8 @@ TEmptyGlyphForm::TEmptyGlyphForm(QWidget* parent) : QDialog(parent) {
     columns->addWidget(Simple);
     columns->addWidget(Composite);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TEmptyGlyphForm"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    ConnectHelpButton(buttons, QStringLiteral("TEmptyGlyphForm"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

@@ -45,12 +45,7 @@ TChangeGridDistanceForm::TChangeGridDistanceForm(int gridDistance, QWidget* pare
     groupLayout->addWidget(TrackBarDistance);
     groupLayout->addWidget(Label1);
 
-    auto* buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Help)->setText(tr("&Help"));
-    ConnectHelpButton(buttons, QStringLiteral("TChangeGridDistanceForm"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TChangeGridDistanceForm"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CheckBoxShowGrid);
