@@ -74,20 +74,54 @@ bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
     return true;
 }
 
-bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
-                       int32_t clipTop, int32_t originY, int32_t originX,
-                       const TScreenResolution& dpi, TPixelBuffer& bitmap, const TGlyphInstancer* instance) {
-    TPixelCoordinates raster;
+namespace {
+
+// The placing half of DrawGlyphToBitmap: scales, clip and origins for a
+// width x height bitmap, and the glyph's outline appended.
+bool PlaceGlyph(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size, int32_t clipTop,
+                int32_t originY, int32_t originX, const TScreenResolution& dpi, int32_t width,
+                int32_t height, TPixelCoordinates& raster, const TGlyphInstancer* instance) {
     if (!SetScales(raster, unitsPerEm, size, dpi)) return false;
-    raster.ClipRect = {-1, clipTop, bitmap.Width(), bitmap.Height()};
-    raster.VerticalExtent = bitmap.Height();
+    raster.ClipRect = {-1, clipTop, width, height};
+    raster.VerticalExtent = height;
     raster.OriginX = originX;
     raster.OriginY = originY;
-    if (!BuildGlyph(glyf, glyph, raster, instance)) return false;
+    return AddGlyphOutline(glyf, glyph, raster, TOutlineTransform::Identity(), instance);
+}
+
+// The drawing half: polygons built and filled.
+bool FillPlaced(TPixelCoordinates& raster, TPixelBuffer& bitmap) {
+    if (!raster.BuildPolygons()) return false;
     const TPolygonSet polygons = raster.Polygons();
     if (polygons.Count() > 0)
         FillAndStrokePolygons(bitmap, polygons, bitmap.Pen, bitmap.Pen, raster.ClipRect);
     return true;
+}
+
+}  // namespace
+
+bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
+                       int32_t clipTop, int32_t originY, int32_t originX,
+                       const TScreenResolution& dpi, TPixelBuffer& bitmap, const TGlyphInstancer* instance) {
+    TPixelCoordinates raster;
+    if (!PlaceGlyph(glyf, unitsPerEm, glyph, size, clipTop, originY, originX, dpi, bitmap.Width(),
+                    bitmap.Height(), raster, instance))
+        return false;
+    return FillPlaced(raster, bitmap);
+}
+
+TPreparedGlyph PrepareGlyphDrawing(const TFTfont& font, int glyph, double size, int32_t clipTop,
+                                   int32_t originY, int32_t originX, const TScreenResolution& dpi,
+                                   int32_t width, int32_t height) {
+    TPreparedGlyph p;
+    p.ok = font.Glyf && font.Head &&
+           PlaceGlyph(*font.Glyf, font.Head->unitsPerEm, glyph, size, clipTop, originY, originX, dpi,
+                      width, height, p.raster, nullptr);
+    return p;
+}
+
+bool DrawPreparedGlyph(TPreparedGlyph& prepared, TPixelBuffer& bitmap) {
+    return prepared.ok && FillPlaced(prepared.raster, bitmap);
 }
 
 bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop,

@@ -44,6 +44,20 @@ bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clip
                        int32_t originY, int32_t originX, const TScreenResolution& dpi,
                        TPixelBuffer& bitmap, const TGlyphInstancer* instance = nullptr);
 
+// DrawGlyphToBitmap in two halves, so that many glyphs can be drawn on
+// several threads while only the font's owner reads the font: Prepare reads
+// the glyph and places its outline for a width x height bitmap; Draw builds
+// and fills the polygons into such a bitmap and reads nothing else. The
+// pixels are those DrawGlyphToBitmap gives.
+struct TPreparedGlyph {
+    TPixelCoordinates raster;
+    bool ok = false;
+};
+TPreparedGlyph PrepareGlyphDrawing(const TFTfont& font, int glyph, double size, int32_t clipTop,
+                                   int32_t originY, int32_t originX, const TScreenResolution& dpi,
+                                   int32_t width, int32_t height);
+bool DrawPreparedGlyph(TPreparedGlyph& prepared, TPixelBuffer& bitmap);
+
 // Where the overview puts a glyph in its cell: a cell singleWidth wide with
 // a caption strip of textHeight rows above a glyph area singleHeight tall,
 // the glyph at glyphSize points (halves rounded to even, divisions truncated).

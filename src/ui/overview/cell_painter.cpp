@@ -33,24 +33,44 @@ QColor KindColor(int kind) {
     }
 }
 
-QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
-                  const TCellStyle& style, bool* failed) {
+TCellDrawing PrepareCell(const TFTfont& font, int glyph, const TCellStyle& style) {
     const int w = style.SingleWidth;
     const int th = style.CaptionHeight();
-    const int h = th / 2;
     const int cellHeight = style.SingleHeight + th;
-
-    TPixelBuffer buffer(w, cellHeight, 0xFFFFFFFFu);
-    buffer.Pen = 0xFF000000u;
     // lrint rounds halves to the even neighbour, as the cell layout expects.
     const int roundedSize = int(std::lrint(style.GlyphSize));
     const int halfSize = int(std::lrint(style.GlyphSize / 2.0));
     const int originY = (halfSize - style.SingleHeight / 5) / 2 + th + 8;
     const int originX = (w - roundedSize) / 2 - 4;
-    const bool drawn = DrawGlyphToBitmap(font, glyph, style.GlyphSize, th - 1, originY, originX,
-                                         TScreenResolution{style.Dpi, style.Dpi}, buffer);
+    TCellDrawing cell;
+    cell.Glyph = PrepareGlyphDrawing(font, glyph, style.GlyphSize, th - 1, originY, originX,
+                                     TScreenResolution{style.Dpi, style.Dpi}, w, cellHeight);
+    cell.Pixels.Reset(w, cellHeight, 0xFFFFFFFFu);
+    cell.Pixels.Pen = 0xFF000000u;
+    return cell;
+}
+
+void DrawCellGlyph(TCellDrawing& cell) {
+    cell.Drawn = DrawPreparedGlyph(cell.Glyph, cell.Pixels);
+    cell.Glyph = TPreparedGlyph();  // its arrays are not needed any more
+}
+
+QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
+                  const TCellStyle& style, bool* failed) {
+    TCellDrawing cell = PrepareCell(font, glyph, style);
+    DrawCellGlyph(cell);
     if (failed)
-        *failed = !drawn;
+        *failed = !cell.Drawn;
+    return FinishCell(cell, name, kind, mapped, style);
+}
+
+QImage FinishCell(const TCellDrawing& drawing, const QString& name, int kind, bool mapped, const TCellStyle& style) {
+    const int w = style.SingleWidth;
+    const int th = style.CaptionHeight();
+    const int h = th / 2;
+    const int cellHeight = style.SingleHeight + th;
+    const TPixelBuffer& buffer = drawing.Pixels;
+    const bool drawn = drawing.Drawn;
 
     QImage cell(w, cellHeight, QImage::Format_RGB32);
     for (int y = 0; y < cellHeight; ++y)

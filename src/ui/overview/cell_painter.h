@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include "render/glyph_drawing.h"
+
 namespace ovl {
 
 class TFTfont;
@@ -33,5 +35,19 @@ QColor KindColor(int kind);
 // could not be filled (the cell is then red).
 QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
                   const TCellStyle& style, bool* failed = nullptr);
+
+// RenderCell in three steps, so that a screen of new cells can have its
+// glyphs drawn on several threads: PrepareCell reads the font (on the UI
+// thread, which owns it), DrawCellGlyph draws the glyph into the cell's
+// pixels and reads nothing but what was prepared (any thread, one cell
+// each), FinishCell adds the caption and the lines (UI thread).
+struct TCellDrawing {
+    TPreparedGlyph Glyph;
+    TPixelBuffer Pixels;
+    bool Drawn = false;
+};
+TCellDrawing PrepareCell(const TFTfont& font, int glyph, const TCellStyle& style);
+void DrawCellGlyph(TCellDrawing& cell);
+QImage FinishCell(const TCellDrawing& cell, const QString& name, int kind, bool mapped, const TCellStyle& style);
 
 }  // namespace ovl

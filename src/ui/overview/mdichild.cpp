@@ -14,7 +14,10 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "font/font.h"
 #include "overview/overview_host.h"
@@ -184,6 +187,38 @@ const QImage& TMDIChild::CellImage(int index) {
     return *Cells.insert(index, std::move(cell));
 }
 
+void TMDIChild::DrawNewCells(int first, int last, const QRect& area) {
+    std::vector<int> missing;
+    for (int i = first; i < last; ++i)
+        if (CellRect(i).intersects(area) && !Cells.contains(i))
+            missing.push_back(i);
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = std::min(cores, int(missing.size()) / 4);
+    if (workers < 2)
+        return;  // CellImage draws the few there are
+    // The document is read here, on the UI thread; the workers draw each
+    // cell's prepared outline into its own pixels, in contiguous runs of
+    // cells, and are joined before anything is painted.
+    std::vector<TCellDrawing> cells;
+    cells.reserve(missing.size());
+    for (const int i : missing)
+        cells.push_back(PrepareCell(*Doc, i + 1, CellStyle));
+    std::vector<std::thread> threads;
+    const size_t n = cells.size(), chunk = (n + size_t(workers) - 1) / size_t(workers);
+    for (size_t from = 0; from < n; from += chunk)
+        threads.emplace_back([&cells, from, to = std::min(n, from + chunk)] {
+            for (size_t k = from; k < to; ++k)
+                DrawCellGlyph(cells[k]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t k = 0; k < n; ++k) {
+        const int i = missing[k];
+        ++Rendered;
+        Cells.insert(i, FinishCell(cells[k], Captions.Name(i), Captions.Kind(i), Captions.Mapped(i), CellStyle));
+    }
+}
+
 void TMDIChild::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.fillRect(event->rect(), Qt::white);
@@ -198,6 +233,7 @@ void TMDIChild::paintEvent(QPaintEvent* event) {
             it = (it.key() < first - keep / 2 || it.key() >= last + keep / 2) ? Cells.erase(it) : std::next(it);
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawNewCells(first, last, event->rect());
     for (int i = first; i < last; ++i) {
         const QRect r = CellRect(i);
         if (!r.intersects(event->rect()))

@@ -104,6 +104,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The cells in [first, last) that meet `area` and are not drawn yet,
+    // their glyphs drawn on every core, into the cache.
+    void DrawNewCells(int first, int last, const QRect& area);
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
