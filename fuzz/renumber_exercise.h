@@ -5,7 +5,9 @@
 // value picks a row by its first byte), bytes 4-5 the font's glyph count,
 // byte 6 which glyphs are deleted and inserted; the rest is the table. A
 // table that renumbers must renumber again with the identity map of its new
-// glyph count, without growing: what is written can be read.
+// glyph count, without growing: what is written can be read. The inputs kept
+// in tests/data/fuzz-regressions/renumber-* name their table by its tag, as
+// the row that another first byte picks changes with the registry.
 #pragma once
 
 #include <string>

@@ -3,7 +3,7 @@
 # Runs apt-get as root, through sudo otherwise; does nothing when all are present.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev
   qt6-base-dev libqt6svg6 libgl-dev libfontconfig-dev libfreetype-dev
   opentype-sanitizer python3-fonttools

@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
             large.SelectAllContours();
             large.SelectAllPoints();
             const TToolScene scene = large.Scene(contourMode);
-            large.Tool->SetToolMode(0);
+            large.Tool->SetToolMode(TToolMode::Idle);
             large.Tool->HandleMode = handleMode;
             // Pressed away from the guides (at fit zoom they lie every few pixels).
             TToolScene unguided = scene;
@@ -312,9 +312,9 @@ int main(int argc, char** argv) {
             large.Outline->SelectedContours = large.All(large.Outline->Outline()->endPoints.size());
             large.Outline->SelectedPoints = large.All(large.Outline->Outline()->points.size());
             large.Tool->Move(scene, press.X + 20, press.Y + 20);
-            const int mode = large.Tool->ToolMode();
-            if (mode != 6 && mode != 8 && mode != 10)
-                std::printf("(not dragging: mode %d)\n", mode);
+            const TToolMode mode = large.Tool->ToolMode();
+            if (mode != TToolMode::MovingContours && mode != TToolMode::DraggingHandle && mode != TToolMode::MovingPoints)
+                std::printf("(not dragging: mode %d)\n", int(mode));
             int step = 0;
             std::vector<TGlyphPoint> copy;
             const double ms = Median20([&] {

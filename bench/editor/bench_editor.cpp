@@ -127,7 +127,7 @@ void Paint(TGlyphEditForm& e, QImage& target) {
 // Presses at `from`, starts a drag, then times 20 further mouse moves, each
 // with the paint that follows; Escape ends the drag (the glyph stays).
 // -1 when the press did not start the drag `mode` (nothing to measure).
-double DragMoves(TGlyphEditForm& editor, QImage& target, QPoint from, int mode) {
+double DragMoves(TGlyphEditForm& editor, QImage& target, QPoint from, TToolMode mode) {
     QWidget* area = editor.EditingArea();
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent ev(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
@@ -194,7 +194,7 @@ void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFig
         ops.SelectedContours.push_back(uint16_t(c));
     editor.Repaint();
     if (const QPoint at = GlyphPixel(editor, guides); at.x() >= 0) {
-        f.dragContours[k] = DragMoves(editor, target, at, 6);
+        f.dragContours[k] = DragMoves(editor, target, at, TToolMode::MovingContours);
         QPoint handle = ScaleHandle(editor, guides);
         if (handle.x() < 0) {
             // The whole selection's handles lie off the area: the contour
@@ -212,7 +212,7 @@ void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFig
             handle = ScaleHandle(editor, guides);
         }
         if (handle.x() >= 0)
-            f.dragScale[k] = DragMoves(editor, target, handle, 8);
+            f.dragScale[k] = DragMoves(editor, target, handle, TToolMode::DraggingHandle);
     }
     editor.SetContourMode(false);
     ops.SelectedPoints.clear();
@@ -233,7 +233,7 @@ void MeasureDrags(TGlyphEditForm& editor, TBenchHost& host, QImage& target, TFig
             const TPointD at = editor.View().FontToScreen(point.x, point.y);
             const QPoint press(int(std::lround(at.X)), int(std::lround(at.Y)));
             if (FreeOfGuides(editor, guides, press)) {
-                f.dragPoints[k] = DragMoves(editor, target, press, 10);
+                f.dragPoints[k] = DragMoves(editor, target, press, TToolMode::MovingPoints);
                 break;
             }
         }

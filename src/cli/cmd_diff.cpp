@@ -34,12 +34,15 @@ int CmdDiff(int argc, char** argv) {
     const char* paths[2] = {nullptr, nullptr};
     int n = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) json = true;
+        if (std::strcmp(argv[i], "--json") == 0)
+            json = true;
         else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             std::fprintf(stderr, "ovalin-tool: diff: unknown option '%s'\n", argv[i]);
             return 2;
-        } else if (n < 2) paths[n++] = argv[i];
-        else n = 3;
+        } else if (n < 2)
+            paths[n++] = argv[i];
+        else
+            n = 3;
     }
     if (n != 2) {
         std::fprintf(stderr, "usage: ovalin-tool diff A B [--json]\n");

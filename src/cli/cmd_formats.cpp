@@ -1,5 +1,7 @@
 // export, autohint and dehint: a font written as a web font, hinted again
 // or stripped of its hinting.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,8 +20,11 @@ void PrintMessages(TFTfont& font) {
     font.OnMessage = [](const TMessage& m) {
         std::string text = m.text;
         for (auto& c : text)
-            if (c == '\r') c = ' ';
-        const char* kind = m.kind == TMessageKind::Warning ? "warning" : m.kind == TMessageKind::Error ? "error" : "message";
+            if (c == '\r')
+                c = ' ';
+        const char* kind = m.kind == TMessageKind::Warning ? "warning"
+                           : m.kind == TMessageKind::Error ? "error"
+                                                           : "message";
         std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
     };
 }
@@ -32,21 +37,54 @@ bool Load(TFTfont& font, const char* path) {
 // The strong-stem list: "none" or any of gray, gdi, dw separated by commas.
 bool ParseStrong(const char* text, TAutohintOptions& o) {
     o.StrongGray = o.StrongGdi = o.StrongDirectWrite = false;
-    if (std::strcmp(text, "none") == 0) return true;
+    if (std::strcmp(text, "none") == 0)
+        return true;
     std::string list(text);
     size_t at = 0;
     while (at <= list.size()) {
         size_t comma = list.find(',', at);
-        if (comma == std::string::npos) comma = list.size();
+        if (comma == std::string::npos)
+            comma = list.size();
         const std::string item = list.substr(at, comma - at);
-        if (item == "gray") o.StrongGray = true;
-        else if (item == "gdi") o.StrongGdi = true;
-        else if (item == "dw") o.StrongDirectWrite = true;
-        else return false;
+        if (item == "gray")
+            o.StrongGray = true;
+        else if (item == "gdi")
+            o.StrongGdi = true;
+        else if (item == "dw")
+            o.StrongDirectWrite = true;
+        else
+            return false;
         at = comma + 1;
     }
     return true;
 }
+
+// libwoff2 reports its compression ratio on standard error; while it runs
+// that goes to /dev/null, so the tool says only what it has to say.
+class TQuietStderr {
+public:
+    TQuietStderr() {
+        std::fflush(stderr);
+        Saved = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Saved >= 0 && null >= 0)
+            ::dup2(null, 2);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~TQuietStderr() {
+        std::fflush(stderr);
+        if (Saved >= 0) {
+            ::dup2(Saved, 2);
+            ::close(Saved);
+        }
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+    int Saved = -1;
+};
 
 }  // namespace
 
@@ -61,10 +99,17 @@ int CmdExport(int argc, char** argv) {
         return 2;
     }
     TFTfont font;
-    if (!Load(font, argv[1])) return 1;
+    if (!Load(font, argv[1]))
+        return 1;
     std::string error;
-    if (!ExportWebFont(font, format, argv[2], error)) {
-        std::fprintf(stderr, "error: could not export %s as %s: %s\n", argv[1], WebFontFormatName(format), error.c_str());
+    bool exported = false;
+    {
+        TQuietStderr quiet;
+        exported = ExportWebFont(font, format, argv[2], error);
+    }
+    if (!exported) {
+        std::fprintf(stderr, "error: could not export %s as %s: %s\n", argv[1], WebFontFormatName(format),
+                     error.c_str());
         return 1;
     }
     return 0;
@@ -78,24 +123,34 @@ int CmdAutohint(int argc, char** argv) {
         const char* a = argv[i];
         auto number = [&](int& out, long lo, long hi) {
             long v = 0;
-            if (i + 1 >= argc || !ParseInt(argv[i + 1], lo, hi, v)) return false;
+            if (i + 1 >= argc || !ParseInt(argv[i + 1], lo, hi, v))
+                return false;
             out = int(v);
             ++i;
             return true;
         };
         bool ok = true;
-        if (std::strcmp(a, "--range-min") == 0) ok = number(o.HintingRangeMin, 0, 65535);
-        else if (std::strcmp(a, "--range-max") == 0) ok = number(o.HintingRangeMax, 0, 65535);
-        else if (std::strcmp(a, "--limit") == 0) ok = number(o.HintingLimit, 0, 65535);
-        else if (std::strcmp(a, "--x-height") == 0) ok = number(o.IncreaseXHeight, 0, 65535);
-        else if (std::strcmp(a, "--fallback-script") == 0 && i + 1 < argc) o.FallbackScript = argv[++i];
-        else if (std::strcmp(a, "--strong") == 0 && i + 1 < argc) ok = ParseStrong(argv[++i], o);
-        else if (std::strcmp(a, "--composites") == 0) o.HintComposites = true;
-        else if (std::strcmp(a, "--symbol") == 0) o.Symbol = true;
+        if (std::strcmp(a, "--range-min") == 0)
+            ok = number(o.HintingRangeMin, 0, 65535);
+        else if (std::strcmp(a, "--range-max") == 0)
+            ok = number(o.HintingRangeMax, 0, 65535);
+        else if (std::strcmp(a, "--limit") == 0)
+            ok = number(o.HintingLimit, 0, 65535);
+        else if (std::strcmp(a, "--x-height") == 0)
+            ok = number(o.IncreaseXHeight, 0, 65535);
+        else if (std::strcmp(a, "--fallback-script") == 0 && i + 1 < argc)
+            o.FallbackScript = argv[++i];
+        else if (std::strcmp(a, "--strong") == 0 && i + 1 < argc)
+            ok = ParseStrong(argv[++i], o);
+        else if (std::strcmp(a, "--composites") == 0)
+            o.HintComposites = true;
+        else if (std::strcmp(a, "--symbol") == 0)
+            o.Symbol = true;
         else if (a[0] == '-' && a[1] != '\0') {
             std::fprintf(stderr, "ovalin-tool: autohint: unknown or incomplete option '%s'\n", a);
             return 2;
-        } else if (npaths < 2) paths[npaths++] = a;
+        } else if (npaths < 2)
+            paths[npaths++] = a;
         else {
             std::fprintf(stderr, "ovalin-tool: autohint: extra argument '%s'\n", a);
             return 2;
@@ -115,7 +170,8 @@ int CmdAutohint(int argc, char** argv) {
         return 2;
     }
     TFTfont font;
-    if (!Load(font, paths[0])) return 1;
+    if (!Load(font, paths[0]))
+        return 1;
     Bytes image;
     std::string error;
     if (!font.BuildSaveImage(image, error)) {
@@ -143,7 +199,8 @@ int CmdDehint(int argc, char** argv) {
         return 2;
     }
     TFTfont font;
-    if (!Load(font, argv[1])) return 1;
+    if (!Load(font, argv[1]))
+        return 1;
     const TGlyphSetResult r = RemoveHinting(font);
     if (r.status == TGlyphSetStatus::Refused) {
         std::fprintf(stderr, "error: %s\n", r.message.c_str());

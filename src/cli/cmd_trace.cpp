@@ -76,8 +76,22 @@ int CmdTrace(int argc, char** argv) {
         return 1;
     }
     if (outcome.Contours.Empty()) {
-        std::fprintf(stderr, "ovalin-tool trace: %s: no contours found (nothing darker than the threshold %d)\n",
-                     imagePath, int(settings.Threshold));
+        // Pixels that count as set, read as the tracer reads them: when there
+        // are some, their shapes were all smaller than the smallest contour.
+        bool anySet = false;
+        for (const std::uint8_t grey : image.Grey.Pixels)
+            if ((grey <= settings.Threshold) != settings.NegativeImage) {
+                anySet = true;
+                break;
+            }
+        if (anySet)
+            std::fprintf(stderr,
+                         "ovalin-tool trace: %s: no contours found (every dark shape is smaller than the smallest "
+                         "contour, %d points)\n",
+                         imagePath, int(settings.MinimumPoints));
+        else
+            std::fprintf(stderr, "ovalin-tool trace: %s: no contours found (nothing %s than the threshold %d)\n",
+                         imagePath, settings.NegativeImage ? "lighter" : "darker", int(settings.Threshold));
         return 1;
     }
 

@@ -1,8 +1,8 @@
 #include "autohint.h"
 
+#include <ttfautohint.h>
 #include <cstdlib>
 #include <cstring>
-#include <ttfautohint.h>
 
 namespace ovl {
 
@@ -14,7 +14,8 @@ struct TProgressData {
 
 int OnProgress(long current, long total, long, long, void* data) {
     const auto* p = static_cast<TProgressData*>(data);
-    if (!p->Progress || !*p->Progress || current < 0) return 0;
+    if (!p->Progress || !*p->Progress || current < 0)
+        return 0;
     return (*p->Progress)(current, total) ? 1 : 0;
 }
 
@@ -26,19 +27,15 @@ std::string Reason(TA_Error error, const char* libraryText) {
     case TA_Err_Missing_Glyph:
         return "The font has no glyph for any standard character of the scripts the hinter knows (such as 'o' "
                "for Latin). Hint it as a symbol font.";
-    case TA_Err_Missing_Unicode_CMap:
-        return "The font has no Unicode character map (cmap), which the hinter needs.";
+    case TA_Err_Missing_Unicode_CMap: return "The font has no Unicode character map (cmap), which the hinter needs.";
     case TA_Err_Missing_Symbol_CMap:
         return "The font has no symbol character map (cmap), which the hinter needs for a symbol font.";
     case TA_Err_Already_Processed:
         return "The font was already hinted this way with composite glyphs hinted on their own; remove its "
                "hinting first.";
-    case TA_Err_Invalid_Font_Type:
-        return "The hinter takes fonts with TrueType outlines only.";
-    case TA_Err_Hinter_Overflow:
-        return "The font is too large for the hinter.";
-    default:
-        break;
+    case TA_Err_Invalid_Font_Type: return "The hinter takes fonts with TrueType outlines only.";
+    case TA_Err_Hinter_Overflow: return "The font is too large for the hinter.";
+    default: break;
     }
     std::string text = libraryText && *libraryText ? libraryText : "error " + std::to_string(error);
     return "The hinter refused the font: " + text + ".";
@@ -66,23 +63,29 @@ const std::vector<TAutohintScript>& AutohintScripts() {
 }
 
 std::string CheckAutohintOptions(const TAutohintOptions& o) {
-    if (o.HintingRangeMin < 2) return "The hinting range minimum must be 2 or more.";
-    if (o.HintingRangeMax < o.HintingRangeMin) return "The hinting range maximum must not be below its minimum.";
+    if (o.HintingRangeMin < 2)
+        return "The hinting range minimum must be 2 or more.";
+    if (o.HintingRangeMax < o.HintingRangeMin)
+        return "The hinting range maximum must not be below its minimum.";
     if (o.HintingLimit != 0 && o.HintingLimit < o.HintingRangeMax)
         return "The hinting limit must be 0 (none) or not below the hinting range maximum.";
-    if (o.HintingRangeMax > 0xFFFF || o.HintingLimit > 0xFFFF) return "Sizes above 65535 ppem cannot be hinted.";
+    if (o.HintingRangeMax > 0xFFFF || o.HintingLimit > 0xFFFF)
+        return "Sizes above 65535 ppem cannot be hinted.";
     if (o.IncreaseXHeight != 0 && (o.IncreaseXHeight < 6 || o.IncreaseXHeight > 0xFFFF))
         return "The x-height increase limit must be 0 (off) or a size of 6 ppem or more.";
     bool known = false;
-    for (const auto& s : AutohintScripts()) known = known || s.Tag == o.FallbackScript;
-    if (!known) return "The hinter knows no script \"" + o.FallbackScript + "\".";
+    for (const auto& s : AutohintScripts())
+        known = known || s.Tag == o.FallbackScript;
+    if (!known)
+        return "The hinter knows no script \"" + o.FallbackScript + "\".";
     return {};
 }
 
 TAutohintResult AutohintFont(ByteSpan font, const TAutohintOptions& o, const TAutohintProgress& progress) {
     TAutohintResult result;
     result.Message = CheckAutohintOptions(o);
-    if (!result.Message.empty()) return result;
+    if (!result.Message.empty())
+        return result;
     char* out = nullptr;
     size_t outLength = 0;
     const unsigned char* errorText = nullptr;

@@ -12,13 +12,13 @@
 namespace ovl {
 
 struct TAutohintOptions {
-    int HintingRangeMin = 8;    // lowest size (ppem) with hint sets of its own, 2 or more
-    int HintingRangeMax = 50;   // highest such size, HintingRangeMin or more
-    int HintingLimit = 200;     // no hinting above this size; 0: no limit
-    int IncreaseXHeight = 14;   // x height rounded up more often up to this size; 0: off
+    int HintingRangeMin = 8;              // lowest size (ppem) with hint sets of its own, 2 or more
+    int HintingRangeMax = 50;             // highest such size, HintingRangeMin or more
+    int HintingLimit = 200;               // no hinting above this size; 0: no limit
+    int IncreaseXHeight = 14;             // x height rounded up more often up to this size; 0: off
     std::string FallbackScript = "none";  // script of glyphs no script claims
-    bool HintComposites = false;  // composites get hints of their own
-    bool Symbol = false;          // a font with no standard characters of any script
+    bool HintComposites = false;          // composites get hints of their own
+    bool Symbol = false;                  // a font with no standard characters of any script
     // Strong stem widths (snapped to whole pixels) for each kind of
     // rendering; otherwise quantized.
     bool StrongGray = false;

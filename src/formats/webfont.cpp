@@ -1,9 +1,9 @@
 #include "webfont.h"
 
-#include <algorithm>
-#include <cctype>
 #include <woff2/encode.h>
 #include <zlib.h>
+#include <algorithm>
+#include <cctype>
 
 #include "font/font.h"
 
@@ -41,12 +41,17 @@ bool ReadDirectory(ByteSpan sfnt, uint32_t& flavor, std::vector<TSfntTable>& tab
 
 bool WebFontFormatOf(const std::string& path, TWebFontFormat& format) {
     const auto dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return false;
     std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "woff") format = TWebFontFormat::Woff;
-    else if (ext == "woff2") format = TWebFontFormat::Woff2;
-    else return false;
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "woff")
+        format = TWebFontFormat::Woff;
+    else if (ext == "woff2")
+        format = TWebFontFormat::Woff2;
+    else
+        return false;
     return true;
 }
 
@@ -55,10 +60,12 @@ const char* WebFontFormatName(TWebFontFormat format) { return format == TWebFont
 bool EncodeWoff(ByteSpan sfnt, Bytes& out, std::string& error) {
     uint32_t flavor = 0;
     std::vector<TSfntTable> tables;
-    if (!ReadDirectory(sfnt, flavor, tables, error)) return false;
+    if (!ReadDirectory(sfnt, flavor, tables, error))
+        return false;
     const size_t n = tables.size();
     uint64_t sfntSize = 12 + 16 * uint64_t(n);
-    for (const auto& t : tables) sfntSize += (uint64_t(t.length) + 3) & ~uint64_t(3);
+    for (const auto& t : tables)
+        sfntSize += (uint64_t(t.length) + 3) & ~uint64_t(3);
     Writer w;
     w.Zeros(44 + 20 * n);
     std::vector<uint32_t> offsets(n), compLengths(n);
@@ -122,7 +129,8 @@ bool ExportWebFont(TFTfont& font, TWebFontFormat format, const std::string& path
     const bool modified = font.Modified;
     const bool built = font.BuildSaveImage(sfnt, error);
     font.Modified = modified;
-    if (!built || !EncodeWebFont(sfnt, format, web, error)) return false;
+    if (!built || !EncodeWebFont(sfnt, format, web, error))
+        return false;
     return WriteFileAtomically(path, web, error);
 }
 

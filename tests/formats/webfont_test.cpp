@@ -39,7 +39,8 @@ TEST(WebFontFormat, TheExtensionNamesTheFormat) {
                           Case{"woff2", false, {}}, Case{"dir.woff/font", false, {}}, Case{"a.woff2.bak", false, {}}}) {
         TWebFontFormat f = TWebFontFormat::Woff;
         EXPECT_EQ(WebFontFormatOf(c.path, f), c.ok) << c.path;
-        if (c.ok) EXPECT_EQ(f, c.format) << c.path;
+        if (c.ok)
+            EXPECT_EQ(f, c.format) << c.path;
     }
 }
 
@@ -101,9 +102,12 @@ TEST(Autohint, OptionsAreCheckedBeforeTheLibraryRuns) {
         TAutohintOptions o;
         c.edit(o);
         const std::string rule = CheckAutohintOptions(o);
-        if (!*c.rule) EXPECT_EQ(rule, "") << c.name;
-        else EXPECT_NE(rule.find(c.rule), std::string::npos) << c.name << ": " << rule;
-        if (*c.rule) EXPECT_EQ(AutohintFont({}, o).Status, TAutohintStatus::Refused) << c.name;
+        if (!*c.rule)
+            EXPECT_EQ(rule, "") << c.name;
+        else
+            EXPECT_NE(rule.find(c.rule), std::string::npos) << c.name << ": " << rule;
+        if (*c.rule)
+            EXPECT_EQ(AutohintFont({}, o).Status, TAutohintStatus::Refused) << c.name;
     }
     EXPECT_EQ(AutohintScripts().front().Tag, "none");
     EXPECT_GT(AutohintScripts().size(), 20u);

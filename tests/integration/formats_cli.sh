@@ -2,8 +2,9 @@
 # ovalin-tool export, autohint, dehint and diff on real fonts (DejaVu Sans,
 # FreeSerif), judged by outside tools:
 #  - export: woff2_decompress and fontTools give back the tables of the file
-#    Save writes (glyf as the same glyphs), ots-sanitize accepts the .woff2
-#    and the .woff without a message the TrueType file did not draw;
+#    Save writes (glyf as the same glyphs), the .woff2 is byte for byte what
+#    woff2_compress makes of that file, ots-sanitize accepts the .woff2 and
+#    the .woff without a message the TrueType file did not draw;
 #  - autohint: fpgm, prep, cvt, gasp and every glyph's instructions equal what
 #    Debian's ttfautohint program writes with the same options, and FreeType
 #    renders every glyph through them for a monochrome target, pedantically;
@@ -18,7 +19,7 @@ tool=$build/ovalin-tool
 query=$build/tests/tools/ft_query
 here=$(dirname "$0")
 py=/usr/bin/python3
-for t in woff2_decompress ttfautohint ots-sanitize; do
+for t in woff2_decompress woff2_compress ttfautohint ots-sanitize; do
   command -v "$t" >/dev/null || { echo "$t is not installed (scripts/install-deps.sh installs it)"; exit 1; }
 done
 work=$(mktemp -d)
@@ -27,8 +28,9 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # DejaVu Sans goes through every step; FreeSerif (2 MB, many scripts) through
-# WOFF, the second set of options and dehinting, which keeps the test short
-# (its WOFF2 alone takes brotli five seconds).
+# WOFF (read back by fontTools, sanitized), the second set of options and
+# dehinting, which keeps the test short (its WOFF2 alone takes brotli five
+# seconds, the glyph-by-glyph comparison as long).
 for f in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/freefont/FreeSerif.ttf; do
   [ -f "$f" ] || { fail "missing $f (scripts/install-deps.sh installs it)"; continue; }
   full=0
@@ -47,6 +49,10 @@ for f in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truety
     mkdir -p "$work/dec" && cp "$b.woff2" "$work/dec/x.woff2"
     woff2_decompress "$work/dec/x.woff2" >/dev/null 2>&1 || fail "woff2_decompress $b.woff2"
     mv "$work/dec/x.ttf" "$b.decoded.ttf"
+    # Debian's woff2_compress makes the same file of the saved font.
+    cp "$b.saved.ttf" "$work/dec/y.ttf"
+    woff2_compress "$work/dec/y.ttf" >/dev/null 2>&1 || fail "woff2_compress $b.saved.ttf"
+    cmp -s "$work/dec/y.woff2" "$b.woff2" || fail "the WOFF2 of $f differs from woff2_compress's"
     "$py" "$here/webfont_check.py" "$b.saved.ttf" "$b.woff2" "$b.decoded.ttf" || fail "WOFF2 of $f"
   fi
   "$py" - "$b.WOFF" "$b.woff.ttf" <<'PY' || fail "fontTools cannot read $b.WOFF"
@@ -56,7 +62,7 @@ f = TTFont(sys.argv[1], recalcTimestamp=False)
 f.flavor = None
 f.save(sys.argv[2])
 PY
-  "$py" "$here/webfont_check.py" "$b.saved.ttf" "$b.WOFF" "$b.woff.ttf" || fail "WOFF of $f"
+  [ $full = 1 ] && { "$py" "$here/webfont_check.py" "$b.saved.ttf" "$b.WOFF" "$b.woff.ttf" || fail "WOFF of $f"; }
   for web in "${webs[@]}"; do
     "$here/ots_check.sh" "$web" "$b.saved.ttf" || fail "ots-sanitize on $web"
   done

@@ -13,6 +13,7 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 lohit=/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf
+vf=$(dirname "$0")/../data/variable/OpenSans-VF.ttf
 # A copy of DejaVu Sans with a VTT source table, which cannot be renumbered.
 "$py" - "$dejavu" "$work/vtt.ttf" <<'PY'
 import sys
@@ -31,6 +32,8 @@ cases=(
   "delete $lohit $work/deva.ttf #300 #301|0||$work/deva.ttf"
   "insert $lohit $work/ins.ttf #200 3|0||$work/ins.ttf"
   "insert $dejavu $work/end.ttf #6253 2|0||$work/end.ttf"
+  "delete $vf $work/vf.ttf #100 #200|0||$work/vf.ttf"
+  "insert $vf $work/vf-ins.ttf #500 3|0||$work/vf-ins.ttf"
   "delete $dejavu $work/x.ttf A|1|composite glyphs and glyphs used by a composite are kept|"
   "delete $dejavu $work/x.ttf space|1|Nothing was deleted|"
   "delete $work/vtt.ttf $work/x.ttf fi|1|give --remove-tables to remove these tables|"

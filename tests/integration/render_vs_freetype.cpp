@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
             ours.w = ours.h = ft.w = ft.h = side;
             TPixelBuffer bitmap;
             double shareSum = 0;
-            int compared = 0, failedOurs = 0, failedFt = 0, badGlyphs = 0;
+            int compared = 0, failedOurs = 0, failedFt = 0, badGlyphs = 0, badAdvances = 0;
             long long beyond = 0;
             for (int g = 1; g <= font.Glyf->Count(); ++g) {
                 bitmap.Reset(side, side, 0xFFFFFFFFu);
@@ -220,6 +220,15 @@ int main(int argc, char** argv) {
                 if (!RenderFreeType(face, g - 1, baseline, originX, ft, outline)) {
                     ++failedFt;
                     continue;
+                }
+                // At an instance the advance too (HVAR or the phantom points):
+                // FreeType's, in whole units.
+                if (!setting.empty() && font.Hmtx) {
+                    const double ftUnits =
+                        double(face->glyph->linearHoriAdvance) / 65536.0 * font.Head->unitsPerEm / ppem;
+                    const double oursUnits = instance.Advance(g, font.Hmtx->Get(g).advanceWidth);
+                    if (std::fabs(ftUnits - oursUnits) > 1.0 && ++badAdvances <= 5)
+                        std::printf("  glyph %d: advance %.1f where FreeType has %.1f\n", g, oursUnits, ftUnits);
                 }
                 ours.on.resize(bitmap.Pixels().size());
                 for (size_t i = 0; i < ours.on.size(); ++i)
@@ -250,9 +259,10 @@ int main(int argc, char** argv) {
             std::printf(
                 "%d ppem: %d glyphs compared, mean share of differing pixels %.4f, "
                 "%d glyphs with pixels beyond one pixel of an edge (%lld pixels), "
-                "%d failed here, %d failed in FreeType\n",
-                ppem, compared, compared ? shareSum / compared : 0.0, badGlyphs, beyond, failedOurs, failedFt);
-            if (badGlyphs > 0 || failedOurs > 0)
+                "%d failed here, %d failed in FreeType, %d advances differ\n",
+                ppem, compared, compared ? shareSum / compared : 0.0, badGlyphs, beyond, failedOurs, failedFt,
+                badAdvances);
+            if (badGlyphs > 0 || failedOurs > 0 || badAdvances > 0)
                 status = 1;
         }
     }

@@ -1,8 +1,7 @@
 #!/bin/bash
 # The built-in fonts as ovalin-tool new writes them: ots-sanitize passes and
-# says nothing beyond what the built-in data itself draws (the Symbol font
-# stores usWidthClass 500, which it reports and repairs), FreeType loads every
-# glyph, and fontTools reads the expected values.
+# says nothing, FreeType loads every glyph, fontconfig reads a normal weight
+# and width, and fontTools reads the expected values.
 set -e
 build=$1
 work=$(mktemp -d)
@@ -10,9 +9,10 @@ trap 'rm -rf "$work"' EXIT
 for kind in unicode symbol samples; do
   "$build/ovalin-tool" new $kind "$work/$kind.ttf"
   ots-sanitize "$work/$kind.ttf" "$work/$kind.ots.ttf" > /dev/null 2>"$work/$kind.ots" || { echo "ots-sanitize: $kind"; exit 1; }
-  expected=""
-  [ $kind = symbol ] && expected="WARNING: OS/2: Bad usWidthClass: 500, changing it to 9"
-  [ "$(cat "$work/$kind.ots")" = "$expected" ] || { echo "ots-sanitize on $kind: $(cat "$work/$kind.ots")"; exit 1; }
+  [ ! -s "$work/$kind.ots" ] || { echo "ots-sanitize on $kind: $(cat "$work/$kind.ots")"; exit 1; }
+  # Regular weight (80) and normal width (100) as fontconfig reads them.
+  fc=$(fc-query --format '%{weight} %{width}\n' "$work/$kind.ttf")
+  [ "$fc" = "80 100" ] || { echo "fc-query on $kind: weight and width $fc"; exit 1; }
   "$build/tests/tools/ft_outlines" "$work/$kind.ttf" > "$work/$kind.ft" || { echo "FreeType: $kind"; exit 1; }
   if grep -q error "$work/$kind.ft"; then echo "FreeType glyph error: $kind"; exit 1; fi
 done
@@ -37,6 +37,8 @@ check(s["cmap"].getcmap(3, 0).cmap[0x20] == s.getGlyphOrder()[3], "symbol cmap")
 check(u["name"].getName(4, 3, 1, 0x409).toUnicode() == "Empty Unicode Font", "unicode name")
 check(s["name"].getName(4, 3, 0, 0x409).toUnicode() == "Empty Symbol Font", "symbol name")
 check(u["hmtx"][order[0]] == (962, 60) and s["OS/2"].xAvgCharWidth == 1989, "metrics")
+for f in (u, s, m):
+    check(f["OS/2"].usWeightClass == 400 and f["OS/2"].usWidthClass == 5, "weight and width classes")
 check(u["post"].formatType == 2.0 and u["post"].underlinePosition == -193, "post")
 print("templates passed")
 PY

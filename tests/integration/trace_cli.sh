@@ -36,6 +36,9 @@ def white_disc_on_black(x, y):
 def grey_square(x, y):
     return 128 if 8 <= x < 32 and 8 <= y < 24 else 255
 
+def specks(x, y):  # dark dots of 2 x 2 pixels: each outline has too few points
+    return 0 if x % 10 < 2 and y % 10 < 2 else 255
+
 def long_bar(x, y):
     return 0 if 4 <= x < 396 and 5 <= y < 15 else 255
 
@@ -76,6 +79,7 @@ png("two_squares_alpha", two_squares, 56, 32, alpha=True)
 bmp("white_disc", white_disc_on_black, 40, 30)
 bmp("grey_square", grey_square, 40, 32)
 pbm("long_bar", long_bar, 400, 20)
+pbm("specks", specks, 40, 30)
 with open(f"{out}/broken.png", "wb") as o:
     o.write(b"\x89PNG\r\n\x1a\n" + b"not really a png")
 EOF
@@ -118,7 +122,8 @@ contours two_squares_alpha.png 4
 contours white_disc.bmp 1 --negative
 contours grey_square.bmp 1
 contours two_squares.png 4 --multiplier 1
-refused grey_square.bmp "no contours" --threshold 100
+refused grey_square.bmp "nothing darker than the threshold 100" --threshold 100
+refused specks.pbm "every dark shape is smaller than the smallest contour"
 refused broken.png "[Cc]annot read\|broken.png"
 refused missing.bmp "[Cc]annot read"
 refused long_bar.pbm "smaller multiplier" --multiplier 100

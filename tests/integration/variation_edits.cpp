@@ -23,6 +23,9 @@
 #include "edit/contour_ops.h"
 #include "edit/outline_ops.h"
 #include "font/font.h"
+#include "font/glyphset.h"
+#include "font/variations/gvar.h"
+#include "font/variations/instance.h"
 #include "ots.h"
 #include "undo/undo_redo_repeat.h"
 
@@ -212,8 +215,6 @@ int main(int argc, char** argv) {
     FT_Init_FreeType(&lib);
     FT_New_Memory_Face(lib, beforeImage.data(), FT_Long(beforeImage.size()), 0, &face);
     const int glyph = int(FT_Get_Char_Index(face, 'o')) + 1;
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
 
     // Glyphs drawn with the edited one (composites using it) change with it.
     std::vector<uint8_t> usesEdited(probe.Glyf->Count(), 0);
@@ -303,6 +304,61 @@ int main(int argc, char** argv) {
         CHECK(font.BuildFileImage() == image, "%s: redo does not give back the edited bytes", c.name);
         std::printf("%s: checked at %zu locations\n", c.name, before.at.size());
     }
+    // Whole glyphs replaced: Clear Glyphs, and a paste of "b" over "o". The
+    // glyph becomes static (no variation data); every other glyph stays.
+    const int b = int(FT_Get_Char_Index(face, 'b')) + 1;
+    for (const bool paste : {false, true}) {
+        const char* name = paste ? "paste glyphs" : "clear glyphs";
+        TFTfont font;
+        font.LoadFromFile(fontPath);
+        TGlyphSetResult r;
+        if (paste) {
+            font.Glyf->SetSelection({b});
+            const Bytes block = CopySelectedGlyphs(font);
+            font.Glyf->SetSelection({glyph});
+            r = PasteGlyphs(font, block);
+        } else {
+            font.Glyf->SetSelection({glyph});
+            r = ClearSelectedGlyphs(font);
+        }
+        CHECK(r.Changed(), "%s: nothing changed", name);
+        TGvarTable gvar;
+        CHECK(ReadGvar(font, gvar) && gvar.GlyphData(uint16_t(glyph - 1)).empty(), "%s: the variation data stay", name);
+        const Bytes image = font.BuildFileImage();
+        const std::string path = work + "/variation_edits_" + (paste ? "paste" : "clear") + ".ttf";
+        WriteFile(path, image);
+        Drawn after;
+        if (!Draw(image, after)) {
+            CHECK(false, "%s: FreeType cannot read the edited font", name);
+            continue;
+        }
+        for (size_t l = 0; l < before.at.size(); ++l) {
+            int differing = 0;
+            for (size_t g = 0; g < before.text[l].size(); ++g)
+                if (!usesEdited[g] && before.text[l][g] != after.text[l][g])
+                    ++differing;
+            CHECK(differing == 0, "%s: location %zu: %d untouched glyphs draw differently", name, l, differing);
+            // Static: every instance draws the default outline.
+            const size_t gid = size_t(glyph - 1);
+            const Outline &here = after.at[l][gid], &def = after.at[0][gid];
+            bool same = here.size() == def.size();
+            for (size_t k = 0; same && k < here.size(); ++k)
+                same = here[k].x == def[k].x && here[k].y == def[k].y;
+            CHECK(same, "%s: location %zu: the glyph still varies", name, l);
+        }
+        const std::string cmd = "/usr/bin/python3 '" + script + "' '" + path + "' > /dev/null";
+        CHECK(std::system(cmd.c_str()) == 0, "%s: fontTools finds the wrong number of deltas", name);
+        const OtsResult ots = Ots(path);
+        CHECK(ots.ok, "%s: ots-sanitize refuses the font", name);
+        for (const std::string& m : ots.messages)
+            CHECK(otsBefore.messages.count(m), "%s: ots-sanitize: %s", name, m.c_str());
+        CHECK(font.UndoManager.Undo(), "%s: undo failed", name);
+        CHECK(font.BuildFileImage() == beforeImage, "%s: undo does not give back the bytes", name);
+        std::printf("%s: checked at %zu locations\n", name, before.at.size());
+    }
+
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
     std::printf("%d failures\n", failures);
     return failures ? 1 : 0;
 }

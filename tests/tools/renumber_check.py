@@ -32,6 +32,10 @@ from fontTools.ttLib.tables.DefaultTable import DefaultTable
 # the signature that no edit keeps.
 LEFT_OUT = ["GSUB", "GPOS", "GDEF", "BASE", "MATH", "JSTF", "kern", "hdmx", "LTSH", "DSIG", "morx", "mort",
             "kerx", "TSI0", "TSI1", "TSI2", "TSI3", "TSI5"]
+# The tables this check splices in from RAW_RENUMBER; its other rows (layout,
+# vertical metrics, ...) are checked elsewhere, and fontTools rewrites those
+# tables itself here.
+CHECKED = {"gvar", "HVAR", "VVAR", "VORG", "COLR", "sbix", "CBLC", "EBLC", "SVG "}
 # Data tables that the renumbered tables point into, kept byte for byte.
 KEPT_RAW = {"CBLC": "CBDT", "EBLC": "EBDT"}
 
@@ -331,7 +335,7 @@ def main():
     tags = run.stdout.split("\n")
     tables = {}
     for tag in tags:
-        if tag:
+        if tag in CHECKED:
             with open(os.path.join(a.workdir, tag.replace(" ", "_") + ".bin"), "rb") as f:
                 tables[tag] = f.read()
     for tag in a.expect.split(","):
@@ -435,8 +439,9 @@ def main():
             want.add((edit.new_of[int(g)], kind, rest))
         got = set()
         for g, kind, rest in lines(edited_path):
-            if edit.old_of[int(g)] is None:  # an inserted glyph: empty, as an empty glyph reads
-                if not (kind.startswith("bitmap") and rest.startswith("0x0 ")):
+            if edit.old_of[int(g)] is None:  # an inserted glyph: empty, advance 0 at every instance
+                if not ((kind.startswith("bitmap") and rest.startswith("0x0 ")) or
+                        (kind.startswith("var") and rest.startswith("adv 0 c 0 p 0 "))):
                     fail("FreeType reads inserted glyph %s: %s %s" % (g, kind, rest))
                 continue
             got.add((int(g), kind, rest))

@@ -2,6 +2,7 @@
 // window, the history captions, the glyph clipboard between two fonts and
 // the toolbar layout across a restart.
 #include "ui_fixture.h"
+#include "screenshot.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -246,8 +247,18 @@ TEST_F(Commands, InsertUndoRedoRepeatFromTheEditMenu) {
     ASSERT_NE(undoButton, nullptr);
     QMenu* levels = undoButton->menu();
     emit levels->aboutToShow();
-    ASSERT_EQ(levels->actions().size(), 2);
+    // Two levels, a separator and the footer, which counts to the entry
+    // under the mouse.
+    ASSERT_EQ(levels->actions().size(), 4);
     EXPECT_EQ(levels->actions().at(0)->text(), "Insert Glyphs");
+    QAction* footer = levels->actions().at(3);
+    EXPECT_EQ(footer->text(), "Undo 0 actions");
+    EXPECT_FALSE(footer->isEnabled());
+    emit levels->hovered(levels->actions().at(1));
+    EXPECT_EQ(footer->text(), "Undo 2 actions");
+    SaveScreenshot(levels, QStringLiteral("undo-list"));
+    emit levels->hovered(levels->actions().at(0));
+    EXPECT_EQ(footer->text(), "Undo 1 action");
     levels->actions().at(1)->trigger();
     EXPECT_EQ(font.NumGlyphs(), before);
     EXPECT_FALSE(undo->isEnabled());
@@ -565,6 +576,36 @@ TEST_F(Commands, LayoutTablesFollowInsertAndDeleteWithoutAQuestion) {
     EXPECT_EQ(font.NumGlyphs(), before - 1);
     EXPECT_EQ(font.FindRaw("TSI1"), nullptr);
     EXPECT_NE(font.FindRaw("GSUB"), nullptr);
+}
+
+// A variable font: its variations follow the glyphs too, without a question.
+TEST_F(Commands, VariableFontKeepsItsVariationsThroughDelete) {
+    const QString path = Dir.filePath(QStringLiteral("vf.ttf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OVALIN_TESTS_UI_DIR "/../data/variable/OpenSans-VF.ttf"), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Form->Files().OpenFontFile(path);
+    TMDIChild* o = Form->CurrentOverview();
+    ASSERT_NE(o, nullptr);
+    TFTfont& font = *o->Document();
+    const int before = font.NumGlyphs();
+    // A simple glyph in the middle that no composite uses.
+    int simple = 0;
+    for (int g = before / 2; g <= before && simple == 0; ++g) {
+        bool used = false;
+        for (int c = 1; c <= before && !used; ++c)
+            if (const TGlyphCompositeData* comp = font.Glyf->Composite(c))
+                for (const TGlyphComponent& k : comp->components)
+                    used = used || k.glyphIndex == g - 1;
+        if (font.Glyf->Kind(g) == GlyphSimple && !used)
+            simple = g;
+    }
+    ASSERT_GT(simple, 0);
+    Select(o, {simple});
+    FindCommand(*Form, QStringLiteral("GlyphDeleteItem"))->trigger();
+    EXPECT_EQ(font.NumGlyphs(), before - 1);
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    for (const char* tag : {"gvar", "HVAR", "GSUB", "GPOS", "GDEF", "fvar"})
+        EXPECT_NE(font.FindRaw(tag), nullptr) << tag;
 }
 
 }  // namespace

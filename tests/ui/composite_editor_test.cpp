@@ -532,7 +532,7 @@ TEST_F(CompositeEditor, EditsReachTheSavedFont) {
                                       "fraction 821 0;B 0 0"));
 }
 
-TEST_F(CompositeEditor, OpeningRemovesInstructionsAndMarksOnlyChanges) {
+TEST_F(CompositeEditor, OnlyAChangeRemovesInstructionsAndMarksTheFont) {
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("instructions.ttf")));
     TMDIChild* o = Form->CurrentOverview();
     TFTfont& font = *o->Document();
@@ -545,13 +545,21 @@ TEST_F(CompositeEditor, OpeningRemovesInstructionsAndMarksOnlyChanges) {
     Form->Editor().OpenGlyphEditor(o, eacute);
     EXPECT_FALSE(font.Modified);
     EXPECT_EQ(font.Glyf->ComponentCount(eacute), 2);
-    // Instructions go when the editor opens, and that is a change.
+    // Looking keeps the instructions; the first change removes them.
     font.Glyf->Composite(aacute)->instructions = {0xB0, 0x01};
     Modal.Queue([](QDialog&) { return int(QDialog::Accepted); });
     Form->Editor().OpenGlyphEditor(o, aacute);
+    EXPECT_EQ(font.Glyf->Composite(aacute)->instructions, (std::vector<uint8_t>{0xB0, 0x01}));
+    EXPECT_FALSE(font.Modified);
+    Modal.Queue([](QDialog& d) {
+        auto& editor = dynamic_cast<TGlyphEditCompositeForm&>(d);
+        EXPECT_TRUE(editor.Model().SetOffsets(editor.Model().XOffset() + 7, editor.Model().YOffset()));
+        return int(QDialog::Accepted);
+    });
+    Form->Editor().OpenGlyphEditor(o, aacute);
     EXPECT_TRUE(font.Glyf->Composite(aacute)->instructions.empty());
     EXPECT_TRUE(font.Modified);
-    EXPECT_EQ(Modal.Shown().size(), 2);
+    EXPECT_EQ(Modal.Shown().size(), 3);
 }
 
 TEST_F(CompositeEditor, EmptyGlyphBecomesCompositeSimpleOrStays) {

@@ -7,8 +7,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,13 +19,16 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
 #include <map>
 
 #include "app/commands/editor_commands.h"
+#include "dialogs/add_language_dialog.h"
 #include "dialogs/advanced_naming_dialog.h"
 #include "dialogs/gasp_dialog.h"
 #include "dialogs/header_dialog.h"
@@ -37,6 +43,7 @@
 #include "editor/glyph_properties.h"
 #include "font/table_transaction.h"
 #include "outside_tools.h"
+#include "real_x.h"
 #include "screenshot.h"
 #include "table_checks.h"
 #include "ui_fixture.h"
@@ -252,16 +259,10 @@ namespace {
 // Under a real X server (the ui_xvfb_windows run): what the user sees.
 using RealX = UiFixture;
 
-bool OnX() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
-
-void GrabScreen(QWidget& over, const QString& name) {
-    QTest::qWait(150);
-    EXPECT_TRUE(SaveScreenshot(over.screen()->grabWindow(0).toImage(), name));
-}
+void GrabScreen(QWidget& over, const QString& name) { EXPECT_TRUE(SaveScreenshot(SettledScreen(&over), name)); }
 
 TEST_F(RealX, TableDialogsAfterTransactions) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     TFTfont& font = *Form->CurrentOverview()->Document();
@@ -427,8 +428,7 @@ TEST_F(DialogTransactions, OneGlyphSearchEverywhere) {
 }
 
 TEST_F(RealX, GlyphSearch) {
-    if (!OnX())
-        GTEST_SKIP() << "needs an X display";
+    OVL_NEED_X_DISPLAY();
     Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("shot.ttf")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     bool shown = false;
@@ -453,6 +453,152 @@ TEST_F(RealX, GlyphSearch) {
         return int(QDialog::Rejected);
     });
     FindCommand(*Form, QStringLiteral("EditGoToGlyphItem"))->trigger();
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Enter presses OK in every table dialog, from the field that has the focus.
+TEST_F(DialogTransactions, EnterPressesOk) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("enter.ttf")));
+    TMDIChild* o = Form->CurrentOverview();
+    ASSERT_NE(o, nullptr);
+    o->SetAllSelection(false);
+    o->ToggleSelection(kA);
+    const struct {
+        const char* command;
+        std::function<QWidget*(QDialog&)> field;
+    } cases[] = {
+        {"GeneralHeaderItem", [](QDialog& d) { return As<TFontHeaderForm>(d).Field(THeaderModel::LineGap); }},
+        {"GeneralMetricsItem", [](QDialog& d) { return As<TFontMetricsForm>(d).Field(TOs2Form::TypoLineGap); }},
+        {"GeneralKerningItem", [](QDialog& d) { return As<TKerningForm>(d).ValueField(); }},
+        {"GeneralGrayscaleItem", [](QDialog& d) { return As<TGaspForm>(d).LimitField(); }},
+        {"GeneralPostItem", [](QDialog& d) { return As<TPostForm>(d).NameBox()->lineEdit(); }},
+        {"GeneralCmapItem", [](QDialog& d) { return As<TMappingDlg>(d).CodeField(); }},
+        {"GeneralNameItem",
+         [](QDialog& d) {
+             auto& n = As<TNamingDlg>(d);
+             n.PlatformList()->setCurrentRow(1);
+             return n.Edit(1);
+         }},
+        {"GeneralPlatformItem", [](QDialog& d) { return As<TPlatformDlg>(d).List(); }},
+        {"GlyphPropertiesItem", [](QDialog& d) { return As<TGlyphPropertiesForm>(d).AdvanceWidthField(); }},
+    };
+    for (const auto& c : cases) {
+        int result = -1;
+        Modal.Queue([&](QDialog& d) {
+            d.show();
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d)) << c.command;
+            QWidget* field = c.field(d);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            result = d.result();
+            return result;
+        });
+        FindCommand(*Form, QString::fromLatin1(c.command))->trigger();
+        EXPECT_EQ(result, int(QDialog::Accepted)) << c.command;
+    }
+    EXPECT_TRUE(Boxes.Shown().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Every item of the Font and General menus has a mnemonic of its own
+// (Test, Install, Info).
+TEST_F(DialogTransactions, FontMenuMnemonicsAreUnique) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("menus.ttf")));
+    QStringList checked;
+    for (QAction* top : Form->menuBar()->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu || (top->text() != QStringLiteral("Fon&t") && top->text() != QStringLiteral("Ge&neral")))
+            continue;
+        emit menu->aboutToShow();
+        std::map<QChar, QString> seen;
+        for (QAction* a : menu->actions()) {
+            const QString text = a->text();
+            const int at = text.indexOf(QLatin1Char('&'));
+            if (a->isSeparator() || at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar key = text[at + 1].toLower();
+            EXPECT_FALSE(seen.count(key))
+                << top->text().toStdString() << ": " << text.toStdString() << " and " << seen[key].toStdString();
+            seen[key] = text;
+        }
+        checked << top->text();
+    }
+    EXPECT_EQ(checked.size(), 2) << checked.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+}  // namespace ovl::test
+
+namespace ovl::test {
+namespace {
+
+// Labels and lists read whole: every language name in the naming dialog's
+// list, the gasp list's header with no sideways scrolling, "TypoDescender"
+// clear of its field, twenty kerning pairs in view.
+TEST_F(DialogTransactions, LabelsAndListsReadWhole) {
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("look.ttf")));
+    Modal.Queue([](QDialog& d) {
+        auto& naming = As<TNamingDlg>(d);
+        naming.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&naming));
+        const QFontMetrics fm = naming.LanguageList()->fontMetrics();
+        const TAddLanguageModel languages({});
+        for (const QString& name : languages.Offered())
+            EXPECT_LE(fm.horizontalAdvance(name), naming.LanguageList()->viewport()->width()) << name.toStdString();
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralNameItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto& gasp = As<TGaspForm>(d);
+        gasp.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&gasp));
+        QTreeWidget* list = gasp.List();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_GE(list->header()->sectionSize(0),
+                  list->header()->fontMetrics().horizontalAdvance(QStringLiteral("Limit")));
+        EXPECT_LE(list->header()->length(), list->viewport()->width());
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralGrayscaleItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto& metrics = As<TFontMetricsForm>(d);
+        metrics.show();
+        metrics.Pages()->setCurrentIndex(2);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&metrics));
+        QWidget* field = metrics.Field(TOs2Form::TypoDescender);
+        QLabel* label = nullptr;
+        for (QLabel* l : field->parentWidget()->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("TypoDescender"))
+                label = l;
+        EXPECT_NE(label, nullptr);
+        if (label) {
+            const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_GE(field->x() - textRight, 8) << "the label touches its field";
+        }
+        EXPECT_EQ(field->parentWidget()->findChildren<QLabel*>().last()->text().isEmpty(), false);
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralMetricsItem"))->trigger();
+    Modal.Queue([](QDialog& d) {
+        auto& kerning = As<TKerningForm>(d);
+        kerning.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&kerning));
+        QTableView* list = kerning.List();
+        EXPECT_GE(list->viewport()->height() / list->verticalHeader()->defaultSectionSize(), 20);
+        return int(QDialog::Rejected);
+    });
+    FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
 }
 
 }  // namespace

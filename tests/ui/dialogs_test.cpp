@@ -396,7 +396,8 @@ TEST_F(Preferences, AssociationTakenAndGivenBack) {
     {
         TOVLOptionsForm dlg;
         QRadioButton* restore = dlg.findChildren<QRadioButton*>().at(1);
-        EXPECT_TRUE(restore->text().startsWith(QStringLiteral("Restore settings ("))) << restore->text().toStdString();
+        // No program had the files before: the choice says so in words.
+        EXPECT_EQ(restore->text(), QStringLiteral("Restore the previous settings"));
         restore->setChecked(true);
         dlg.accept();
     }
@@ -419,6 +420,22 @@ TEST(PreferencesModel, ProgramNameOfARecordedCommand) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TOptionsModel::ProgramName(QString::fromLatin1(c.command)), QString::fromLatin1(c.name)) << c.command;
+}
+
+// The first association choice names the program it restores, in words
+// when the recorded command has no readable name.
+TEST(PreferencesModel, RestoreChoiceNeverShowsEmptyBrackets) {
+    TOVLSettings s;
+    s.AssociateOVLFiles = true;
+    EXPECT_EQ(TOptionsModel(s, QStringLiteral("/usr/bin/viewer %u")).AssociationItem1Text(),
+              QStringLiteral("Restore settings (viewer)"));
+    for (const char* command : {"", "\"\"", "/"})
+        EXPECT_EQ(TOptionsModel(s, QString::fromLatin1(command)).AssociationItem1Text(),
+                  QStringLiteral("Restore the previous settings"))
+            << command;
+    s.AssociateOVLFiles = false;
+    EXPECT_EQ(TOptionsModel(s, QString()).AssociationItem1Text(),
+              QStringLiteral("Don't associate Ovalin with TrueType Font Files"));
 }
 
 // --- Insert ---------------------------------------------------------------

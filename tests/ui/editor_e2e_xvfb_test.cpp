@@ -213,7 +213,7 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     QAction* newItem = menu->findChild<QAction*>(QStringLiteral("PopupNewItem"));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(newItem).center());
-    ASSERT_EQ(e->ToolMode(), 11);
+    ASSERT_EQ(e->ToolMode(), TToolMode::NewContour);
     QDockWidget* dock = Form->TWApplyCancel();
     ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }, 2000));
     const QPoint clicks[] = {QPoint(30, 40), QPoint(90, 20), QPoint(100, 90)};
@@ -231,7 +231,7 @@ TEST_F(RealX, EditorByMouseAndKeysUndoesRedoesAndSavesWhatOutsideToolsRead) {
         3000));
     EXPECT_TRUE(SaveScreenshot(SettledScreen(Form.get()), QStringLiteral("new-contour-closed")));
     QTest::mouseClick(apply, Qt::LeftButton);
-    EXPECT_EQ(e->ToolMode(), 0);
+    EXPECT_EQ(e->ToolMode(), TToolMode::Idle);
     EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }, 2000));
     EXPECT_EQ(undoText(), QStringLiteral("&Undo New contour"));
     ASSERT_EQ(outline().endPoints.size(), 3u);

@@ -140,9 +140,9 @@ TEST_F(EditorInteraction, ClicksShiftClicksRubberBandsAndDoubleClick) {
     // A 4-pixel move is still a click; the rubber band takes what lies wholly inside.
     Press(Area, Empty());
     MoveHeld(Area, Empty() + QPoint(4, 4));
-    EXPECT_EQ(E->ToolMode(), 4);
+    EXPECT_EQ(E->ToolMode(), TToolMode::RubberPressed);
     MoveHeld(Area, Empty() + QPoint(5, 5));
-    EXPECT_EQ(E->ToolMode(), 3);
+    EXPECT_EQ(E->ToolMode(), TToolMode::RubberBand);
     Release(Area, Empty() + QPoint(5, 5));
     EXPECT_TRUE(ContourSel().empty());
     Drag(Area, AllTopLeft(), AllBottomRight());
@@ -179,11 +179,11 @@ TEST_F(EditorInteraction, MoveDragWithRedrawWhileMovingThenUndoRestoresTheBytes)
     Click(Area, Ring());
     const QImage still = E->AreaImage().copy();
     Drag(Area, Ring(), Ring() + QPoint(37, 23), [&] {
-        EXPECT_EQ(E->ToolMode(), 6);
+        EXPECT_EQ(E->ToolMode(), TToolMode::MovingContours);
         EXPECT_EQ(OutlineBytes(E), before) << "a preview never touches the document";
         EXPECT_NE(E->AreaImage(), still) << "the moved copy is drawn";
     });
-    EXPECT_EQ(E->ToolMode(), 0);
+    EXPECT_EQ(E->ToolMode(), TToolMode::Idle);
     EXPECT_NE(OutlineBytes(E), before);
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Move contours"));
     Undo();
@@ -203,7 +203,7 @@ TEST_F(EditorInteraction, MoveDragWithRedrawWhileMovingThenUndoRestoresTheBytes)
     MoveHeld(Area, Ring() + QPoint(30, 0));
     QTest::keyClick(E, Qt::Key_Escape);
     Release(Area, Ring() + QPoint(30, 0));
-    EXPECT_EQ(E->ToolMode(), 0);
+    EXPECT_EQ(E->ToolMode(), TToolMode::Idle);
     EXPECT_EQ(OutlineBytes(E), before);
 }
 
@@ -215,7 +215,7 @@ TEST_F(EditorInteraction, ScaleAndRotateHandles) {
     // Handle 5, bottom right, 40 pixels out both ways.
     const QPoint handle(r.right + 5, r.bottom + 5);
     Drag(Area, handle, handle + QPoint(40, 40), [&] {
-        EXPECT_EQ(E->ToolMode(), 8);
+        EXPECT_EQ(E->ToolMode(), TToolMode::DraggingHandle);
         EXPECT_TRUE(Form->StatusPanel(1)->text().startsWith(QStringLiteral("Scale: ("))) << Form->StatusPanel(1)->text().toStdString();
     });
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Stretch contours"));
@@ -360,10 +360,10 @@ TEST_F(EditorInteraction, ZoomToolClickDoublesTheZoomAndComesUp) {
     const double zoom = E->Zoom();
     zoomIn->trigger();
     EXPECT_TRUE(zoomIn->isChecked());
-    EXPECT_EQ(E->ToolMode(), 1);
+    EXPECT_EQ(E->ToolMode(), TToolMode::ZoomArmed);
     Click(Area, QPoint(Area->width() / 2, Area->height() / 2));
     EXPECT_DOUBLE_EQ(E->Zoom(), zoom * 2);
-    EXPECT_EQ(E->ToolMode(), 0);
+    EXPECT_EQ(E->ToolMode(), TToolMode::Idle);
     EXPECT_FALSE(zoomIn->isChecked());
     // A zoom rectangle, then Escape during another one changes nothing.
     zoomIn->trigger();
@@ -372,14 +372,14 @@ TEST_F(EditorInteraction, ZoomToolClickDoublesTheZoomAndComesUp) {
     QTest::keyClick(E, Qt::Key_Escape);
     Release(Area, QPoint(60, 60));
     EXPECT_DOUBLE_EQ(E->Zoom(), zoom * 2);
-    EXPECT_EQ(E->ToolMode(), 0);
+    EXPECT_EQ(E->ToolMode(), TToolMode::Idle);
 }
 
 TEST_F(EditorInteraction, NewContourToolWithTheDock) {
     const Bytes before = OutlineBytes(E);
     QDockWidget* dock = Form->TWApplyCancel();
     Trigger("ContoursNewItem");
-    EXPECT_EQ(E->ToolMode(), 11);
+    EXPECT_EQ(E->ToolMode(), TToolMode::NewContour);
     EXPECT_TRUE(dock->isVisible());
     for (const QPoint at : {QPoint(50, 50), QPoint(120, 60), QPoint(90, 140), QPoint(40, 120)})
         Click(Area, at);
@@ -405,7 +405,7 @@ TEST_F(EditorInteraction, NewContourToolWithTheDock) {
     EXPECT_EQ(Area->grab().toImage(), open) << "back over the area, the end follows the mouse again";
     QApplication::sendEvent(apply, &enter);
     dock->findChild<QPushButton*>(QStringLiteral("ButtonApply"))->click();
-    EXPECT_EQ(E->ToolMode(), 0);
+    EXPECT_EQ(E->ToolMode(), TToolMode::Idle);
     EXPECT_FALSE(dock->isVisible());
     EXPECT_EQ(Contours(), 3);
     EXPECT_EQ(ContourSel(), TSel{3});
@@ -416,13 +416,14 @@ TEST_F(EditorInteraction, NewContourToolWithTheDock) {
     Trigger("ContoursNewItem");
     Click(Area, QPoint(50, 50));
     QTest::keyClick(E, Qt::Key_Escape);
-    EXPECT_EQ(E->ToolMode(), 0);
+    EXPECT_EQ(E->ToolMode(), TToolMode::Idle);
     EXPECT_FALSE(dock->isVisible());
     EXPECT_EQ(OutlineBytes(E), before);
 }
 
 TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     const Bytes before = OutlineBytes(E);
+    const TGlyphSimpleData start = *E->Outline().Outline();
     QAction* paste = FindCommand(*Form, QStringLiteral("EditPasteItem"));
     EXPECT_FALSE(paste->isEnabled());
     Drag(Area, AllTopLeft(), AllBottomRight());
@@ -447,7 +448,12 @@ TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     EXPECT_EQ(Contours(), 0);
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Cut contours"));
     Trigger("EditPasteItem");
-    EXPECT_EQ(OutlineBytes(E), before);
+    // The cut took the glyph's hinting, which no longer fits its outline.
+    TGlyphSimpleData unhinted = start;
+    unhinted.instructions.clear();
+    LEWriter w;
+    records::WriteOutline(unhinted, w);
+    EXPECT_EQ(OutlineBytes(E), w.Data());
     Undo();
     Undo();
     EXPECT_EQ(OutlineBytes(E), before);

@@ -127,13 +127,13 @@ TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollow
     struct TTool {
         const char* what;
         const char* command;
-        int mode;
+        TToolMode mode;
     };
     struct TTarget {
         const char* what;
         QMdiSubWindow* window;
     };
-    const TTool tools[] = {{"the zoom tool", "TBZoomIn", 1}, {"the New Contour tool", "ContoursNewItem", 11}};
+    const TTool tools[] = {{"the zoom tool", "TBZoomIn", TToolMode::ZoomArmed}, {"the New Contour tool", "ContoursNewItem", TToolMode::NewContour}};
     const TTarget targets[] = {{"another editor", sub(b)}, {"the overview", SubOf(o)}};
     for (const TTool& tool : tools)
         for (const TTarget& target : targets) {
@@ -142,16 +142,16 @@ TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollow
             ASSERT_EQ(Form->MdiArea()->currentSubWindow(), sub(a));
             FindCommand(*Form, QString::fromLatin1(tool.command))->trigger();
             ASSERT_EQ(a->ToolMode(), tool.mode);
-            EXPECT_EQ(zoomIn->isChecked(), tool.mode == 1);
-            EXPECT_EQ(newContour->isVisible(), tool.mode == 11);
+            EXPECT_EQ(zoomIn->isChecked(), tool.mode == TToolMode::ZoomArmed);
+            EXPECT_EQ(newContour->isVisible(), tool.mode == TToolMode::NewContour);
 
             Form->MdiArea()->setActiveSubWindow(target.window);
             ASSERT_EQ(Form->MdiArea()->currentSubWindow(), target.window);
-            EXPECT_EQ(a->ToolMode(), 0) << "the editor left goes back to selecting";
+            EXPECT_EQ(a->ToolMode(), TToolMode::Idle) << "the editor left goes back to selecting";
             EXPECT_FALSE(zoomIn->isChecked());
             EXPECT_FALSE(newContour->isVisible());
             if (target.window == sub(b)) {
-                EXPECT_EQ(b->ToolMode(), 0);
+                EXPECT_EQ(b->ToolMode(), TToolMode::Idle);
                 EXPECT_TRUE(zoomIn->isEnabled());
                 EXPECT_EQ(Form->ZoomField()->text(), QStringLiteral("123.40"));
                 EXPECT_FALSE(allPoints->isChecked()) << "the shown points of the editor now active";
@@ -161,7 +161,7 @@ TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollow
             }
             // Back in the first editor: still selecting, its own state shown.
             Form->MdiArea()->setActiveSubWindow(sub(a));
-            EXPECT_EQ(a->ToolMode(), 0);
+            EXPECT_EQ(a->ToolMode(), TToolMode::Idle);
             EXPECT_FALSE(zoomIn->isChecked());
             EXPECT_TRUE(allPoints->isChecked());
             EXPECT_EQ(Form->ZoomField()->text(), QString::number(a->Zoom() / 10, 'f', 2));
@@ -170,10 +170,10 @@ TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollow
     // The editor armed last and then activated again keeps nothing either.
     Form->MdiArea()->setActiveSubWindow(sub(b));
     zoomIn->trigger();
-    ASSERT_EQ(b->ToolMode(), 1);
+    ASSERT_EQ(b->ToolMode(), TToolMode::ZoomArmed);
     Form->MdiArea()->setActiveSubWindow(sub(a));
     Form->MdiArea()->setActiveSubWindow(sub(b));
-    EXPECT_EQ(b->ToolMode(), 0);
+    EXPECT_EQ(b->ToolMode(), TToolMode::Idle);
     EXPECT_FALSE(zoomIn->isChecked());
 }
 

@@ -1,6 +1,8 @@
 // The glyph editor window opened from the overview: where it opens, what it
 // shows, its history through the Edit menu, and a valid font after saving.
 #include "ui_fixture.h"
+
+#include <QLabel>
 #include "editor_fixture.h"
 
 #include <QProcess>
@@ -32,7 +34,10 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(TWindowTag::Of(e).Value(), o->Tag().Value() + 1);
     EXPECT_EQ(e->windowTitle(), path + QStringLiteral(" g"));
-    EXPECT_TRUE(o->Document()->Modified) << "the glyph's instructions were removed";
+    // Looking changes nothing: the glyph keeps its hinting.
+    EXPECT_FALSE(o->Document()->Modified);
+    const std::vector<uint8_t> hinting = e->Outline().Outline()->instructions;
+    ASSERT_FALSE(hinting.empty()) << "DejaVu Sans hints its glyphs";
     EXPECT_EQ(o->GlyphEditors().size(), 1);
     // Fitted: the glyph's box fills 95 % of the area one way.
     const QImage& area = e->AreaImage();
@@ -52,6 +57,8 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     for (const char* name : {"a", "b", "c", "d"})
         ASSERT_NE(Form->Editor().OpenGlyphEditor(o, GlyphNamed(o, QString::fromLatin1(name))), nullptr) << name;
     EXPECT_EQ(Form->Editor().OpenGlyphEditor(o, GlyphNamed(o, QStringLiteral("e"))), nullptr);
+    EXPECT_EQ(Form->StatusPanel(1)->text(),
+              QStringLiteral("At most 5 glyph editors can be open for one font; close one to edit another glyph."));
     EXPECT_EQ(o->GlyphEditors().size(), TEditorCommands::kMaxEditorsPerFont);
     Form->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(e->parentWidget()));
 
@@ -67,12 +74,17 @@ TEST_F(Editor, OpensFitsUndoesThroughTheMenuAndSavesAValidFont) {
     transform->findChild<QLineEdit*>(QStringLiteral("VrcExtendedSpinEditRotation"))->setText(QStringLiteral("90"));
     applyRotation->click();
     EXPECT_NE(OutlineBytes(e), before);
+    // The first change takes the hinting with it, in its own level.
+    EXPECT_TRUE(e->Outline().Outline()->instructions.empty());
+    EXPECT_TRUE(o->Document()->Modified);
     QAction* undo = FindCommand(*Form, QStringLiteral("EditUndoItem"));
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Rotate contours"));
     undo->trigger();
     EXPECT_EQ(OutlineBytes(e), before);
+    EXPECT_EQ(e->Outline().Outline()->instructions, hinting);
     FindCommand(*Form, QStringLiteral("EditRedoItem"))->trigger();
     EXPECT_NE(OutlineBytes(e), before);
+    EXPECT_TRUE(e->Outline().Outline()->instructions.empty());
 
     // Point mode shows the markers; zoom out until the band shows.
     FindCommand(*Form, QStringLiteral("TBPoint"))->trigger();

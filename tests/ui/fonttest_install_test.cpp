@@ -132,7 +132,7 @@ TEST_F(Install, ACopyInTheFontsFolderIsFoundByFontconfigAndListed) {
         EXPECT_EQ(w.NextButton()->text(), QStringLiteral("&Install"));
         w.NextButton()->click();
     });
-    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Font succesfully installed.")});
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Font successfully installed.")});
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(FcList(QStringLiteral("Ovalin Test One")), QStringList{target});
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Ovalin Test")));
@@ -199,7 +199,7 @@ TEST_F(Install, WithoutCopyingTheFontsFolderGetsALinkUnderAFreeName) {
         w.NextButton()->click();
     });
     EXPECT_EQ(Boxes.Texts(), (QStringList{QStringLiteral("Do you want to overwrite ") + document + QLatin1Char('?'),
-                                          QStringLiteral("Font succesfully installed.")}));
+                                          QStringLiteral("Font successfully installed.")}));
     const QString link = UserFolder + QStringLiteral("/two-2.ttf");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), document);
@@ -227,7 +227,7 @@ TEST_F(Install, AnUntitledFontIsCopiedUnderASafeName) {
         w.NextButton()->click();
         w.NextButton()->click();
     });
-    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Font succesfully installed.")});
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Font successfully installed.")});
     EXPECT_TRUE(QFileInfo(target).isFile());
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(UserFolder).absolutePath() + QStringLiteral("/x")));
     EXPECT_EQ(QDir(UserFolder).entryList(QDir::Files), QStringList{QStringLiteral("xEvil.ttf")});

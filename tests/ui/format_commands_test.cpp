@@ -43,7 +43,8 @@ class TGate {
 public:
     explicit TGate(long at) : At(at) {
         SetAutohintProgressHook([this](long done, long) {
-            if (done != At) return;
+            if (done != At)
+                return;
             std::unique_lock<std::mutex> lock(M);
             Reached = true;
             C.wait(lock, [this] { return Open; });
@@ -173,7 +174,8 @@ TEST_F(FormatCommands, AutohintIsOneUndoLevelOfExactlyTheLibrarysHinting) {
     Modal.Queue([&](QDialog& d) {
         auto* dialog = dynamic_cast<TAutohintDialog*>(&d);
         EXPECT_TRUE(dialog);
-        if (!dialog) return int(QDialog::Rejected);
+        if (!dialog)
+            return int(QDialog::Rejected);
         dialog->StrongGray->setChecked(true);
         dialog->RangeMax->SetValue(60);
         emit dialog->RangeMax->editingFinished();
@@ -185,10 +187,12 @@ TEST_F(FormatCommands, AutohintIsOneUndoLevelOfExactlyTheLibrarysHinting) {
     Modal.Queue([&](QDialog& d) {
         auto* progress = dynamic_cast<TAutohintProgressForm*>(&d);
         EXPECT_TRUE(progress);
-        if (!progress) return int(QDialog::Rejected);
+        if (!progress)
+            return int(QDialog::Rejected);
         d.show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return gate.WasReached(); }, 30000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->Label->text().startsWith(QStringLiteral("Hinting glyph")); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->Label->text().startsWith(QStringLiteral("Hinting glyph")); },
+                                    30000));
         EXPECT_TRUE(SaveScreenshot(progress, QStringLiteral("autohint-progress")));
         gate.Release();
         EXPECT_TRUE(QTest::qWaitFor([&] { return progress->Finished(); }, 30000));
@@ -229,7 +233,8 @@ TEST_F(FormatCommands, CancelAndRefusalChangeNothing) {
         Modal.Queue([&](QDialog& d) {
             auto* progress = dynamic_cast<TAutohintProgressForm*>(&d);
             EXPECT_TRUE(progress);
-            if (!progress) return int(QDialog::Rejected);
+            if (!progress)
+                return int(QDialog::Rejected);
             EXPECT_TRUE(QTest::qWaitFor([&] { return gate.WasReached(); }, 30000));
             progress->CancelButton->click();
             gate.Release();
@@ -247,7 +252,8 @@ TEST_F(FormatCommands, CancelAndRefusalChangeNothing) {
     Modal.QueueAccept();
     Modal.Queue([](QDialog& d) {
         auto* progress = dynamic_cast<TAutohintProgressForm*>(&d);
-        if (!progress) return int(QDialog::Rejected);
+        if (!progress)
+            return int(QDialog::Rejected);
         EXPECT_TRUE(QTest::qWaitFor([&] { return progress->Finished(); }, 30000));
         return d.result();
     });
@@ -265,7 +271,8 @@ TEST_F(FormatCommands, TheDialogRefusesARangeThatEndsBeforeItStarts) {
     d.RangeMax->SetValue(20);
     emit d.RangeMax->editingFinished();
     EXPECT_FALSE(d.Buttons->button(QDialogButtonBox::Ok)->isEnabled());
-    EXPECT_TRUE(d.ProblemLabel->text().contains(QStringLiteral("maximum must not be below"))) << d.ProblemLabel->text().toStdString();
+    EXPECT_TRUE(d.ProblemLabel->text().contains(QStringLiteral("maximum must not be below")))
+        << d.ProblemLabel->text().toStdString();
     d.RangeMax->SetValue(250);
     emit d.RangeMax->editingFinished();
     EXPECT_TRUE(d.Buttons->button(QDialogButtonBox::Ok)->isEnabled());

@@ -216,32 +216,38 @@ TEST_F(GaspDialog, EditsThroughTheCommandReachTheSavedFile) {
         EXPECT_EQ(list->currentItem(), list->topLevelItem(1)) << "the new range is selected";
 
         // 8 becomes 100: typed digits pass through 1 and 10 without a word,
-        // Enter applies and the list follows the new order.
+        // leaving the field applies and the list follows the new order.
         list->setCurrentItem(list->topLevelItem(0));
         form->LimitField()->setFocus();
         form->LimitField()->selectAll();
         QTest::keyClicks(form->LimitField(), QStringLiteral("100"));
         EXPECT_EQ(RangesOf(font)[0].first, 8) << "nothing applies while typing";
-        QTest::keyClick(form->LimitField(), Qt::Key_Return);
+        EXPECT_TRUE(form->ApplyLimit());
         EXPECT_EQ(RangesOf(font), (Ranges{{16, 1}, {100, 2}, {65535, 3}}));
         EXPECT_EQ(list->topLevelItem(1)->text(0), "  100");
         EXPECT_EQ(form->Model().Selected(), 1);
         EXPECT_TRUE(Boxes.Shown().isEmpty());
 
-        // 100 into 16, which is in use: refused with a message, unchanged.
+        // 100 into 16, which is in use, then Enter: refused with a message,
+        // unchanged, the dialog still open.
         form->LimitField()->selectAll();
         QTest::keyClicks(form->LimitField(), QStringLiteral("16"));
         QTest::keyClick(form->LimitField(), Qt::Key_Return);
         EXPECT_EQ(RangesOf(font), (Ranges{{16, 1}, {100, 2}, {65535, 3}}));
         EXPECT_EQ(Boxes.Shown().size(), 1);
         EXPECT_EQ(form->LimitField()->text(), "100");
+        EXPECT_EQ(form->result(), int(QDialog::Rejected)) << "still open";
 
         // A click on a box changes its bit and the row's text.
         form->GridfittingBox()->click();
         EXPECT_EQ(RangesOf(font)[1].second, 3);
         EXPECT_EQ(list->topLevelItem(1)->text(1), "Gridfitting and grayscale rendering");
+        // Enter with a limit that fits presses OK, as in every dialog.
+        form->LimitField()->setFocus();
+        QTest::keyClick(form->LimitField(), Qt::Key_Return);
+        EXPECT_EQ(form->result(), int(QDialog::Accepted));
         ran = true;
-        return int(QDialog::Accepted);
+        return form->result();
     });
     FindCommand(*Form, QStringLiteral("GeneralGrayscaleItem"))->trigger();
     ASSERT_TRUE(ran);

@@ -1,10 +1,17 @@
 #include "ui_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QTest>
 
+#include "app/samples_strip.h"
+#include "dialogs/options_dialog.h"
+#include "font/glyphset.h"
 #include "font/templates.h"
+#include "screenshot.h"
 
 using namespace ovl;
 using namespace ovl::test;
@@ -22,7 +29,8 @@ TEST_F(MainForm, NewFontFromEitherTemplate) {
     Form->Files().FileNewItemClick();  // the scripted dialog is cancelled
     EXPECT_EQ(WindowCount(), 0) << "Cancel makes nothing";
 
-    struct { TTemplateKind kind; int unitsPerEm; } cases[] = {{TTemplateKind::Unicode, 1204}, {TTemplateKind::Symbol, 2048}};
+    struct { TTemplateKind kind; int unitsPerEm; const char* name; } cases[] = {
+        {TTemplateKind::Unicode, 1204, "Noname1.ttf"}, {TTemplateKind::Symbol, 2048, "Noname2.ttf"}};
     for (const auto& c : cases) {
         Modal.Queue([&](QDialog& d) {
             qobject_cast<TNewFontDlg*>(&d)->SetKind(c.kind);
@@ -31,7 +39,7 @@ TEST_F(MainForm, NewFontFromEitherTemplate) {
         Form->Files().FileNewItemClick();
         TMDIChild* o = Form->CurrentOverview();
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->windowTitle(), "Noname.ttf");
+        EXPECT_EQ(o->windowTitle(), c.name);
         EXPECT_TRUE(o->Untitled());
         ASSERT_TRUE(o->HasDocument());
         EXPECT_EQ(o->Document()->NumGlyphs(), 4);
@@ -54,14 +62,20 @@ TEST_F(MainForm, OpenMakesBackupOnceAndReusesTags) {
     ASSERT_TRUE(QFileInfo::exists(backup));
     const QDateTime made = QFileInfo(backup).lastModified();
 
-    Form->Files().OpenFontFile(path);
-    EXPECT_EQ(Form->CurrentOverview()->Tag().Value(), 200);
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("B.ttf")));
+    TMDIChild* second = Form->CurrentOverview();
+    EXPECT_EQ(second->Tag().Value(), 200);
+    // A file open already comes forward, by any spelling of its path.
+    Form->Files().OpenFontFile(Dir.path() + QStringLiteral("/./A.ttf"));
+    EXPECT_EQ(WindowCount(), 2);
+    EXPECT_EQ(Form->CurrentOverview(), first);
     EXPECT_EQ(QFileInfo(backup).lastModified(), made) << "an existing backup is kept";
 
     SubOf(first)->close();
     QCoreApplication::processEvents();
     Form->Files().OpenFontFile(path);
     EXPECT_EQ(Form->CurrentOverview()->Tag().Value(), 100);
+    EXPECT_EQ(WindowCount(), 2);
     EXPECT_TRUE(Boxes.Shown().isEmpty());
 }
 
@@ -138,8 +152,8 @@ TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     ASSERT_EQ(Boxes.Texts().size(), 1);
     EXPECT_TRUE(Boxes.Texts().first().startsWith(written + QStringLiteral(" already exists")));
     EXPECT_EQ(QFileInfo(written).size(), 3) << "nothing written";
-    EXPECT_EQ(o->windowTitle(), "Noname.ttf");
-    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
+    EXPECT_EQ(o->windowTitle(), "Noname1.ttf");
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname1.ttf"))));
 
     // Yes: written, parsed again, and the window now carries the new name.
     Dialogs.QueueAnswer(target);
@@ -151,13 +165,13 @@ TEST_F(MainForm, NewFontIsSavedOnlyWhereTheUserSays) {
     EXPECT_EQ(o->windowTitle(), written);
     EXPECT_FALSE(o->Untitled());
     EXPECT_FALSE(o->Document()->Modified);
-    EXPECT_FALSE(Form->Files().RecentFiles().contains(QStringLiteral("Noname.ttf")));
+    EXPECT_FALSE(Form->Files().RecentFiles().contains(QStringLiteral("Noname1.ttf")));
 
     // Save All also goes through Save As for a new font; Cancel skips it.
     Form->Files().NewFont(TTemplateKind::Symbol);
     Dialogs.QueueAnswer(QString());
     Form->Files().FileSaveAllItemClick();
-    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname.ttf"))));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("Noname1.ttf"))));
     QDir::setCurrent(cwd);
 }
 
@@ -212,7 +226,7 @@ TEST_F(MainForm, CloseAsksToSave) {
     Boxes.QueueAnswer(TMsgButton::Yes);
     Form->Files().FileCloseItemClick();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Save changes to Noname.ttf?")});
+    EXPECT_EQ(Boxes.Texts(), QStringList{QStringLiteral("Save changes to Noname1.ttf?")});
     EXPECT_EQ(Dialogs.Requests().size(), 1);
     EXPECT_EQ(WindowCount(), 1);
 }
@@ -282,6 +296,68 @@ TEST_F(MainForm, HandOverAndFirstIdleMoment) {
     EXPECT_EQ(Form->CurrentOverview()->Document()->Head->unitsPerEm, 1204);
     Form->StartupIdle(path);
     EXPECT_EQ(WindowCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Quitting asks about the clipboard only when this instance filled it.
+TEST_F(MainForm, QuittingAsksOnlyAboutClipboardDataOfItsOwn) {
+    const QString question = QStringLiteral(
+        "Leave data on Clipboard for other applications?\n"
+        "It stays there after Ovalin ends only if a clipboard manager keeps it.");
+    // Glyphs another instance copied: no question, the data stays.
+    auto* other = new QMimeData;
+    other->setData(QString::fromLatin1(kGlyphSelectionFormat), QByteArray("another instance's glyphs"));
+    other->setData(QStringLiteral("application/x-ovalin-instance"), QByteArray("4242 1 2"));
+    QApplication::clipboard()->setMimeData(other);
+    ASSERT_TRUE(Form->close());
+    EXPECT_TRUE(Boxes.Texts().isEmpty()) << Boxes.Texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+
+    // Glyphs of its own: asked, and No empties the clipboard.
+    Form = std::make_unique<TOVLMainForm>();
+    Form->show();
+    Form->Files().OpenFontFile(CopyOfDejaVu(QStringLiteral("clip.ttf")));
+    Form->CurrentOverview()->Document()->Glyf->SetSelection({40});
+    Form->UpdateMenuItems();
+    QApplication::clipboard()->clear();
+    FindCommand(*Form, QStringLiteral("EditCopyItem"))->trigger();
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+    Boxes.QueueAnswer(TMsgButton::No);
+    ASSERT_TRUE(Form->close());
+    EXPECT_EQ(Boxes.Texts(), QStringList{question});
+    const QMimeData* left = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!left || !left->hasFormat(QString::fromLatin1(kGlyphSelectionFormat)));
+}
+
+}  // namespace
+
+namespace {
+
+// The Samples cell sizes chosen in Preferences apply at once.
+TEST_F(MainForm, SamplesSizesApplyAtOnce) {
+    TSamplesStrip* strip = Form->SamplesStrip();
+    ASSERT_NE(strip, nullptr);
+    Modal.Queue([](QDialog& d) {
+        auto& options = dynamic_cast<TOVLOptionsForm&>(d);
+        options.Field(TOptionsModel::SamplesWidth)->SetValue(90);
+        options.Field(TOptionsModel::SamplesHeight)->SetValue(75);
+        options.Field(TOptionsModel::SamplesSize)->SetValue(40);
+        options.accept();
+        return options.result();
+    });
+    FindCommand(*Form, QStringLiteral("EditOptionsItem"))->trigger();
+    EXPECT_FALSE(Modal.Pending());
+    EXPECT_EQ(Settings().SamplesSingleWidth, 90);
+    EXPECT_EQ(strip->Geometry().W, 90);
+    EXPECT_EQ(strip->Geometry().H, 75);
+    // The docked strip's image is whole columns of the new width.
+    QTest::qWaitFor([strip] { return strip->SamplesImagePresentation->width() % 90 == 0; }, 2000);
+    EXPECT_EQ(strip->SamplesImagePresentation->width() % 90, 0) << strip->SamplesImagePresentation->width();
+    SaveScreenshot(Form.get(), QStringLiteral("samples-resized"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QString>
 
+#include "overview/cell_painter.h"
 #include "overview/overview_layout.h"
 
 using namespace ovl;
@@ -90,6 +92,29 @@ TEST(OverviewLayout, Hints) {
     EXPECT_EQ(GlyphHint(KindComposite, "Aacute", true), "Composite glyph: Aacute");
     EXPECT_EQ(GlyphHint(KindSimpleUsed, "A", true), "Simple glyph with dependancy: A");
     EXPECT_EQ(GlyphHint(KindEmpty, "space", true), "Empty glyph: space");
+}
+
+}  // namespace
+
+namespace {
+
+// A font without glyph names shows glyph numbers: those are never cut
+// short, in the default cell and in a narrow one; names still are.
+TEST(OverviewLayout, GlyphNumbersAreCaptionedWhole) {
+    for (const int width : {52, 40}) {
+        ovl::TCellStyle style;
+        style.SingleWidth = width;
+        for (const char* number : {"3526", "35264", "65535"}) {
+            const QString name = QString::fromLatin1(number);
+            const QFont font = ovl::CaptionFontFor(name, style);
+            const QFontMetrics fm(font);
+            EXPECT_EQ(ovl::FitCaption(name, width, [&](const QString& t) { return fm.horizontalAdvance(t); }).Text,
+                      name)
+                << number << " in " << width;
+        }
+        const QString name = QStringLiteral("uniE000.alternate");
+        EXPECT_EQ(ovl::CaptionFontFor(name, style), style.CaptionFont) << "a name keeps the font and is cut";
+    }
 }
 
 }  // namespace

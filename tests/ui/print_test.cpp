@@ -440,6 +440,7 @@ TEST_F(Printing, TheTestWindowPrintsBoldAndItalic) {
     const TInk plain = InkOf(pdfs[0], Dir.filePath(QStringLiteral("p0")));
     const TInk bold = InkOf(pdfs[1], Dir.filePath(QStringLiteral("p1")));
     const TInk boldItalic = InkOf(pdfs[2], Dir.filePath(QStringLiteral("p2")));
+    SaveScreenshot(QImage(Dir.filePath(QStringLiteral("p2.png"))), QStringLiteral("test-window-print"));
     ASSERT_GT(plain.Amount, 0);
     EXPECT_GT(bold.Amount, plain.Amount * 1.2) << "bold";
     EXPECT_NEAR(plain.Slant, 0, 2);

@@ -10,9 +10,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "trace/generate_contours.h"
+#include "trace/trace_hand_off.h"
 #include "trace_stage_gate.h"
 
 namespace ovl::test {
@@ -45,6 +50,40 @@ protected:
     TScriptedMessages Boxes;
     TScriptedModalDialogs Modal;
 };
+
+// The hand-off alone: every report posted on another thread arrives, in
+// order; reports posted while none has been taken share one wake-up; a
+// hand-off that goes first drops what was still queued for it.
+TEST(TraceHandOff, ReportsArriveAllInOrderAndDieWithIt) {
+    std::vector<int> got;
+    int deliveries = 0;
+    auto handOff = std::make_unique<TTraceHandOff>([&](std::vector<TTraceReport>& reports) {
+        ++deliveries;
+        for (const TTraceReport& r : reports)
+            got.push_back(r.Position);
+    });
+    const auto post = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            handOff->Post(TTraceReport{"", i, std::nullopt});
+    };
+    // Posted while this thread handles nothing: one wake-up for them all.
+    std::thread(post, 0, 1000).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 1000; }, 10000));
+    EXPECT_EQ(deliveries, 1);
+    // Posted while this thread takes them.
+    std::thread worker(post, 1000, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 3000; }, 30000));
+    worker.join();
+    std::vector<int> expected(3000);
+    for (int i = 0; i < 3000; ++i)
+        expected[size_t(i)] = i;
+    EXPECT_EQ(got, expected);
+
+    std::thread(post, 0, 10).join();
+    handOff.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(got.size(), 3000u);
+}
 
 TEST_F(TraceBridge, CancelAtEveryStageDeliversNothingAndTouchesNothingFreed) {
     const TTraceImage img = Ring(400);

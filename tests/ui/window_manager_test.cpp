@@ -1,13 +1,15 @@
 // The frame with a real window manager: openbox on a virtual X display (the
 // ui_xvfb_openbox test) frames, stacks and focuses the windows, which the
-// headless runs cannot show. Elsewhere these tests skip; under CI, or when
-// the run asked for the window manager, a missing one fails.
+// headless runs cannot show (they leave these tests out). Run elsewhere they
+// skip; under CI, or when the run asked for the window manager, a missing
+// one fails.
 #include "ui_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
+#include "../needs.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -19,8 +21,8 @@ class RealWM : public UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
-        if (qEnvironmentVariable("OVALIN_TEST_WM").isEmpty())
-            GTEST_SKIP() << "runs under a window manager (the ui_xvfb_openbox test)";
+        OVL_NEED(!qEnvironmentVariable("OVALIN_TEST_WM").isEmpty(),
+                 "A window manager (ctest -R ui_xvfb_openbox runs these tests under openbox)", "openbox and xvfb");
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X display";
     }
     void TearDown() override {
@@ -86,6 +88,7 @@ TEST_F(RealWM, TheFrameComesBackWhereItWasAfterRestarts) {
     QTest::qWaitFor([&] { return Framed(Form.get()).top() >= available.top(); }, 2000);
     EXPECT_GE(Framed(Form.get()).top(), available.top());
     EXPECT_TRUE(available.intersects(Framed(Form.get())));
+    SaveScreenshot(Form->screen()->grabWindow(0).toImage(), QStringLiteral("frame-restored"));
 }
 
 }  // namespace

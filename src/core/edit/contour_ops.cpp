@@ -111,10 +111,7 @@ bool TContourEditor::VariationsAllowEdit(bool& remove) const {
     return true;
 }
 
-void TContourEditor::Changed() {
-    if (Outline.OnChanged)
-        Outline.OnChanged();
-}
+void TContourEditor::Changed() { Outline.Changed(); }
 
 bool TContourEditor::FitsTotals(size_t moreContours, size_t morePoints) const {
     const TGlyphSimpleData* s = Outline.Outline();

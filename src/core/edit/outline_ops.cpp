@@ -144,9 +144,36 @@ TEditResult TOutlineEditor::Apply(const std::vector<uint16_t>& points, const TMa
         s->points[points[k] - 1u] = moved[k];
     if (select)
         SelectedContours = *select;
+    Changed();
+    return {TEditStatus::Changed, {}};
+}
+
+void TOutlineEditor::Changed() {
+    if (History.Updating())
+        if (TGlyphSimpleData* s = EditOutline(); s && !s->instructions.empty()) {
+            const std::vector<uint8_t> kept = s->instructions;
+            s->instructions.clear();
+            History.AddUndo([this](TUndoBlock a, TUndoBlock, TUndoBlock) { RestoreInstructions(a); }, kept);
+        }
     if (OnChanged)
         OnChanged();
-    return {TEditStatus::Changed, {}};
+}
+
+void TOutlineEditor::RestoreInstructions(TUndoBlock instructions) {
+    TGlyphSimpleData* s = EditOutline();
+    if (!s)
+        throw std::runtime_error("The glyph no longer matches its editing history.");
+    s->instructions.assign(instructions.begin(), instructions.end());
+    History.AddUndo([this](TUndoBlock, TUndoBlock, TUndoBlock) { ClearInstructions(); });
+}
+
+void TOutlineEditor::ClearInstructions() {
+    TGlyphSimpleData* s = EditOutline();
+    if (!s)
+        throw std::runtime_error("The glyph no longer matches its editing history.");
+    const std::vector<uint8_t> kept = s->instructions;
+    s->instructions.clear();
+    History.AddUndo([this](TUndoBlock a, TUndoBlock, TUndoBlock) { RestoreInstructions(a); }, kept);
 }
 
 void TOutlineEditor::RunRepeat(TUndoBlock params, TUndoBlock listBlock, TUndoBlock) {

@@ -80,7 +80,16 @@ public:
     // Point numbers (from 1) of the listed contours, ascending.
     std::vector<uint16_t> PointsOfContours(const std::vector<uint16_t>& contours) const;
 
+    // Tells OnChanged of a change. Inside a command's level the glyph's
+    // hinting instructions, which no longer fit the changed outline, are
+    // removed with an undo record in that level: only looking at a glyph
+    // keeps them, and undoing its first change gives them back.
+    void Changed();
+
 private:
+    void RestoreInstructions(TUndoBlock instructions);
+    void ClearInstructions();
+
     using TMap = std::function<TGlyphPoint(const TGlyphPoint&)>;
     // Applies `map` to the points, refusing results outside the editing
     // square or not finite; records undo (old points and selection) and the

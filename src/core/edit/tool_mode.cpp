@@ -55,7 +55,7 @@ void TToolMachine::EndDrag() {
     LeftDown = false;
 }
 
-void TToolMachine::SetToolMode(int mode) {
+void TToolMachine::SetToolMode(TToolMode mode) {
     if (mode == Mode)
         return;
     EndDrag();
@@ -67,7 +67,7 @@ TToolResult TToolMachine::Cancel() {
     out.Redraw = true;
     out.Cursor = TToolCursor::Default;
     EndDrag();
-    Mode = 0;
+    Mode = TToolMode::Idle;
     return out;
 }
 
@@ -82,7 +82,7 @@ void TToolMachine::RulerPress(bool horizontal) {
 TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bool shift, int64_t x, int64_t y) {
     TToolResult out;
     const TEditorView& view = *scene.View;
-    if (Mode == 11) {
+    if (Mode == TToolMode::NewContour) {
         NewEnd = {double(x), double(y)};
         out.Redraw = true;
         const TPointD f = view.ScreenToFont(double(x), double(y));
@@ -105,7 +105,7 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
         GrabbedVertical = v;
         GrabPos = {RoundEven(view.FontToScreen(scene.VerticalGuides[v - 1u], 0).X),
                    RoundEven(view.FontToScreen(0, 0).Y)};
-    } else if (Mode == 0) {
+    } else if (Mode == TToolMode::Idle) {
         const bool shiftLeft = shift && button == TMouseButton::Left;
         std::vector<uint16_t>& contours = Outline.SelectedContours;
         std::vector<uint16_t>& points = Outline.SelectedPoints;
@@ -114,7 +114,7 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
             if (const int h = HandleAt(scene.SelectionRect, !contours.empty(), x, y)) {
                 out.Cursor = HandleCursor(h, HandleMode);
                 Handle = h;
-                Mode = 7;
+                Mode = TToolMode::HandlePressed;
             } else {
                 const int c = ContourAt(scene.Polygons, scene.PolygonContours, x, y);
                 if (shiftLeft) {
@@ -122,7 +122,7 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
                         HandleMode = 1;
                         Toggle(contours, uint16_t(c));
                     } else {
-                        Mode = 4;
+                        Mode = TToolMode::RubberPressed;
                     }
                 } else if (c) {
                     if (Holds(contours, c)) {
@@ -132,10 +132,10 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
                         HandleMode = 1;
                     }
                     PressedOnContour = true;
-                    Mode = 5;
+                    Mode = TToolMode::ContourPressed;
                 } else {
                     contours.clear();
-                    Mode = 4;
+                    Mode = TToolMode::RubberPressed;
                 }
             }
         } else {
@@ -144,19 +144,19 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
                 if (p)
                     Toggle(points, uint16_t(p));
                 else
-                    Mode = 4;
+                    Mode = TToolMode::RubberPressed;
             } else if (p) {
                 if (!Holds(points, p))
                     points = {uint16_t(p)};
-                Mode = 9;
+                Mode = TToolMode::PointPressed;
             } else {
                 points.clear();
-                Mode = 4;
+                Mode = TToolMode::RubberPressed;
             }
         }
     }
     if (button == TMouseButton::Right) {
-        Mode = 0;
+        Mode = TToolMode::Idle;
         Handle = 0;
         LeftDown = false;
         out.OpenMenu = true;
@@ -169,7 +169,7 @@ TToolResult TToolMachine::Press(const TToolScene& scene, TMouseButton button, bo
 TToolResult TToolMachine::Move(const TToolScene& scene, int64_t x, int64_t y) {
     TToolResult out;
     const TEditorView& view = *scene.View;
-    if (Mode == 11) {
+    if (Mode == TToolMode::NewContour) {
         // The rubber end follows the mouse.
         NewEnd = {double(x), double(y)};
         out.Redraw = true;
@@ -203,37 +203,42 @@ TToolResult TToolMachine::Move(const TToolScene& scene, int64_t x, int64_t y) {
         }
         return out;
     }
-    out.Cursor =
-        Mode == 1 || Mode == 2 || Mode == 6 || Mode == 8 || Mode == 10 ? TToolCursor::Cross : TToolCursor::Unchanged;
+    out.Cursor = Mode == TToolMode::ZoomArmed || Mode == TToolMode::ZoomRect || Mode == TToolMode::MovingContours ||
+                         Mode == TToolMode::DraggingHandle || Mode == TToolMode::MovingPoints
+                     ? TToolCursor::Cross
+                     : TToolCursor::Unchanged;
     switch (Mode) {
-    case 1:
-    case 4:
+    case TToolMode::ZoomArmed:
+    case TToolMode::RubberPressed:
         if (!FarEnough(Pressed, x, y))
             return out;
-        Mode = Mode == 1 ? 2 : 3;
+        Mode = Mode == TToolMode::ZoomArmed ? TToolMode::ZoomRect : TToolMode::RubberBand;
         [[fallthrough]];
-    case 2:
-    case 3:
+    case TToolMode::ZoomRect:
+    case TToolMode::RubberBand:
         Dragged = {x, y};
         Shown = {};
-        Shown.Kind = Mode == 2 ? TToolPreview::ZoomRect : TToolPreview::RubberBand;
+        Shown.Kind = Mode == TToolMode::ZoomRect ? TToolPreview::ZoomRect : TToolPreview::RubberBand;
         Shown.Rect = SpannedRect(Pressed, Dragged);
         out.Redraw = true;
         return out;
-    case 5:
-    case 7:
-    case 9:
+    case TToolMode::ContourPressed:
+    case TToolMode::HandlePressed:
+    case TToolMode::PointPressed:
         if (!FarEnough(Pressed, x, y))
             return out;
-        Mode = Mode + 1;
+        // From the press to its drag.
+        Mode = Mode == TToolMode::ContourPressed  ? TToolMode::MovingContours
+               : Mode == TToolMode::HandlePressed ? TToolMode::DraggingHandle
+                                                  : TToolMode::MovingPoints;
         // The frame as the press's repaint drew it; previews redrawn from a
         // moved copy must not move the drag's reference.
         DragRect = scene.SelectionRect;
         out.Cursor = TToolCursor::Cross;
         [[fallthrough]];
-    case 6:
-    case 8:
-    case 10: DragTo(scene, {x, y}, out); return out;
+    case TToolMode::MovingContours:
+    case TToolMode::DraggingHandle:
+    case TToolMode::MovingPoints: DragTo(scene, {x, y}, out); return out;
     default: return out;
     }
 }
@@ -242,7 +247,7 @@ void TToolMachine::DragTo(const TToolScene& scene, TPixelPos m, TToolResult& out
     const TEditorView& view = *scene.View;
     const TPixelRect& s = DragRect;
     out.Redraw = true;
-    if (Mode == 6) {
+    if (Mode == TToolMode::MovingContours) {
         if (scene.Snap)
             m = SnapRectToGuides(view, scene.HorizontalGuides, scene.VerticalGuides, s, Pressed, m);
         Dragged = m;
@@ -253,7 +258,7 @@ void TToolMachine::DragTo(const TToolScene& scene, TPixelPos m, TToolResult& out
         Shown.Points = Outline.PointsOfContours(Outline.SelectedContours);
         Shown.Dx = double(t.Rect.left - s.left) * 1000 / view.Zoom;
         Shown.Dy = double(t.Rect.top - s.top) * 1000 / view.Zoom;
-    } else if (Mode == 10) {
+    } else if (Mode == TToolMode::MovingPoints) {
         if (scene.Snap && Outline.Outline())
             m = SnapPointsToGuides(view, scene.HorizontalGuides, scene.VerticalGuides, *Outline.Outline(),
                                    Outline.SelectedPoints, Pressed, m);
@@ -264,7 +269,7 @@ void TToolMachine::DragTo(const TToolScene& scene, TPixelPos m, TToolResult& out
         Shown.Offset = {m.X - Pressed.X, m.Y - Pressed.Y};
         Shown.Dx = double(m.X - Pressed.X) * 1000 / view.Zoom;
         Shown.Dy = double(m.Y - Pressed.Y) * 1000 / view.Zoom;
-    } else if (Mode == 8) {
+    } else if (Mode == TToolMode::DraggingHandle) {
         HandleDrag(scene, m);
     }
 }
@@ -338,7 +343,7 @@ TToolResult TToolMachine::ReleaseGuide(const TToolScene& scene, int64_t x, int64
 
 TToolResult TToolMachine::Release(const TToolScene& scene, TMouseButton button, int64_t x, int64_t y) {
     Status.clear();
-    if (Mode == 11 || button != TMouseButton::Left)
+    if (Mode == TToolMode::NewContour || button != TMouseButton::Left)
         return {};
     if (RulerState != 0)
         return ReleaseGuide(scene, x, y);
@@ -349,12 +354,14 @@ TToolResult TToolMachine::Release(const TToolScene& scene, TMouseButton button, 
     if (grabbed)
         return out;
     const TEditorView& view = *scene.View;
-    const int mode = Mode;
+    const TToolMode mode = Mode;
     const TPixelPos released{x, y};
     out.Redraw = true;
     switch (mode) {
-    case 1: out.NewView = Zoomed(view, view.Zoom * 2, (Pressed.X + x) / 2.0, (Pressed.Y + y) / 2.0); break;
-    case 2: {
+    case TToolMode::ZoomArmed:
+        out.NewView = Zoomed(view, view.Zoom * 2, (Pressed.X + x) / 2.0, (Pressed.Y + y) / 2.0);
+        break;
+    case TToolMode::ZoomRect: {
         const double ax = double(std::llabs(x - Pressed.X)), ay = double(std::llabs(y - Pressed.Y));
         double z = view.Zoom * 2;
         if (ax > 4 && ay > 4)
@@ -362,7 +369,7 @@ TToolResult TToolMachine::Release(const TToolScene& scene, TMouseButton button, 
         out.NewView = Zoomed(view, z, (Pressed.X + x) / 2.0, (Pressed.Y + y) / 2.0);
         break;
     }
-    case 3: {
+    case TToolMode::RubberBand: {
         const TPixelRect rect = SpannedRect(Pressed, released);
         if (scene.ContourMode) {
             HandleMode = 1;
@@ -374,21 +381,22 @@ TToolResult TToolMachine::Release(const TToolScene& scene, TMouseButton button, 
         }
         break;
     }
-    case 5:
+    case TToolMode::ContourPressed:
         if (PressedOnContour && PressedWasSelected)
             HandleMode = HandleMode == 1 ? 2 : 1;
         break;
-    case 6:
-    case 8:
-    case 10: out.Edit = ApplyRelease(scene); break;
+    case TToolMode::MovingContours:
+    case TToolMode::DraggingHandle:
+    case TToolMode::MovingPoints: out.Edit = ApplyRelease(scene); break;
     default: break;
     }
-    if (mode >= 6)
+    if (mode == TToolMode::MovingContours || mode == TToolMode::HandlePressed || mode == TToolMode::DraggingHandle ||
+        mode == TToolMode::PointPressed || mode == TToolMode::MovingPoints)
         out.Cursor = TToolCursor::Default;
     const int keep = HandleMode;
     EndDrag();
     HandleMode = keep;
-    Mode = 0;
+    Mode = TToolMode::Idle;
     return out;
 }
 
@@ -397,13 +405,13 @@ TEditResult TToolMachine::ApplyRelease(const TToolScene& scene) {
     const TPixelRect& s = DragRect;
     TvrcUndoRedoRepeat& history = Outline.UndoHistory();
     const std::vector<uint16_t> contours = Outline.SelectedContours;
-    if (Mode == 6) {
+    if (Mode == TToolMode::MovingContours) {
         const TDragTransform t = TransformFromDrag(view, s, 0, Pressed, Dragged);
         TUndoUpdateScope level(history, "Move contours");
         return Outline.MoveContours(double(t.Rect.left - s.left) * 1000 / view.Zoom,
                                     double(t.Rect.top - s.top) * 1000 / view.Zoom, contours);
     }
-    if (Mode == 10) {
+    if (Mode == TToolMode::MovingPoints) {
         TUndoUpdateScope level(history, "Move points");
         return Outline.MovePoints(double(Dragged.X - Pressed.X) * 1000 / view.Zoom,
                                   double(Dragged.Y - Pressed.Y) * 1000 / view.Zoom, Outline.SelectedPoints);
@@ -443,7 +451,7 @@ TEditResult TToolMachine::Nudge(bool contourMode, double right, double up) {
 }
 
 void TToolMachine::StartNewContour() {
-    SetToolMode(11);
+    SetToolMode(TToolMode::NewContour);
     NewPoints.clear();
     NewEnd = {-1000, -1000};
     Outline.SelectedContours.clear();
@@ -457,13 +465,13 @@ void TToolMachine::NewContourBack() {
 TEditResult TToolMachine::NewContourApply(TContourEditor& contours) {
     const TEditResult r = contours.NewContour(NewPoints);
     HandleMode = 1;
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     NewPoints.clear();
     return r;
 }
 
 bool TToolMachine::NewContourEndToStart(const TEditorView& view) {
-    if (Mode != 11 || NewPoints.empty())
+    if (Mode != TToolMode::NewContour || NewPoints.empty())
         return false;
     const TPixelPos first = PixelOf(view, NewPoints.front().x, NewPoints.front().y);
     const TPointD end{double(first.X), double(first.Y)};

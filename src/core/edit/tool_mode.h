@@ -6,10 +6,6 @@
 // glyph only at its release, as one history level, or not at all (a result
 // outside the editing square is refused with the outline editor's message).
 //
-// ToolMode: 0 idle, 1 zoom tool armed, 2 zoom rectangle, 3 rubber band,
-// 4 pressed where a rubber band may start, 5 pressed on a contour, 6 moving
-// contours, 7 pressed on a handle, 8 dragging a handle, 9 pressed on a
-// point, 10 moving points, 11 the New Contour tool.
 #pragma once
 
 #include <array>
@@ -27,6 +23,22 @@
 #include "render/pixel_coordinates.h"
 
 namespace ovl {
+
+// What the mouse is doing in the glyph editor.
+enum class TToolMode : uint8_t {
+    Idle,            // nothing: a press selects
+    ZoomArmed,       // the zoom tool: a click zooms in, a drag spans a rectangle
+    ZoomRect,        // spanning a zoom rectangle
+    RubberBand,      // spanning a selection rectangle
+    RubberPressed,   // pressed where a rubber band may start
+    ContourPressed,  // pressed on a contour
+    MovingContours,  // moving the selected contours
+    HandlePressed,   // pressed on a handle of the selection's frame
+    DraggingHandle,  // scaling, rotating or skewing by a handle
+    PointPressed,    // pressed on a point
+    MovingPoints,    // moving the selected points
+    NewContour,      // the New Contour tool: presses add points
+};
 
 enum class TMouseButton { Left, Right, Other };
 
@@ -89,10 +101,10 @@ public:
 
     explicit TToolMachine(TOutlineEditor& outline);
 
-    int ToolMode() const { return Mode; }
+    TToolMode ToolMode() const { return Mode; }
     // Enters a mode with nothing more (the window hides the New Contour
     // window and sets cursors); any drag, preview and status text end.
-    void SetToolMode(int mode);
+    void SetToolMode(TToolMode mode);
     // 1 scale handles, 2 rotate and skew handles.
     int HandleMode = 1;
 
@@ -111,7 +123,7 @@ public:
     // units, up positive, as "Move contours" / "Move points".
     TEditResult Nudge(bool contourMode, double right, double up);
 
-    // The New Contour tool (mode 11): presses add points, left on the
+    // The New Contour tool (TToolMode::NewContour): presses add points, left on the
     // curve, other buttons off it, at the font position of the mouse, never
     // outside the editing square.
     void StartNewContour();
@@ -149,7 +161,7 @@ private:
     void EndDrag();
 
     TOutlineEditor& Outline;
-    int Mode = 0;
+    TToolMode Mode = TToolMode::Idle;
     bool LeftDown = false;
     bool PressedOnContour = false;
     bool PressedWasSelected = false;

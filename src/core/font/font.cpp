@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,8 +99,10 @@ std::vector<TTableStamp> StampTables(ByteSpan image) {
         if (offset > image.size() || length > image.size() - offset) continue;
         const ByteSpan t = image.subspan(offset, length);
         uint64_t h = 0xCBF29CE484222325ull;
-        if (tag == kHead && t.size() >= 12) h = HashBytes(t.subspan(12), HashBytes(t.first(8), h));
-        else h = HashBytes(t, h);
+        if (tag == kHead && t.size() >= 12)
+            h = HashBytes(t.subspan(12), HashBytes(t.first(8), h));
+        else
+            h = HashBytes(t, h);
         stamps.push_back({tag, length, h});
     }
     std::sort(stamps.begin(), stamps.end(), [](const TTableStamp& a, const TTableStamp& b) { return a.tag < b.tag; });
@@ -180,6 +185,7 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBy
     if (version == MakeTag("OTTO"))
         return corrupted("this font has PostScript outlines (OTTO); Ovalin edits TrueType outlines");
     uint16_t numTables = r.U16();
+    if (numTables == 0) return corrupted("the file holds no tables");
     if (uint64_t(12) + 16ull * numTables > image.size())
         return corrupted("the table directory claims " + std::to_string(numTables) + " tables beyond the file end");
     r.Seek(12);
@@ -266,7 +272,32 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         if (Head && Maxp) {
             auto t = std::make_unique<TFTglyf>();
             std::string e;
-            if (t->Read(span(*glyfRec), span(*locaRec), Head->indexToLocFormat, Maxp->numGlyphs, e, owner)) {
+            ByteSpan loca = span(*locaRec);
+            // A directory length too short for the glyph count: the offsets
+            // are read on into the bytes up to the next table (or the file's
+            // end) when they are there, as FreeType reads them; otherwise
+            // the glyphs the offsets cover are the font's.
+            const size_t entry = Head->indexToLocFormat == 0 ? 2 : 4;
+            const size_t needed = (size_t(Maxp->numGlyphs) + 1) * entry;
+            if ((Head->indexToLocFormat == 0 || Head->indexToLocFormat == 1) && loca.size() < needed) {
+                uint64_t room = image.size() - locaRec->offset;
+                for (const DirRecord& d : records)
+                    if (d.offset > locaRec->offset) room = std::min<uint64_t>(room, d.offset - locaRec->offset);
+                const std::string claimed = "loca: the directory gives " + std::to_string(loca.size()) +
+                                            " bytes, too short for " + std::to_string(Maxp->numGlyphs + 1) +
+                                            " offsets";
+                if (room >= needed) {
+                    loca = image.subspan(locaRec->offset, needed);
+                    Problems.push_back(claimed + "; they were read from the bytes that follow, as other programs "
+                                                 "read them, and are written in full on saving");
+                } else if (loca.size() >= 2 * entry) {
+                    const uint16_t kept = uint16_t(loca.size() / entry - 1);
+                    Problems.push_back(claimed + "; the font keeps the " + std::to_string(kept) +
+                                       " glyphs they cover (maxp said " + std::to_string(Maxp->numGlyphs) + ")");
+                    Maxp->numGlyphs = kept;
+                }
+            }
+            if (t->Read(span(*glyfRec), loca, Head->indexToLocFormat, Maxp->numGlyphs, e, owner)) {
                 Glyf = std::move(t);
                 glyfRec->consumed = locaRec->consumed = true;
             } else {
@@ -576,36 +607,136 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error) {
-    std::string tmpl = FolderOf(path) + "/." + BaseName(path) + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) { error = ErrnoText(errno); return false; }
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
+bool WriteAll(int fd, const Bytes& image, std::string& error) {
     size_t done = 0;
     while (done < image.size()) {
         ssize_t k = ::write(fd, image.data() + done, image.size() - done);
         if (k < 0) {
             if (errno == EINTR) continue;
             error = ErrnoText(errno);
-            ::close(fd);
-            ::unlink(name.data());
             return false;
         }
         done += size_t(k);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+mode_t ModeFor(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A name beside `path` that mkstemp would have made of ".NAME.XXXXXX".
+bool IsOwnTemporaryName(const std::string& entry, const std::string& base) {
+    const std::string prefix = "." + base + ".";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t k = prefix.size(); k < entry.size(); ++k)
+        if (!std::isalnum(static_cast<unsigned char>(entry[k]))) return false;
+    return true;
+}
+
+// Partial files an earlier save left when it was killed (before saves went
+// through unnamed files, or where the file system has none): regular files
+// of ours named ".NAME.XXXXXX", untouched for a minute (a save running now
+// in another instance is younger).
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::string folder = FolderOf(path), base = BaseName(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (!IsOwnTemporaryName(entry, base)) continue;
+        const std::string full = folder + "/" + entry;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            now - st.st_mtime > 60)
+            ::unlink(full.c_str());
+    }
+    ::closedir(dir);
+}
+
+// Gives the unnamed file `fd` the name `to`.
+bool LinkUnnamed(int fd, const std::string& to) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+}  // namespace
+
+// Writes the whole image, then puts it in the place of the old file in one
+// step: a failure at any point leaves the old file as it was. Where the file
+// system has unnamed files (O_TMPFILE) the image has no name until it is
+// whole, so a save killed midway leaves nothing behind; a name is needed
+// only for the moment of the rename over an existing file.
+bool WriteFileAtomically(const std::string& path, const Bytes& image, std::string& error) {
+    RemoveStaleTemporaries(path);
+    const mode_t mode = ModeFor(path);
+    const std::string tmpl = FolderOf(path) + "/." + BaseName(path) + ".XXXXXX";
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        ::fchmod(fd, mode);
+        if (!WriteAll(fd, image, error)) {
+            ::close(fd);
+            return false;
+        }
+        struct stat st {};
+        const bool exists = ::lstat(path.c_str(), &st) == 0;
+        bool linked = false;
+        if (!exists) {
+            linked = LinkUnnamed(fd, path);
+        } else {
+            // A fresh name of the usual pattern, for the rename's moment.
+            for (int attempt = 0; attempt < 16 && !linked; ++attempt) {
+                std::vector<char> name(tmpl.begin(), tmpl.end());
+                name.push_back('\0');
+                const int probe = ::mkstemp(name.data());
+                if (probe < 0) break;
+                ::close(probe);
+                ::unlink(name.data());
+                if (LinkUnnamed(fd, name.data())) {
+                    linked = true;
+                    if (::rename(name.data(), path.c_str()) != 0) {
+                        error = ErrnoText(errno);
+                        ::unlink(name.data());
+                        ::close(fd);
+                        return false;
+                    }
+                } else if (errno != EEXIST) {
+                    break;
+                }
+            }
+        }
+        if (::close(fd) != 0 && linked) {
+            error = ErrnoText(errno);
+            return false;
+        }
+        if (linked) return true;
+        // The file system takes unnamed files but not their linking: the
+        // named way below.
+    }
+#endif
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    fd = ::mkstemp(name.data());
+    if (fd < 0) { error = ErrnoText(errno); return false; }
+    ::fchmod(fd, mode);
+    if (!WriteAll(fd, image, error)) {
+        ::close(fd);
+        ::unlink(name.data());
+        return false;
+    }
+    if (::close(fd) != 0) {
         error = ErrnoText(errno);
         ::unlink(name.data());
         return false;

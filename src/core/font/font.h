@@ -120,10 +120,16 @@ public:
     std::vector<TFTunknown> RawTables;
     std::vector<TTableInfo> TableInfo;  // the directory as read
     bool Modified = false;
+    // The instance of a variable font at which the windows draw its glyphs:
+    // normalised coordinates, one per fvar axis; empty for the default
+    // master. A view setting, never saved.
+    std::vector<double> DrawLocation;
     // History of the glyph-set commands; group undo off. The user interface
     // sets MaxCount and MaxSize from the settings.
     TvrcUndoRedoRepeat UndoManager;
 
+    // The tables. A table added here is also moved by TakeTables
+    // (whole_font.cpp), which replaces a font's contents as a whole.
     std::unique_ptr<TFThead> Head;
     std::unique_ptr<TFThhea> Hhea;
     std::unique_ptr<TFTmaxp> Maxp;

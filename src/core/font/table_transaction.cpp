@@ -23,6 +23,7 @@ struct TTablesImage {
     std::vector<TFTunknown> raw;
     std::vector<TTableInfo> info;
     std::vector<std::pair<int, TGlyphEntry>> glyphs;  // glyph number, entry
+    int64_t bytes = 0;                                // about what it holds, as the font writer would write it
 };
 
 namespace {
@@ -202,13 +203,27 @@ std::vector<Bytes> Snapshot(const TFTfont& f, uint32_t parts, const std::vector<
     return out;
 }
 
+// What an image of the document's present parts holds, for the history's
+// memory limit.
+int64_t HeldBytes(const TFTfont& f, const TTablesImage& im) {
+    int64_t n = 0;
+    for (const Bytes& b : Snapshot(f, im.parts, GlyphNumbers(im)))
+        n += int64_t(b.size());
+    if (im.parts & kPartRaw)
+        for (const TFTunknown& t : im.raw)
+            n += int64_t(t.data.size());
+    return n;
+}
+
 // Undo and redo alike: the tables now held go into the reversing record, the
 // image comes back.
 TUndoProc SwapProc(TFTfont& f, std::shared_ptr<TTablesImage> image) {
     return [&f, image](TUndoBlock, TUndoBlock, TUndoBlock) {
         std::shared_ptr<TTablesImage> now = Capture(f, image->parts, GlyphNumbers(*image));
+        now->bytes = HeldBytes(f, *now);
         Restore(f, *image);
-        f.UndoManager.AddUndo(SwapProc(f, std::move(now)));
+        const int64_t held = now->bytes;
+        f.UndoManager.AddUndoHolding(held, SwapProc(f, std::move(now)));
     };
 }
 
@@ -247,15 +262,19 @@ bool TTableTransaction::Commit() {
     for (uint32_t p : kAllParts) {
         if (!(Before->parts & p))
             continue;
-        if (now[i] != BeforeBytes[i])
+        if (now[i] != BeforeBytes[i]) {
             changed->parts |= p;
+            changed->bytes += int64_t(BeforeBytes[i].size());
+        }
         ++i;
     }
     if (!SameRaw(Font, *Before))
         changed->parts |= kPartRaw;
     for (auto& g : Before->glyphs) {
-        if (now[i] != BeforeBytes[i])
+        if (now[i] != BeforeBytes[i]) {
+            changed->bytes += int64_t(BeforeBytes[i].size());
             changed->glyphs.push_back(std::move(g));
+        }
         ++i;
     }
     if (changed->parts == 0 && changed->glyphs.empty()) {
@@ -286,10 +305,13 @@ bool TTableTransaction::Commit() {
     if (p & kPartRaw) {
         changed->raw = std::move(Before->raw);
         changed->info = std::move(Before->info);
+        for (const TFTunknown& t : changed->raw)
+            changed->bytes += int64_t(t.data.size());
     }
     {
         TUndoUpdateScope level(Font.UndoManager, Caption_);
-        Font.UndoManager.AddUndo(SwapProc(Font, std::move(changed)));
+        const int64_t held = changed->bytes;
+        Font.UndoManager.AddUndoHolding(held, SwapProc(Font, std::move(changed)));
     }
     Font.Modified = true;
     return true;

@@ -112,11 +112,11 @@ bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, doub
 
 TPreparedGlyph PrepareGlyphDrawing(const TFTfont& font, int glyph, double size, int32_t clipTop,
                                    int32_t originY, int32_t originX, const TScreenResolution& dpi,
-                                   int32_t width, int32_t height) {
+                                   int32_t width, int32_t height, const TGlyphInstancer* instance) {
     TPreparedGlyph p;
     p.ok = font.Glyf && font.Head &&
            PlaceGlyph(*font.Glyf, font.Head->unitsPerEm, glyph, size, clipTop, originY, originX, dpi,
-                      width, height, p.raster, nullptr);
+                      width, height, p.raster, instance);
     return p;
 }
 

@@ -55,7 +55,7 @@ struct TPreparedGlyph {
 };
 TPreparedGlyph PrepareGlyphDrawing(const TFTfont& font, int glyph, double size, int32_t clipTop,
                                    int32_t originY, int32_t originX, const TScreenResolution& dpi,
-                                   int32_t width, int32_t height);
+                                   int32_t width, int32_t height, const TGlyphInstancer* instance = nullptr);
 bool DrawPreparedGlyph(TPreparedGlyph& prepared, TPixelBuffer& bitmap);
 
 // Where the overview puts a glyph in its cell: a cell singleWidth wide with

@@ -29,7 +29,7 @@ std::vector<uint8_t> CopyBlock(TUndoBlock block) { return std::vector<uint8_t>(b
 
 int64_t TvrcUndoRedoRepeat::TUndoRecord::Memory() const {
     return static_cast<int64_t>(data1.size()) + static_cast<int64_t>(data2.size()) +
-           static_cast<int64_t>(data3.size()) + kRecordOverhead;
+           static_cast<int64_t>(data3.size()) + held + kRecordOverhead;
 }
 
 TvrcUndoRedoRepeat::TvrcUndoRedoRepeat() = default;
@@ -118,14 +118,25 @@ void TvrcUndoRedoRepeat::EndUpdate() {
 }
 
 void TvrcUndoRedoRepeat::AddUndo(TUndoProc proc, TUndoBlock data1, TUndoBlock data2, TUndoBlock data3) {
+    AddRecord(std::move(proc), data1, data2, data3, 0);
+}
+
+void TvrcUndoRedoRepeat::AddUndoHolding(int64_t heldBytes, TUndoProc proc) {
+    AddRecord(std::move(proc), {}, {}, {}, std::max<int64_t>(0, heldBytes));
+}
+
+void TvrcUndoRedoRepeat::AddRecord(TUndoProc&& proc, TUndoBlock data1, TUndoBlock data2, TUndoBlock data3,
+                                   int64_t held) {
     if (!active_) return;
     if (proc) {
         if (running_ != TRunMode::None) {
             const int level = running_ == TRunMode::Undoing ? position_ : position_ + 1;
             pending_.push_back(MakeRecord(std::move(proc), data1, data2, data3, level));
+            pending_.back().held = held;
             memSize_ += pending_.back().Memory();
         } else if (updating_) {
             history_.push_back(MakeRecord(std::move(proc), data1, data2, data3, position_));
+            history_.back().held = held;
             memSize_ += history_.back().Memory();
             recordedInUpdate_ = true;
         }

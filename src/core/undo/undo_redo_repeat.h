@@ -103,6 +103,9 @@ public:
     // joins the open level; while Undo, Redo or Repeat runs it collects the
     // reversing records; otherwise nothing is stored. An empty proc is ignored.
     void AddUndo(TUndoProc proc, TUndoBlock data1 = {}, TUndoBlock data2 = {}, TUndoBlock data3 = {});
+    // AddUndo for a callback that holds `heldBytes` of data of its own (a
+    // copy of tables): they count in MemSize as its blocks would.
+    void AddUndoHolding(int64_t heldBytes, TUndoProc proc);
     // Right after BeginUpdate and before any AddUndo: attaches the record to
     // the level before the open one (to the unreachable level 0 when the open
     // level is the first). Otherwise it does nothing.
@@ -156,12 +159,14 @@ private:
     struct TUndoRecord {
         TUndoProc proc;
         std::vector<uint8_t> data1, data2, data3;
+        int64_t held = 0;  // bytes the callback holds itself
         int level = 0;
         int64_t Memory() const;
     };
     enum class TRunMode { None, Undoing, Redoing, Repeating };
 
     static TUndoRecord MakeRecord(TUndoProc&& proc, TUndoBlock d1, TUndoBlock d2, TUndoBlock d3, int level);
+    void AddRecord(TUndoProc&& proc, TUndoBlock d1, TUndoBlock d2, TUndoBlock d3, int64_t held);
     bool RunLevel(TRunMode mode);
     // Undo or Redo: the checks and bookkeeping around RunLevel.
     bool Step(TRunMode mode);

@@ -33,6 +33,7 @@
 #include "app/commands/view_commands.h"
 #include "app/new_contour_dock.h"
 #include "app/samples_strip.h"
+#include "app/variations_dock.h"
 #include "editor/glyph_edit_form.h"
 #include "common/window_tag.h"
 #include "edit/contour_block.h"
@@ -75,8 +76,10 @@ TOVLMainForm::TOVLMainForm(QWidget* parent) : QMainWindow(parent) {
         return EditorCmds->PasteBitmap(editor, data);
     };
     connect(FileCmds, &TFileCommands::ExitRequested, this, &QWidget::close);
-    connect(FileCmds, &TFileCommands::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(FormatCmds, &TFormatCommands::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(FileCmds, &TFileCommands::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(FormatCmds, &TFormatCommands::StatusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
 
     CreateMenus();
     CreateToolbars();
@@ -153,7 +156,8 @@ void TOVLMainForm::CreateMenus() {
     font->addSeparator();
     font->addAction(FontCmds->Action(T::Info));
     font->addSeparator();
-    font->addActions({FormatCmds->Action(TFormatCommands::Autohint), FormatCmds->Action(TFormatCommands::RemoveHinting)});
+    font->addActions(
+        {FormatCmds->Action(TFormatCommands::Autohint), FormatCmds->Action(TFormatCommands::RemoveHinting)});
     QMenu* general = menu(tr("Ge&neral"), tr("Advanced commands"));
     for (const T::TId id : {T::Header, T::Metrics, T::Platform, T::Post, T::Cmap, T::Name, T::Kerning, T::Grayscale})
         general->addAction(FontCmds->Action(id));
@@ -316,6 +320,28 @@ void TOVLMainForm::CreateToolWindows() {
     DockApplyCancel->setFloating(true);
     DockApplyCancel->hide();
 
+    DockVariations = new QDockWidget(tr("Variations"), this);
+    DockVariations->setObjectName(QStringLiteral("ToolWindowVariations"));
+    DockVariations->setAllowedAreas(Qt::NoDockWidgetArea);
+    DockVariations->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                                QDockWidget::DockWidgetFloatable);
+    Variations = new TVariationsPanel(DockVariations);
+    DockVariations->setWidget(Variations);
+    addDockWidget(Qt::RightDockWidgetArea, DockVariations);
+    DockVariations->setFloating(true);
+    DockVariations->hide();
+    // A new instance: the font's overview and glyph editors draw it.
+    connect(Variations, &TVariationsPanel::LocationChanged, this, [this](TFTfont* font) {
+        for (TMDIChild* o : Overviews()) {
+            if (o->Document() != font)
+                continue;
+            o->Redraw();
+            for (QWidget* w : o->GlyphEditors())
+                if (auto* editor = qobject_cast<TGlyphEditForm*>(w))
+                    editor->Repaint();
+        }
+    });
+
     StatusPanel0 = new QLabel(statusBar());
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(400);
@@ -341,7 +367,7 @@ void TOVLMainForm::RestoreToolbarLayout() {
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    for (QDockWidget* dock : {DockSamples, DockTransformation, DockApplyCancel}) {
+    for (QDockWidget* dock : {DockSamples, DockTransformation, DockApplyCancel, DockVariations}) {
         if (!dock->isFloating() || available.intersects(dock->geometry()))
             continue;
         dock->move(available.topLeft());
@@ -363,6 +389,8 @@ void TOVLMainForm::showEvent(QShowEvent* event) {
     DockApplyCancel->adjustSize();
     DockApplyCancel->move(corner.x() - DockApplyCancel->width() - 24,
                           corner.y() + 96 + DockTransformation->height() + 8);
+    DockVariations->adjustSize();
+    DockVariations->move(corner.x() - DockTransformation->width() - DockVariations->width() - 48, corner.y() + 96);
 }
 
 bool TOVLMainForm::event(QEvent* event) {
@@ -423,7 +451,25 @@ void TOVLMainForm::UpdateMenuItems() {
     if (TransformPages)
         TransformPages->SetEditor(target.Editor);
     SyncNewContourDock(DockApplyCancel, target.Editor.data());
+    SyncVariationsDock(target);
     update();
+}
+
+void TOVLMainForm::SyncVariationsDock(const TCommandTarget& target) {
+    if (!Variations)
+        return;
+    TFTfont* font = target.Overview && target.Overview->HasDocument() ? target.Overview->Document() : nullptr;
+    const bool variable = font && font->FindRaw("fvar");
+    Variations->SetFont(variable ? font : nullptr);
+    // Shown when a variable font becomes the active one (closing it keeps it
+    // closed for that font), hidden for any other.
+    if (!variable) {
+        DockVariations->hide();
+        VariationsShownFor = nullptr;
+    } else if (VariationsShownFor != font) {
+        VariationsShownFor = font;
+        DockVariations->show();
+    }
 }
 
 bool TOVLMainForm::IsActiveChildWidget(const QWidget* child) const {
@@ -567,7 +613,8 @@ void TOVLMainForm::RestorePlacement() {
 void TOVLMainForm::AskToLeaveClipboardData() {
     QClipboard* clipboard = QApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
-    if (!data)
+    // Data another instance (or program) posted is none of this one's business.
+    if (!data || !TGlyphSetCommands::IsOurs(data))
         return;
     // On Linux the data outlives the program only if a clipboard manager takes
     // it over; the question says so rather than promising it.

@@ -21,6 +21,8 @@ class QToolBar;
 
 namespace ovl {
 
+class TVariationsPanel;
+
 class TEditorCommands;
 class TFileCommands;
 class TFontCommands;
@@ -99,6 +101,8 @@ public:
     TSamplesStrip* SamplesStrip() const { return Samples; }
     QDockWidget* ToolbarWindowTransformation() const { return DockTransformation; }
     QDockWidget* TWApplyCancel() const { return DockApplyCancel; }
+    QDockWidget* ToolWindowVariations() const { return DockVariations; }
+    TVariationsPanel* VariationsPanel() const { return Variations; }
     TTransformWindow* TransformWindow() const { return TransformPages; }
     TvrcExtendedSpinEdit* ZoomField() const;
     QLabel* StatusPanel(int index) const { return index == 0 ? StatusPanel0 : StatusPanel1; }
@@ -146,6 +150,11 @@ private:
     TSamplesStrip* Samples = nullptr;
     QDockWidget* DockTransformation = nullptr;
     QDockWidget* DockApplyCancel = nullptr;
+    QDockWidget* DockVariations = nullptr;
+    void SyncVariationsDock(const TCommandTarget& target);
+    TVariationsPanel* Variations = nullptr;
+    // The font the Variations window was last shown for.
+    const TFTfont* VariationsShownFor = nullptr;
     TTransformWindow* TransformPages = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;

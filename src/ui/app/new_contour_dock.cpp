@@ -60,7 +60,7 @@ void BuildNewContourDock(QDockWidget* dock, std::function<TGlyphEditForm*()> act
 void SyncNewContourDock(QDockWidget* dock, TGlyphEditForm* activeEditor) {
     if (!dock)
         return;
-    const bool on = activeEditor && activeEditor->ToolMode() == 11;
+    const bool on = activeEditor && activeEditor->ToolMode() == TToolMode::NewContour;
     if (on == dock->isVisible())
         return;
     if (on) {

@@ -231,12 +231,16 @@ void TSamplesStrip::LoadSamplesFont() {
 }
 
 void TSamplesStrip::ReloadSamplesFont() {
+    // The cell sizes of the Preferences apply at once.
+    Geo.W = std::max(1, Settings().SamplesSingleWidth);
+    Geo.H = std::max(1, Settings().SamplesSingleHeight);
     Font.reset();
     Loaded = false;
     DragBlock.clear();
     LoadSamplesFont();
     RedrawSamples();
     UpdateSamplesScrollRange();
+    FitSamplesWindow();
 }
 
 bool TSamplesStrip::DrawSamples(QImage& bitmap, double size) {

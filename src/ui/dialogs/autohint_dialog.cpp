@@ -36,24 +36,26 @@ QStringList TAutohintModel::ScriptNames() {
 int TAutohintModel::ScriptRow() const {
     const auto& scripts = AutohintScripts();
     for (size_t i = 0; i < scripts.size(); ++i)
-        if (scripts[i].Tag == Options.FallbackScript) return int(i);
+        if (scripts[i].Tag == Options.FallbackScript)
+            return int(i);
     return 0;
 }
 
 void TAutohintModel::SetScriptRow(int row) {
     const auto& scripts = AutohintScripts();
-    if (row >= 0 && size_t(row) < scripts.size()) Options.FallbackScript = scripts[size_t(row)].Tag;
+    if (row >= 0 && size_t(row) < scripts.size())
+        Options.FallbackScript = scripts[size_t(row)].Tag;
 }
 
 void TAutohintModel::SetRangeMax(int v) {
     Options.HintingRangeMax = v;
-    if (Options.HintingLimit != 0 && Options.HintingLimit < v) Options.HintingLimit = v;
+    if (Options.HintingLimit != 0 && Options.HintingLimit < v)
+        Options.HintingLimit = v;
 }
 
 QString TAutohintModel::Problem() const { return QString::fromStdString(CheckAutohintOptions(Options)); }
 
-TAutohintDialog::TAutohintDialog(const TAutohintOptions& options, QWidget* parent)
-    : QDialog(parent), Model(options) {
+TAutohintDialog::TAutohintDialog(const TAutohintOptions& options, QWidget* parent) : QDialog(parent), Model(options) {
     setObjectName(QStringLiteral("TAutohintDialog"));
     setWindowTitle(tr("Autohint"));
     auto spin = [this](const char* name, double lo, double hi) {
@@ -109,8 +111,10 @@ TAutohintDialog::TAutohintDialog(const TAutohintOptions& options, QWidget* paren
     auto row = [this, form](const QString& text, QWidget* buddy, QLayout* field) {
         auto* label = new QLabel(text, this);
         label->setBuddy(buddy);
-        if (field) form->addRow(label, field);
-        else form->addRow(label, buddy);
+        if (field)
+            form->addRow(label, field);
+        else
+            form->addRow(label, buddy);
     };
     row(tr("Hinting &range:"), RangeMin, range);
     row(tr("Increase &x-height up to:"), XHeight, xheight);
@@ -128,7 +132,8 @@ TAutohintDialog::TAutohintDialog(const TAutohintOptions& options, QWidget* paren
         Model.SetRangeMax(int(RangeMax->Value()));
         Model.SetIncreaseXHeight(int(XHeight->Value()));
         Refresh();
-        if (Model.CanAccept()) accept();
+        if (Model.CanAccept())
+            accept();
     });
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
@@ -208,7 +213,8 @@ TAutohintProgressForm::TAutohintProgressForm(QWidget* parent)
 }
 
 void TAutohintProgressForm::ShowProgress(long done, long total) {
-    if (total <= 0) return;
+    if (total <= 0)
+        return;
     Label->setText(tr("Hinting glyph %1 of %2").arg(done + 1).arg(total));
     Bar->setValue(int(100 * (done + 1) / total));
 }
@@ -242,16 +248,20 @@ TAutohintResult RunAutohint(QWidget* parent, Bytes font, const TAutohintOptions&
     std::thread worker([target, slot, stop, hook, options, bytes = std::move(font)] {
         long lastShown = -1;
         TAutohintResult r = AutohintFont(bytes, options, [&](long done, long total) {
-            if (hook) hook(done, total);
-            if (stop->load()) return true;
+            if (hook)
+                hook(done, total);
+            if (stop->load())
+                return true;
             // A report for every glyph of a large font would flood the queue.
-            if (done == lastShown || (done - lastShown < total / 100 && done + 1 != total)) return false;
+            if (done == lastShown || (done - lastShown < total / 100 && done + 1 != total))
+                return false;
             lastShown = done;
             QMetaObject::invokeMethod(
                 target,
                 [target, done, total] {
                     QPointer<TAutohintProgressForm> w(target);
-                    if (w) w->ShowProgress(done, total);
+                    if (w)
+                        w->ShowProgress(done, total);
                 },
                 Qt::QueuedConnection);
             return false;
@@ -261,7 +271,8 @@ TAutohintResult RunAutohint(QWidget* parent, Bytes font, const TAutohintOptions&
             target,
             [target, slot, shared] {
                 QPointer<TAutohintProgressForm> w(target);
-                if (!w || w->Finished()) return;  // cancelled: the outcome is dropped
+                if (!w || w->Finished())
+                    return;  // cancelled: the outcome is dropped
                 w->MarkFinished();
                 *slot = std::move(*shared);
                 w->done(QDialog::Accepted);

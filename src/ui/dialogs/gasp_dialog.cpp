@@ -228,9 +228,11 @@ TGaspForm::TGaspForm(TFTfont& font, QWidget* parent) : QDialog(parent), State(fo
     Ranges->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Ranges->setFont(FixedPitchFont());
     ShowSelectionWithoutFocus(Ranges);
-    Ranges->header()->setStretchLastSection(false);
-    Ranges->setColumnWidth(0, 54);
-    Ranges->setColumnWidth(1, 268);
+    // The limits take what they need and the flags the rest: nothing to
+    // scroll sideways, so the header always reads whole.
+    Ranges->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    Ranges->header()->setStretchLastSection(true);
+    Ranges->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Ranges->installEventFilter(this);
     InsertBtn = new QPushButton(tr("Insert"), rangesGroup);
     InsertBtn->setObjectName(QStringLiteral("btnAdd"));
@@ -338,10 +340,11 @@ void TGaspForm::UpdateRangeControls() {
     LimitEdit->setEnabled(State.LimitEnabled());
 }
 
-void TGaspForm::ApplyLimit() {
+bool TGaspForm::ApplyLimit() {
     if (Applying || !State.LimitEnabled() || !LimitEdit->isEnabled())
-        return;
+        return true;
     Applying = true;
+    bool applied = true;
     const int limit = int(std::lround(LimitEdit->Value()));
     if (limit != State.Limit(State.Selected())) {
         const QString refused = State.SetLimit(limit);
@@ -350,9 +353,11 @@ void TGaspForm::ApplyLimit() {
         } else {
             LimitEdit->SetValue(State.Limit(State.Selected()));
             Messages().Warning(refused);
+            applied = false;
         }
     }
     Applying = false;
+    return applied;
 }
 
 void TGaspForm::AddRange() {
@@ -376,10 +381,12 @@ void TGaspForm::DeleteSelectedRange() {
 
 bool TGaspForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == LimitEdit && event->type() == QEvent::KeyPress) {
-        // Enter applies the typed limit and leaves the dialog open.
+        // Enter applies the typed limit and presses OK, as in every dialog;
+        // a refused limit keeps the dialog open on its message.
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ApplyLimit();
+            if (ApplyLimit())
+                accept();
             return true;
         }
     }

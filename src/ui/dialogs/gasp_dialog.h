@@ -118,6 +118,9 @@ public:
     // "Insert": the Add Gasp dialog, then the new range.
     void AddRange();
     void DeleteSelectedRange();
+    // The typed limit, as leaving the field applies it; false when it was
+    // refused (the message was shown).
+    bool ApplyLimit();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,7 +129,6 @@ protected:
 private:
     void FillRangeList();
     void UpdateRangeControls();
-    void ApplyLimit();
 
     TGaspModel State;
     QTreeWidget* Ranges = nullptr;

@@ -358,6 +358,9 @@ TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Fo
     Pairs->verticalHeader()->hide();
     Pairs->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Pairs->verticalHeader()->setDefaultSectionSize(Pairs->fontMetrics().height() + 4);
+    // At least 20 pairs in view.
+    Pairs->setMinimumHeight(20 * (Pairs->fontMetrics().height() + 4) + Pairs->horizontalHeader()->sizeHint().height() +
+                            2 * Pairs->frameWidth() + 2);
     Pairs->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     Pairs->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Pairs->horizontalHeader()->setHighlightSections(false);

@@ -389,7 +389,7 @@ const char* const kFieldLabels[] = {"Subscript, horizontal", "Subscript, vertica
                                     "Subscript y offset", "Superscript, horizontal", "Superscript, vertical",
                                     "Superscript x offset", "Superscript y offset", "Strikeout size",
                                     "Strikeout position", "", "TypoAscender", "TypoDescender", "TypoLineGap",
-                                    "WinAscent", "WinDecent"};
+                                    "WinAscent", "WinDescent"};
 
 }  // namespace
 
@@ -501,6 +501,7 @@ TFontMetricsForm::TFontMetricsForm(TFTos_2& table, QWidget* parent) : QDialog(pa
     auto* windows = new QWidget;
     auto* spacing = new QGroupBox(tr(" Spacing "), windows);
     auto* spacingForm = new QFormLayout(spacing);
+    spacingForm->setHorizontalSpacing(12);  // "TypoDescender" clear of its field
     for (int f = TOs2Form::TypoAscender; f <= TOs2Form::WinDescent; ++f)
         spacingForm->addRow(tr(kFieldLabels[f]), Fields[f]);
     auto* design = new QGroupBox(tr(" Font Design "), windows);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -260,6 +261,16 @@ TNamingDlg::TNamingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), State(
     auto* language = new QVBoxLayout(Groups[1]);
     language->addWidget(ListBox2);
     language->addLayout(languageButtons);
+    // Every language name reads whole ("German, German (Standard)"), and
+    // the platform list beside it takes the same width.
+    int widest = 0;
+    const TAddLanguageModel languages({});
+    for (const QString& n : languages.Offered())
+        widest = std::max(widest, ListBox2->fontMetrics().horizontalAdvance(n));
+    const int listWidth = widest + 2 * ListBox2->frameWidth() +
+                          ListBox2->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
+    ListBox1->setMinimumWidth(listWidth);
+    ListBox2->setMinimumWidth(listWidth);
 
     auto* naming = new QGridLayout(Groups[2]);
     for (int i = 0; i < TNamingModel::kLines; ++i) {

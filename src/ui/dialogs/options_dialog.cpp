@@ -65,8 +65,12 @@ QString TOptionsModel::ProgramName(const QString& command) {
 }
 
 QString TOptionsModel::AssociationItem1Text() const {
-    if (WasAssociated && PreviousCommand)
-        return QStringLiteral("Restore settings (%1)").arg(ProgramName(*PreviousCommand));
+    if (WasAssociated && PreviousCommand) {
+        // A command without a readable program name says so in words.
+        const QString program = ProgramName(*PreviousCommand);
+        return program.isEmpty() ? QStringLiteral("Restore the previous settings")
+                                 : QStringLiteral("Restore settings (%1)").arg(program);
+    }
     return QStringLiteral("Don't associate Ovalin with TrueType Font Files");
 }
 

@@ -148,6 +148,13 @@ int TCompositeEditorModel::YDirection() const {
     return std::clamp(int(std::lrint(Copy.yscale * 1000)), kMinDirection, kMaxDirection);
 }
 
+// The glyph's hinting instructions no longer fit it once its components
+// change: they go with the first change (only looking leaves them).
+void TCompositeEditorModel::Changed() {
+    Doc.Glyf->RemoveInstructions(GlyphNumber);
+    Doc.Modified = true;
+}
+
 bool TCompositeEditorModel::Store() {
     TGlyphCompositeData* c = Data();
     if (!c || CurrentComponent < 1 || CurrentComponent > int(c->components.size()))
@@ -156,7 +163,7 @@ bool TCompositeEditorModel::Store() {
     if (stored == Copy)
         return false;
     stored = Copy;
-    Doc.Modified = true;
+    Changed();
     return true;
 }
 
@@ -249,7 +256,7 @@ TCompositeEditorModel::TAddResult TCompositeEditorModel::Add(int glyphIndex) {
     const int c = Doc.Glyf->AddComponent(GlyphNumber, uint16_t(glyphIndex));
     if (c == 0)
         return NotAdded;
-    Doc.Modified = true;
+    Changed();
     SetCurrent(c);
     return Added;
 }
@@ -266,7 +273,7 @@ bool TCompositeEditorModel::Delete() {
     KeepVariationsInStep(Doc, GlyphNumber, oldOf, uint32_t(before), noHistory);
     if (!Doc.Glyf->DeleteComponent(GlyphNumber, CurrentComponent))
         return false;
-    Doc.Modified = true;
+    Changed();
     SetCurrent(std::max(1, CurrentComponent - 1));
     return true;
 }

@@ -99,6 +99,7 @@ public:
 private:
     TGlyphCompositeData* Data() const;
     bool Store();
+    void Changed();
 
     TFTfont& Doc;
     int GlyphNumber;

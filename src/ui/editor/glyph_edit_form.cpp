@@ -15,6 +15,7 @@
 
 #include "editor/editor_host.h"
 #include "font/font.h"
+#include "font/variations/instance.h"
 #include "platform/settings.h"
 #include "render/scanline_fill.h"
 
@@ -26,6 +27,8 @@ constexpr int kRuler = 18;
 constexpr uint32_t kSilver = 0xFFC0C0C0u;
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kGray = 0xFF808080u;
+// The outline of the instance drawn behind the default master.
+constexpr uint32_t kInstanceGrey = 0xFF8C8C8Cu;
 
 // A plain child whose painting and events the form handles.
 class TPaintBox : public QWidget {
@@ -151,7 +154,7 @@ void TGlyphEditForm::UpdateScrollBars() {
 }
 
 void TGlyphEditForm::SetZoom(double zoom) {
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     if (ViewState.SetZoom(zoom))
@@ -166,7 +169,7 @@ void TGlyphEditForm::ScrollTo(int64_t x, int64_t y) {
 }
 
 void TGlyphEditForm::FitGlyph() {
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     ViewState.Width = Area->width();
     ViewState.Height = Area->height();
     const TGlyphSimpleData* s = Ops->Outline();
@@ -286,6 +289,21 @@ void TGlyphEditForm::Rebuild() {
     // While a drag redraws as it moves, the moved copy is drawn; the
     // document and the selection box stay as they are.
     const TGlyphSimpleData* s = PreviewDrawn ? &PreviewOutline : Ops->Outline();
+    // The instance chosen in the Variations window, as a grey outline behind
+    // the default master (which stays the one edited).
+    if (s && !s->points.empty() && !Font.DrawLocation.empty()) {
+        const TGlyphInstancer instance(Font, Font.DrawLocation);
+        TGlyphSimpleData varied;
+        if (instance.Active() && instance.Simple(GlyphNumber, *s, varied)) {
+            TPixelCoordinatesGlyphSimple other;
+            other.ScaleX = other.ScaleY = scale;
+            other.OriginX = PixelGlyph.OriginX;
+            other.OriginY = PixelGlyph.OriginY;
+            other.ClipRect = PixelGlyph.ClipRect;
+            if (other.AddOutline(varied) && other.BuildPolygons())
+                StrokePolygons(target, other.Polygons(), kInstanceGrey, TPixelRect{-1, -1, w, h});
+        }
+    }
     // A glyph whose contours are all gone draws nothing and fails nothing.
     if (s && !s->points.empty() && PixelGlyph.AddOutline(*s) && PixelGlyph.BuildPolygons())
         FillAndStrokePolygons(target, PixelGlyph.Polygons(), kBlack, kSilver, TPixelRect{-1, -1, w, h});
@@ -453,7 +471,7 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
     const bool dragging = preview == TToolPreview::MoveBox || preview == TToolPreview::ScaleBox ||
                           preview == TToolPreview::RotateQuad || preview == TToolPreview::SkewQuad;
     if (Contours) {
-        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != 11) {
+        if (!Ops->SelectedContours.empty() && !dragging && Machine->ToolMode() != TToolMode::NewContour) {
             const TPixelRect r = ClampForDrawing(Selection, w, h);
             int64_t cx = 0, cy = 0;
             SelectionCentre(Selection, cx, cy);

@@ -83,9 +83,9 @@ public:
     // tells the host; without a selection it changes nothing.
     TToolMachine& Tool() { return *Machine; }
     TContourEditor& ContourCommands() { return *ContourOps; }
-    int ToolMode() const { return Machine->ToolMode(); }
+    TToolMode ToolMode() const { return Machine->ToolMode(); }
     // Enters a tool mode (1 the zoom tool, 0 idle); any drag ends.
-    void SetToolMode(int mode);
+    void SetToolMode(TToolMode mode);
     void DeleteContours();
     void ChangeDirection();
     void AddPoints();
@@ -154,8 +154,8 @@ private:
 
     std::unique_ptr<TContourEditor> ContourOps;
     std::unique_ptr<TToolMachine> Machine;
-    int LastToolMode = 0;
-    bool RulerDrag = false;          // a new guide is being pulled from a ruler
+    TToolMode LastToolMode = TToolMode::Idle;
+    bool RulerDrag = false;      // a new guide is being pulled from a ruler
     QPoint LastMouse{-1000, -1000};  // editing-area position of the last move (the New Contour rubber end)
     // "Redraw while moving": the outline drawn in place of the document's.
     bool PreviewDrawn = false;

@@ -142,14 +142,14 @@ bool TGlyphEditForm::MouseEvent(QWidget* source, QEvent* event) {
     case QEvent::MouseButtonPress:
         if (ruler) {
             // A left press on a ruler pulls out a new guide.
-            if (m->button() == Qt::LeftButton && Machine->ToolMode() != 11) {
+            if (m->button() == Qt::LeftButton && Machine->ToolMode() != TToolMode::NewContour) {
                 Machine->RulerPress(source == TopRuler);
                 RulerDrag = true;
                 setFocus();
             }
             return true;
         }
-        if (Machine->ToolMode() != 11)
+        if (Machine->ToolMode() != TToolMode::NewContour)
             setFocus();
         TakeResult(Machine->Press(Scene(), ButtonOf(m->button()), m->modifiers() == Qt::ShiftModifier, at.x(), at.y()),
                    at);
@@ -161,7 +161,7 @@ bool TGlyphEditForm::MouseEvent(QWidget* source, QEvent* event) {
         LeftRuler->update();
         if (ruler && !RulerDrag)
             return false;
-        if (Machine->ToolMode() == 11) {
+        if (Machine->ToolMode() == TToolMode::NewContour) {
             // The rubber end follows the mouse (only the view is needed).
             TToolScene view;
             view.View = &ViewState;
@@ -180,7 +180,7 @@ bool TGlyphEditForm::MouseEvent(QWidget* source, QEvent* event) {
             Host->SetStatusText(1, QString());
         return true;
     case QEvent::MouseButtonDblClick:
-        if (!ruler && Machine->ToolMode() != 11 && m->button() == Qt::LeftButton) {
+        if (!ruler && Machine->ToolMode() != TToolMode::NewContour && m->button() == Qt::LeftButton) {
             SetContourMode(!Contours);
             if (Host)
                 Host->EditorChanged(this);
@@ -244,8 +244,8 @@ void TGlyphEditForm::TakeResult(const TToolResult& r, QPoint inArea) {
     }
     if (Machine->ToolMode() != LastToolMode) {
         LastToolMode = Machine->ToolMode();
-        if (LastToolMode == 0 || LastToolMode == 1 || LastToolMode == 2)
-            Area->setCursor(LastToolMode == 0 ? Qt::ArrowCursor : Qt::CrossCursor);
+        if (LastToolMode == TToolMode::Idle || LastToolMode == TToolMode::ZoomArmed || LastToolMode == TToolMode::ZoomRect)
+            Area->setCursor(LastToolMode == TToolMode::Idle ? Qt::ArrowCursor : Qt::CrossCursor);
         if (Host)
             Host->EditorChanged(this);
     }
@@ -328,7 +328,7 @@ void TGlyphEditForm::PaintOverlays(QPainter& p) {
         else
             p.drawLine(pos, 0, pos, h);
     }
-    if (Machine->ToolMode() == 11 && !Machine->NewContourPoints().empty()) {
+    if (Machine->ToolMode() == TToolMode::NewContour && !Machine->NewContourPoints().empty()) {
         // The contour drawn so far up to the rubber end, inverted: squares
         // for on-curve points (a smaller one for the first), circles for
         // off-curve points, a square at the rubber end.
@@ -364,7 +364,7 @@ bool TGlyphEditForm::DropEvent(QEvent* event) {
     const QObject* source = DragSourceOf(d);
     const QString format = QString::fromLatin1(kGlyphContoursFormat);
     const bool acceptable = source && source->objectName() == QLatin1String(kSamplesDragSource) && d->mimeData() &&
-                            d->mimeData()->hasFormat(format) && Machine->ToolMode() != 11;
+                            d->mimeData()->hasFormat(format) && Machine->ToolMode() != TToolMode::NewContour;
     if (!acceptable) {
         d->ignore();
         return true;
@@ -390,7 +390,7 @@ void TGlyphEditForm::keyPressEvent(QKeyEvent* event) {
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (key == Qt::Key_Escape) {
         // Escape ends the New Contour tool and any drag; nothing changes.
-        if (Machine->ToolMode() != 0 || RulerDrag || Machine->GuideLine().Shown) {
+        if (Machine->ToolMode() != TToolMode::Idle || RulerDrag || Machine->GuideLine().Shown) {
             RulerDrag = false;
             TakeResult(Machine->Cancel(), LastMouse);
             if (Host)
@@ -431,7 +431,7 @@ void TGlyphEditForm::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down: up = -step; break;
         default: break;
         }
-        if ((right != 0 || up != 0) && Machine->ToolMode() == 0) {
+        if ((right != 0 || up != 0) && Machine->ToolMode() == TToolMode::Idle) {
             Report(Machine->Nudge(Contours, right, up));
             return;
         }
@@ -475,14 +475,14 @@ void TGlyphEditForm::Report(const TEditResult& result) {
         Host->EditorChanged(this);
 }
 
-void TGlyphEditForm::SetToolMode(int mode) {
+void TGlyphEditForm::SetToolMode(TToolMode mode) {
     if (!Machine || mode == Machine->ToolMode())
         return;
     Machine->SetToolMode(mode);
     RulerDrag = false;
     UpdatePreviewCopy();
     LastToolMode = mode;
-    Area->setCursor(mode == 1 || mode == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+    Area->setCursor(mode == TToolMode::ZoomArmed || mode == TToolMode::ZoomRect ? Qt::CrossCursor : Qt::ArrowCursor);
     if (Host) {
         Host->SetStatusText(1, QString());
         Host->EditorChanged(this);
@@ -516,16 +516,16 @@ void TGlyphEditForm::SetCurve(bool onCurve) {
 }
 
 void TGlyphEditForm::StartNewContour() {
-    if (!Contours || Machine->ToolMode() == 11)
+    if (!Contours || Machine->ToolMode() == TToolMode::NewContour)
         return;
     Machine->StartNewContour();
-    LastToolMode = 11;
+    LastToolMode = TToolMode::NewContour;
     Area->unsetCursor();
     Repaint();
 }
 
 void TGlyphEditForm::ApplyNewContour() {
-    if (Machine->ToolMode() != 11)
+    if (Machine->ToolMode() != TToolMode::NewContour)
         return;
     const TEditResult r = Machine->NewContourApply(*ContourOps);
     LastToolMode = Machine->ToolMode();
@@ -534,7 +534,7 @@ void TGlyphEditForm::ApplyNewContour() {
 }
 
 void TGlyphEditForm::NewContourBack() {
-    if (Machine->ToolMode() != 11)
+    if (Machine->ToolMode() != TToolMode::NewContour)
         return;
     Machine->NewContourBack();
     Area->update();
@@ -546,9 +546,9 @@ void TGlyphEditForm::NewContourEndToStart() {
 }
 
 void TGlyphEditForm::CancelNewContour() {
-    if (Machine->ToolMode() != 11)
+    if (Machine->ToolMode() != TToolMode::NewContour)
         return;
-    SetToolMode(0);
+    SetToolMode(TToolMode::Idle);
     Repaint();
 }
 
@@ -572,8 +572,8 @@ void TGlyphEditForm::CutContours() {
 }
 
 TEditResult TGlyphEditForm::PasteContours(ByteSpan block, const char* caption) {
-    if (Machine->ToolMode() != 0)
-        SetToolMode(0);
+    if (Machine->ToolMode() != TToolMode::Idle)
+        SetToolMode(TToolMode::Idle);
     const TEditResult r = ContourOps->PasteContours(block, caption);
     if (r.Changed()) {
         Machine->HandleMode = 1;
@@ -584,8 +584,8 @@ TEditResult TGlyphEditForm::PasteContours(ByteSpan block, const char* caption) {
 }
 
 void TGlyphEditForm::AddConvertedContours(const TContourList& contours) {
-    if (Machine->ToolMode() != 0)
-        SetToolMode(0);
+    if (Machine->ToolMode() != TToolMode::Idle)
+        SetToolMode(TToolMode::Idle);
     const TEditResult r = ContourOps->AddConvertedContours(contours);
     if (r.Status == TEditStatus::Refused) {
         Messages().Warning(QString::fromStdString(r.Message));

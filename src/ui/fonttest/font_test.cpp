@@ -15,6 +15,7 @@
 #include <QTextLayout>
 
 #include "font/font.h"
+#include "font/variations/instance.h"
 #include "fonttest/view_current_form.h"
 #include "platform/filedialogs.h"
 #include "platform/messages.h"
@@ -163,6 +164,9 @@ QByteArray TestFontImage(TFTfont& doc, const QString& family, QString& error) {
                                              : QString::fromStdString(scratch.Messages.back().text);
             return {};
         }
+        // A variable font is tested at the instance the windows draw.
+        if (!doc.DrawLocation.empty())
+            MakeStaticInstance(scratch, doc, doc.DrawLocation);
         // The box values are those a save would write, worked out on the copy.
         scratch.RecalculateMetrics();
         if (scratch.Name) {

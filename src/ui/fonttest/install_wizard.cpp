@@ -163,7 +163,7 @@ QString TFontInstallModel::AlreadyInstalledText(const QString& installedPath, bo
     text += QStringLiteral(
                 "When installing a new version, it is recommended to first remove the old version even when "
                 "you are 'just' going to overwrite it.") +
-            kBreak + kBreak + QStringLiteral("You can try to remove the previous font through Windows Font folder.");
+            kBreak + kBreak + QStringLiteral("You can try to remove the previous font from the fonts folder.");
     return text;
 }
 
@@ -175,7 +175,7 @@ QString TFontInstallModel::ReadyText() {
                "options:") +
            kBreak + kBreak + QStringLiteral("-> Close all applications that use the specific font file.") + kBreak +
            QStringLiteral("-> Change the font naming via OVL (see the help file).") + kBreak +
-           QStringLiteral("-> Restart the computer in MS-DOS mode and manually delete the font file.");
+           QStringLiteral("-> Log out, log in again and delete the font file from the fonts folder by hand.");
 }
 
 QString TFontInstallModel::WelcomeHint() {
@@ -239,9 +239,9 @@ TFontInstallWizardForm::TFontInstallWizardForm(TFTfont& doc, const QString& docu
     lbHint->setObjectName(QStringLiteral("lbHint"));
     lbHint->setWordWrap(true);
     lbHint->setTextFormat(Qt::PlainText);
-    cbCopyFontToFontsFolder = new QCheckBox(QStringLiteral("Install the font in Windows Fonts folder"), this);
+    cbCopyFontToFontsFolder = new QCheckBox(QStringLiteral("Install the font in the fonts folder"), this);
     cbCopyFontToFontsFolder->setObjectName(QStringLiteral("cbCopyFontToFontsFolder"));
-    cbLaunchWindowsFontFolder = new QCheckBox(QStringLiteral("Launch Windows Font folder"), this);
+    cbLaunchWindowsFontFolder = new QCheckBox(QStringLiteral("Open the fonts folder"), this);
     cbLaunchWindowsFontFolder->setObjectName(QStringLiteral("cbLaunchWindowsFontFolder"));
     btnBack = new QPushButton(QStringLiteral("< &Back"), this);
     btnBack->setObjectName(QStringLiteral("btnBack"));
@@ -349,7 +349,7 @@ bool TFontInstallWizardForm::FindInstalledFont(QString& installedPath) const {
     bool loaded = false;
     const QStringList files = FontFilesByFullName(State.FullName(), &loaded);
     if (!loaded) {
-        Messages().Info(QStringLiteral("Wrong Registry Key"));
+        Messages().Info(QStringLiteral("The list of installed fonts (fontconfig) could not be read."));
         return false;
     }
     if (State.FullName().isEmpty() || files.isEmpty())
@@ -500,7 +500,7 @@ bool FontInstallItemClick(TFTfont& doc, const QString& documentPath, QWidget* pa
     TFontInstallWizardForm wizard(doc, documentPath, parent);
     if (!ModalDialogs().Accepted(wizard))
         return false;
-    Messages().Info(QStringLiteral("Font succesfully installed."));
+    Messages().Info(QStringLiteral("Font successfully installed."));
     return true;
 }
 

@@ -85,7 +85,7 @@ public:
     QPushButton* BackButton() const { return btnBack; }
 
     // The path under which the full name is installed; empty when it is not.
-    // Shows "Wrong Registry Key" when fontconfig cannot load.
+    // Says so when fontconfig cannot load its list of fonts.
     bool FindInstalledFont(QString& installedPath) const;
     // Saves, records and registers; false (after saying why) with nothing
     // left behind but the saved document.
@@ -117,7 +117,7 @@ private:
 };
 
 // The command on `doc` (saved at `documentPath`, empty when untitled): the
-// old-format warning, the wizard, and "Font succesfully installed." after it.
+// old-format warning, the wizard, and "Font successfully installed." after it.
 bool FontInstallItemClick(TFTfont& doc, const QString& documentPath, QWidget* parent);
 
 }  // namespace ovl

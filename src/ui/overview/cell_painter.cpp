@@ -1,9 +1,12 @@
 #include "overview/cell_painter.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "font/font.h"
 #include "overview/overview_layout.h"
@@ -33,6 +36,22 @@ QColor KindColor(int kind) {
     }
 }
 
+QFont CaptionFontFor(const QString& name, const TCellStyle& style) {
+    QFont f = style.CaptionFont;
+    const bool number =
+        !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+    if (!number)
+        return f;
+    const auto fits = [&](const QFont& font) {
+        const QFontMetrics fm(font);
+        return FitCaption(name, style.SingleWidth, [&](const QString& t) { return fm.horizontalAdvance(t); }).Text ==
+               name;
+    };
+    for (int px = QFontInfo(f).pixelSize(); !fits(f) && px > 6;)
+        f.setPixelSize(--px);
+    return f;
+}
+
 TCellDrawing PrepareCell(const TFTfont& font, int glyph, const TCellStyle& style) {
     const int w = style.SingleWidth;
     const int th = style.CaptionHeight();
@@ -42,9 +61,14 @@ TCellDrawing PrepareCell(const TFTfont& font, int glyph, const TCellStyle& style
     const int halfSize = int(std::lrint(style.GlyphSize / 2.0));
     const int originY = (halfSize - style.SingleHeight / 5) / 2 + th + 8;
     const int originX = (w - roundedSize) / 2 - 4;
+    // A variable font draws at the instance chosen in the Variations window.
+    std::optional<TGlyphInstancer> instance;
+    if (!font.DrawLocation.empty())
+        instance.emplace(font, font.DrawLocation);
     TCellDrawing cell;
     cell.Glyph = PrepareGlyphDrawing(font, glyph, style.GlyphSize, th - 1, originY, originX,
-                                     TScreenResolution{style.Dpi, style.Dpi}, w, cellHeight);
+                                     TScreenResolution{style.Dpi, style.Dpi}, w, cellHeight,
+                                     instance ? &*instance : nullptr);
     cell.Pixels.Reset(w, cellHeight, 0xFFFFFFFFu);
     cell.Pixels.Pen = 0xFF000000u;
     return cell;
@@ -83,7 +107,8 @@ QImage FinishCell(const TCellDrawing& drawing, const QString& name, int kind, bo
 
     p.fillRect(QRect(0, 0, w - 1, th), kSilver);
 
-    QFontMetrics fm(style.CaptionFont);
+    const QFont captionFont = CaptionFontFor(name, style);
+    QFontMetrics fm(captionFont);
     const TCellCaption caption = FitCaption(name, w, [&](const QString& t) { return fm.horizontalAdvance(t); });
 
     const QColor c = KindColor(kind);
@@ -105,7 +130,7 @@ QImage FinishCell(const TCellDrawing& drawing, const QString& name, int kind, bo
     for (auto [x, y] : {std::pair{5, h - 1}, {6, h}, {6, h + 1}, {4, h + 2}, {5, h + 2}, {3, h + 1}})
         dot(x, y, dark);
 
-    p.setFont(style.CaptionFont);
+    p.setFont(captionFont);
     p.setPen(style.UseColor ? c : QColor(Qt::black));
     p.drawText(QRect(caption.X + 9, 0, w, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption.Text);
 

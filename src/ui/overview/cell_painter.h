@@ -31,6 +31,11 @@ struct TCellStyle {
 // The marker colour of a kind (0 empty .. 3 composite).
 QColor KindColor(int kind);
 
+// The caption's font for `name`: the style's, but a glyph number (the name
+// of a glyph in a font without glyph names) is never cut short, so it gets
+// smaller pixel sizes, down to 6, until it fits the cell.
+QFont CaptionFontFor(const QString& name, const TCellStyle& style);
+
 // Renders glyph `glyph` (number from 1). `failed` tells whether the outline
 // could not be filled (the cell is then red).
 QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,

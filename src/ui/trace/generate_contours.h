@@ -55,8 +55,7 @@ bool InsideEditingArea(const TContourList& contours);
 // closed, when the run is Done with at least one contour lying inside the
 // editing area; a Failed run and a result outside the area show their
 // message; Cancel delivers nothing. Returns when the worker has ended.
-void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings,
-              const TContoursDelivery& deliver);
+void RunTrace(QWidget* parent, TTraceImage image, const TTraceSettings& settings, const TContoursDelivery& deliver);
 
 // Contours > Import Image: the dialog, then the trace with its settings.
 void RunImportImage(QWidget* parent, const TContoursDelivery& deliver);

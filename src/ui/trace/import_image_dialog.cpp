@@ -239,7 +239,7 @@ TConvertBitmapToContoursForm::TConvertBitmapToContoursForm(QWidget* parent) : QD
     seMaxAngleDiff = Field(settingsBox, "seMaxAngleDiff", 1, 90, 2, 5);
     const std::pair<QString, TvrcExtendedSpinEdit*> rows[] = {
         {tr("Minimum pixels per contour"), seMinimum},     {tr("Maximum error distance"), seMaxDev},
-        {tr("Maximum quadratic error"), seError},          {tr("Maximum number of attemps"), seMaxTrials},
+        {tr("Maximum quadratic error"), seError},          {tr("Maximum number of attempts"), seMaxTrials},
         {tr("Maximum Angle difference"), seMaxAngleDiff},
     };
     int row = 0;

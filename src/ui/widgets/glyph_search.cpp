@@ -9,7 +9,7 @@ namespace ovl {
 
 TGlyphSearchField::TGlyphSearchField(const TFTfont& font, QWidget* parent) : QLineEdit(parent), Font(font) {
     setObjectName(QStringLiteral("GlyphSearch"));
-    setPlaceholderText(tr("Find: name, character, U+0041 or number"));
+    setPlaceholderText(tr("Find: name, U+0041, #36"));
     setToolTip(tr("Find a glyph by its name, a character, a code such as U+0041 or 0x41, or its number (#36)"));
     setClearButtonEnabled(true);
 }

@@ -225,77 +225,77 @@ TEST(ToolMode, Transitions) {
         const char* what;
         bool contourMode;
         std::function<void(TScene&)> run;
-        int mode;
+        TToolMode mode;
     } cases[] = {
-        {"press on a contour", true, [](TScene& f) { f.Press(200, 150); }, 5},
+        {"press on a contour", true, [](TScene& f) { f.Press(200, 150); }, TToolMode::ContourPressed},
         {"4 pixels: no drag yet", true,
          [](TScene& f) {
              f.Press(200, 150);
              f.Move(204, 146);
          },
-         5},
+         TToolMode::ContourPressed},
         {"5 pixels: moving", true,
          [](TScene& f) {
              f.Press(200, 150);
              f.Move(205, 150);
          },
-         6},
-        {"press on empty space", true, [](TScene& f) { f.Press(20, 20); }, 4},
+         TToolMode::MovingContours},
+        {"press on empty space", true, [](TScene& f) { f.Press(20, 20); }, TToolMode::RubberPressed},
         {"and a drag: rubber band", true,
          [](TScene& f) {
              f.Press(20, 20);
              f.Move(20, 25);
          },
-         3},
+         TToolMode::RubberBand},
         {"press on a handle", true,
          [](TScene& f) {
              f.Editor->SelectedContours = {2};
              f.Press(145, 95);
          },
-         7},
+         TToolMode::HandlePressed},
         {"and a drag", true,
          [](TScene& f) {
              f.Editor->SelectedContours = {2};
              f.Press(145, 95);
              f.Move(135, 95);
          },
-         8},
-        {"press on a point", false, [](TScene& f) { f.Press(251, 201); }, 9},
+         TToolMode::DraggingHandle},
+        {"press on a point", false, [](TScene& f) { f.Press(251, 201); }, TToolMode::PointPressed},
         {"and a drag", false,
          [](TScene& f) {
              f.Press(251, 201);
              f.Move(251, 210);
          },
-         10},
+         TToolMode::MovingPoints},
         {"zoom tool armed, then a drag", true,
          [](TScene& f) {
-             f.Tool->SetToolMode(1);
+             f.Tool->SetToolMode(TToolMode::ZoomArmed);
              f.Press(20, 20);
              f.Move(30, 30);
          },
-         2},
-        {"right press", true, [](TScene& f) { f.Press(200, 150, false, TMouseButton::Right); }, 0},
+         TToolMode::ZoomRect},
+        {"right press", true, [](TScene& f) { f.Press(200, 150, false, TMouseButton::Right); }, TToolMode::Idle},
         {"release after a drag", true,
          [](TScene& f) {
              f.Press(20, 20);
              f.Move(30, 30);
              f.Release(30, 30);
          },
-         0},
+         TToolMode::Idle},
         {"Escape during a move", true,
          [](TScene& f) {
              f.Press(200, 150);
              f.Move(230, 150);
              f.Tool->Cancel();
          },
-         0},
+         TToolMode::Idle},
         {"New Contour", true,
          [](TScene& f) {
              f.Tool->StartNewContour();
              f.Press(10, 10);
              f.Release(10, 10);
          },
-         11},
+         TToolMode::NewContour},
     };
     for (const auto& c : cases) {
         TScene f;
@@ -523,14 +523,14 @@ TEST(ToolMode, GuidesZoomAndKeys) {
 
     // Zoom click and rectangle.
     TScene z;
-    z.Tool->SetToolMode(1);
+    z.Tool->SetToolMode(TToolMode::ZoomArmed);
     z.Press(250, 150);
     r = z.Release(250, 150);
     ASSERT_TRUE(r.NewView);
     EXPECT_EQ(r.NewView->Zoom, 2000);
     EXPECT_EQ(r.NewView->ScrollX, 100);
-    EXPECT_EQ(z.Tool->ToolMode(), 0);
-    z.Tool->SetToolMode(1);
+    EXPECT_EQ(z.Tool->ToolMode(), TToolMode::Idle);
+    z.Tool->SetToolMode(TToolMode::ZoomArmed);
     z.Press(100, 100);
     z.Move(140, 110);
     r = z.Release(140, 110);
@@ -577,7 +577,7 @@ TEST(ToolMode, NewContourTool) {
     f.Tool->NewContourBack();
     EXPECT_EQ(f.Tool->NewContourPoints().size(), 2u);
     EXPECT_EQ(f.Tool->NewContourApply(*f.Contours).Status, TEditStatus::Nothing) << "two points add nothing";
-    EXPECT_EQ(f.Tool->ToolMode(), 0);
+    EXPECT_EQ(f.Tool->ToolMode(), TToolMode::Idle);
     EXPECT_FALSE(f.History.CanUndo());
 
     f.Tool->StartNewContour();

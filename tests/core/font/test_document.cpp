@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <set>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -266,6 +270,43 @@ TEST(Document, SaveIsAtomicAndFailuresLeaveTheFile) {
     fs::permissions(dir.path, fs::perms::owner_all);
     for (auto& e : fs::directory_iterator(dir.path))
         EXPECT_EQ(e.path().filename().string().find(".font.ttf."), std::string::npos) << "temporary file left";
+}
+
+// Partial files that killed saves of older versions left beside the font
+// (".NAME.XXXXXX") go with the next save once they are a minute old; a
+// younger one (a save running now) and other names stay. A save into a new
+// file and over an old one leaves no name of its own behind, and keeps the
+// old file's permissions.
+TEST(Document, SavesRemoveStalePartialFilesOfTheirOwnPattern) {
+    TempDir dir;
+    const fs::path file = dir.path / "font.ttf";
+    const auto make = [&](const char* name, bool old) {
+        const fs::path p = dir.path / name;
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("partial", f);
+        std::fclose(f);
+        if (old)
+            fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    };
+    make(".font.ttf.a1B2c3", true);
+    make(".font.ttf.Zz9yX8", true);
+    make(".font.ttf.young1", false);
+    make(".font.ttf.toolong", true);
+    make(".other.ttf.a1B2c3", true);
+    make("font.ttf.a1B2c3", true);
+    auto font = TwoGlyphFont();
+    ASSERT_TRUE(font->SaveToFile(file.string()));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(font->SaveToFile(file.string()));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::set<std::string> left;
+    for (auto& e : fs::directory_iterator(dir.path))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"font.ttf", ".font.ttf.young1", ".font.ttf.toolong", ".other.ttf.a1B2c3",
+                                           "font.ttf.a1B2c3"}));
+    EXPECT_TRUE(Load(ReadFile(file.string())));
 }
 
 TEST(Document, ParsedTablesInTheFileAndEmptiedOnesLeftOut) {

@@ -16,7 +16,8 @@ const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 int GlyphOf(const TFTfont& f, char letter) {
     for (uint16_t g = 1; g <= f.NumGlyphs(); ++g) {
         TNameFormat2 e;
-        if (f.Post->GetName(g, e) && e.name == std::string(1, letter)) return g;
+        if (f.Post->GetName(g, e) && e.name == std::string(1, letter))
+            return g;
     }
     ADD_FAILURE() << "no glyph " << letter;
     return 1;
@@ -47,7 +48,8 @@ TEST_F(FontDiff, AFontAndItsResaveAreTheSame) {
     // file as shipped (short loca) against its save differs only in what
     // the save recalculates.
     const TFontDiff shipped = Diff(Original, Saved);
-    for (const auto& x : shipped.Details) EXPECT_TRUE(x.Table == "OS/2" || x.Table == "maxp") << FormatFontDiff(shipped);
+    for (const auto& x : shipped.Details)
+        EXPECT_TRUE(x.Table == "OS/2" || x.Table == "maxp") << FormatFontDiff(shipped);
 }
 
 TEST_F(FontDiff, EachKindOfEditShowsAsWhatItIs) {
@@ -64,10 +66,14 @@ TEST_F(FontDiff, EachKindOfEditShowsAsWhatItIs) {
     const Case cases[] = {
         {"outline", [](TFTfont& f) { f.Glyf->EditSimple(GlyphOf(f, 'A'))->points[0].x += 7; }, "glyf", "changed",
          "outline", "glyph 36 'A'", "2 contours, 11 points", "2 contours, 11 points"},
-        {"advance", [](TFTfont& f) { f.Hmtx->Set(GlyphOf(f, 'B'), 1500, f.Hmtx->Get(GlyphOf(f, 'B')).leftSideBearing); },
-         "hmtx", "changed", "advance", "glyph 37 'B'", "1405", "1500"},
-        {"instructions", [](TFTfont& f) { f.Glyf->EditSimple(GlyphOf(f, 'C'))->instructions = {0xB0, 0x01}; }, "glyf",
-         "changed", "instructions", "glyph 38 'C'", "54 bytes", "2 bytes"},
+        {"advance",
+         [](TFTfont& f) { f.Hmtx->Set(GlyphOf(f, 'B'), 1500, f.Hmtx->Get(GlyphOf(f, 'B')).leftSideBearing); }, "hmtx",
+         "changed", "advance", "glyph 37 'B'", "1405", "1500"},
+        {"instructions",
+         [](TFTfont& f) {
+             f.Glyf->EditSimple(GlyphOf(f, 'C'))->instructions = {0xB0, 0x01};
+         },
+         "glyf", "changed", "instructions", "glyph 38 'C'", "54 bytes", "2 bytes"},
         {"name record", [](TFTfont& f) { f.Name->SetWindowsName(1, 0x409, "Other Sans"); }, "name", "changed", "record",
          "(3,1,0x409) id 1", "\"DejaVu Sans\"", "\"Other Sans\""},
         {"cmap mapping", [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 'A', uint16_t(GlyphOf(f, 'B') - 1)); }, "cmap",
@@ -83,10 +89,16 @@ TEST_F(FontDiff, EachKindOfEditShowsAsWhatItIs) {
         {"OS/2 field", [](TFTfont& f) { f.OS2->usWeightClass = 700; }, "OS/2", "changed", "field", "usWeightClass",
          "400", "700"},
         {"head field", [](TFTfont& f) { f.Head->macStyle = 1; }, "head", "changed", "field", "macStyle", "0", "1"},
-        {"glyph name", [](TFTfont& f) { f.Post->SetName(uint16_t(GlyphOf(f, 'D')), TNameFormat2{258, "Dee"}); }, "post", "changed",
-         "glyph name", "glyph 39", "D", "Dee"},
-        {"table added", [](TFTfont& f) { f.RawTables.push_back({MakeTag("TEST"), {1, 2, 3, 4}}); }, "TEST", "added",
-         "", "", "", ""},
+        {"glyph name",
+         [](TFTfont& f) {
+             f.Post->SetName(uint16_t(GlyphOf(f, 'D')), TNameFormat2{258, "Dee"});
+         },
+         "post", "changed", "glyph name", "glyph 39", "D", "Dee"},
+        {"table added",
+         [](TFTfont& f) {
+             f.RawTables.push_back({MakeTag("TEST"), {1, 2, 3, 4}});
+         },
+         "TEST", "added", "", "", "", ""},
         {"table removed", [](TFTfont& f) { f.RemoveTableRecord("GPOS"); }, "GPOS", "removed", "", "", "", ""},
         {"raw table changed", [](TFTfont& f) { const_cast<TFTunknown*>(f.FindRaw("prep"))->data[0] ^= 1; }, "prep",
          "changed", "", "", "", ""},
@@ -96,7 +108,9 @@ TEST_F(FontDiff, EachKindOfEditShowsAsWhatItIs) {
         auto font = test::Load(Saved);
         c.edit(*font);
         const TFontDiff d = Diff(Saved, test::ImageOf(*font));
-        const auto& list = std::string(c.list) == "added" ? d.Added : std::string(c.list) == "removed" ? d.Removed : d.Changed;
+        const auto& list = std::string(c.list) == "added"     ? d.Added
+                           : std::string(c.list) == "removed" ? d.Removed
+                                                              : d.Changed;
         EXPECT_NE(std::find(list.begin(), list.end(), c.table), list.end()) << FormatFontDiff(d);
         if (!*c.kind) {
             EXPECT_TRUE(d.Details.empty()) << FormatFontDiff(d);
@@ -113,7 +127,8 @@ TEST_F(FontDiff, EachKindOfEditShowsAsWhatItIs) {
             EXPECT_EQ(x.B, c.b);
         }
         // Glyph edits change loca with glyf; nothing else is listed.
-        for (const auto& t : d.Changed) EXPECT_TRUE(t == c.table || (t == "loca" && x.Table == "glyf")) << t;
+        for (const auto& t : d.Changed)
+            EXPECT_TRUE(t == c.table || (t == "loca" && x.Table == "glyf")) << t;
     }
 }
 

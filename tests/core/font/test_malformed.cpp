@@ -96,6 +96,35 @@ TEST(Malformed, BadLocaAndGlyphDataKeepGlyfRaw) {
     }
 }
 
+// A file of no tables is refused; maxp claiming more glyphs than loca and
+// the bytes after it can hold leaves the glyphs loca covers, with a warning.
+TEST(Malformed, NoTablesAndALocaShortOfTheGlyphCount) {
+    TFTfont none;
+    EXPECT_FALSE(none.LoadFromMemory(Bytes{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_FALSE(none.Messages.empty());
+    EXPECT_NE(none.Messages.back().text.find("the file holds no tables"), std::string::npos);
+
+    std::vector<TGlyphEntry> g;
+    g.push_back(SimpleEntry(Square(0, 0, 10, 10)));
+    g.push_back(SimpleEntry(Square(0, 0, 20, 20)));
+    auto font = MakeFont(std::move(g));
+    Bytes image = ImageOf(*font);
+    for (auto& d : Directory(image))
+        if (d.tag == "maxp") {
+            image[d.offset + 4] = 0x03;  // numGlyphs 1000
+            image[d.offset + 5] = 0xE8;
+        }
+    TFTfont f;
+    ASSERT_TRUE(f.LoadFromMemory(image));
+    ASSERT_TRUE(f.HasGlyf());
+    EXPECT_EQ(f.NumGlyphs(), 2);
+    bool warned = false;
+    for (const std::string& p : f.Problems)
+        warned |= p.find("the font keeps the 2 glyphs they cover (maxp said 1000)") != std::string::npos;
+    EXPECT_TRUE(warned);
+    Exercise(image);
+}
+
 TEST(Malformed, FuzzRegressionInputs) {
     fs::path dir = fs::path(OVALIN_TEST_DATA) / "fuzz-regressions";
     // Part of the source tree: its absence is a broken checkout.

@@ -69,6 +69,9 @@ TEST(TableTransaction, OnlyAWrittenChangeMakesALevelAndUndoRedoSwapTheBytes) {
     EXPECT_NE(after, before);
     ASSERT_EQ(f->UndoManager.LevelCount(), 1);
     EXPECT_EQ(f->UndoManager.UndoCaption(), "Composite Glyph");
+    // The level counts the glyph it holds against the history's memory limit.
+    const int64_t held = f->UndoManager.MemSize() - TvrcUndoRedoRepeat::kRecordOverhead;
+    EXPECT_GE(held, 10 + 4);  // a composite glyph's header and one component
     ASSERT_TRUE(f->UndoManager.Undo());
     EXPECT_EQ(ImageOf(*f), before);
     ASSERT_TRUE(f->UndoManager.Redo());

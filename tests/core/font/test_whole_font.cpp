@@ -28,7 +28,8 @@ TEST(WholeFont, RemoveHintingIsOneLevelUndoneToTheExactBytes) {
     EXPECT_EQ(font->UndoManager.LevelCount(), 1);
     EXPECT_EQ(font->UndoManager.UndoCaption(), "Remove Hinting");
     EXPECT_FALSE(HasHinting(*font));
-    for (const char* tag : kHintingTables) EXPECT_EQ(font->FindRaw(tag), nullptr) << tag;
+    for (const char* tag : kHintingTables)
+        EXPECT_EQ(font->FindRaw(tag), nullptr) << tag;
     EXPECT_EQ(font->Maxp->maxSizeOfInstructions, 0);
     EXPECT_EQ(font->Glyf->Selection(), (std::vector<int>{5, 9}));
     const Bytes after = test::ImageOf(*font);

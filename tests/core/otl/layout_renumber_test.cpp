@@ -251,5 +251,35 @@ TEST(LayoutRenumber, GdefClassesCaretsAndMarkSetsFollow) {
     EXPECT_EQ(cov.glyphs, (G{11}));
 }
 
+TEST(LayoutRenumber, BaseCoordinatesAndJustificationExtendersFollow) {
+    // BASE: a horizontal axis with one script whose one baseline coordinate
+    // is placed by glyph 5, point 3.
+    const Bytes base = Be({1, 0, 8, 0, 4, 10, 1, 0x726F, 0x6D6E, 1, 0x6C61, 0x746E, 8, 6, 0, 0, 0, 1, 6, 2, 100, 5, 3});
+    auto coord = [](const TOut& o) {
+        size_t axis = o.U16(4);
+        size_t list = axis + o.U16(axis + 2);
+        size_t script = list + o.U16(list + 6);
+        size_t values = script + o.U16(script);
+        return values + o.U16(values + 4);
+    };
+    TOut o = Renumbered(RenumberBASE, base, Map(10, {3}));
+    size_t c = coord(o);
+    EXPECT_EQ(o.U16(c), 2);
+    EXPECT_EQ(o.U16(c + 4), 4);
+    // Its glyph deleted, the coordinate stays without it.
+    o = Renumbered(RenumberBASE, base, Map(10, {5}));
+    c = coord(o);
+    EXPECT_EQ(o.U16(c), 1);
+    EXPECT_EQ(o.U16(c + 2), 100);
+
+    // JSTF: one script whose extender glyphs are 4, 5 and 6.
+    o = Renumbered(RenumberJSTF, Be({1, 0, 1, 0x6C61, 0x746E, 12, 6, 0, 0, 3, 4, 5, 6}), Map(10, {5}));
+    size_t js = o.U16(10);
+    size_t ex = js + o.U16(js);
+    EXPECT_EQ(o.U16(ex), 2);
+    EXPECT_EQ(o.U16(ex + 2), 4);
+    EXPECT_EQ(o.U16(ex + 4), 5);
+}
+
 }  // namespace
 }  // namespace ovl::otl

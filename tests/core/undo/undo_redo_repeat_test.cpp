@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,35 @@ TEST(UndoRedoRepeat, MaxSizeBelowOneCommandEmptiesTheHistoryButKeepsRepeat) {
     EXPECT_TRUE(doc.undo.CanRepeat());
     EXPECT_EQ(doc.undo.RepeatCaption(), "Insert Glyphs");
     EXPECT_EQ(doc.undo.MemSize(), 22);
+}
+
+// A callback holding data of its own counts it, through undo and redo,
+// and the memory limit drops the oldest level for it.
+TEST(UndoRedoRepeat, HeldBytesCountAgainstTheMemoryLimit) {
+    TvrcUndoRedoRepeat undo;
+    undo.SetAllowGroupUndo(false);  // as a font's history
+    int state = 0;
+    std::function<TUndoProc(int)> swap = [&](int value) -> TUndoProc {
+        return [&, value](TUndoBlock, TUndoBlock, TUndoBlock) {
+            const int was = state;
+            state = value;
+            undo.AddUndoHolding(1000, swap(was));
+        };
+    };
+    for (int level = 1; level <= 2; ++level) {
+        TUndoUpdateScope scope(undo, "Naming");
+        undo.AddUndoHolding(1000, swap(state));
+        state = level;
+    }
+    EXPECT_EQ(undo.MemSize(), 2 * (1000 + TvrcUndoRedoRepeat::kRecordOverhead));
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(undo.MemSize(), 2 * (1000 + TvrcUndoRedoRepeat::kRecordOverhead));
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(state, 2);
+    undo.SetMaxSize(1500);
+    EXPECT_EQ(undo.LevelCount(), 1);
+    EXPECT_EQ(undo.MemSize(), 1000 + TvrcUndoRedoRepeat::kRecordOverhead);
 }
 
 TEST(UndoRedoRepeat, RepeatListLargerThanMaxSizeDoesNotHang) {

@@ -36,8 +36,33 @@ enum TKind : int {
     KLookup,
     KClassDef,
     KVarStore,
+    KLangSys,
+    KScript,
+    KConditionSet,
+    KFeatureSubstitution,
+    KVarData,
+    KSequenceSet,  // + 1 for alternates
+    KAlternateSet,
+    KLigatureSet,
+    KLigature,
+    KRule,                         // + 1 chained, + 2 with glyphs
+    KRuleSet = KRule + 4,          // + 1 chained
+    KClassRuleSet = KRuleSet + 2,  // + 1 chained
+    KPairSet = KClassRuleSet + 2,  // + value formats << 16
+    KLigatureAttach,               // + classes << 16
+    KAttachPoints,
+    KLigatureGlyph,
+    KBaseCoord,
+    KMinMax,
+    KMathKern,
+    KGlyphConstruction,
+    KJstfLangSys,
+    KJstfPriority,
     KSubtable = 1000,  // + lookup type, + 100 for GPOS
 };
+
+// A structure's key: its kind (with what else its bytes depend on) and offset.
+using TKey = std::pair<uint64_t, size_t>;
 
 class TLayout {
 public:
@@ -87,10 +112,10 @@ public:
 
     // Reads a structure once; a structure met again while it is read is a cycle.
     template <class F>
-    int32_t Once(int kind, size_t off, F&& build) {
+    int32_t Once(uint64_t kind, size_t off, F&& build) {
         if (off == kNoOffset)
             return kNull;
-        const std::pair<int, size_t> key{kind, off};
+        const TKey key{kind, off};
         if (auto it = memo_.find(key); it != memo_.end())
             return it->second;
         if (!busy_.insert(key).second)
@@ -207,19 +232,17 @@ public:
             w.w.U16(n);
             Need(off + 8, size_t(n) * 4, "a variation store");
             for (uint16_t i = 0; i < n; ++i) {
-                size_t d = Off32(off, off + 8 + 4 * size_t(i));
-                if (d == kNoOffset) {
-                    w.Off32(kNull);
-                    continue;
-                }
-                uint16_t items = U16(d), words = U16(d + 2), regionCount = U16(d + 4);
-                const bool longWords = words & 0x8000;
-                const size_t wc = words & 0x7FFF;
-                if (wc > regionCount)
-                    Damaged("variation data has more word deltas than regions");
-                size_t row = longWords ? wc * 4 + (regionCount - wc) * 2 : wc * 2 + (regionCount - wc);
-                ByteSpan s = Span(d, 6 + 2 * size_t(regionCount) + row * items, "variation data");
-                w.Off32(graph.Add(Bytes(s.begin(), s.end())));
+                const size_t d = Off32(off, off + 8 + 4 * size_t(i));
+                w.Off32(Once(KVarData, d, [&] {
+                    uint16_t items = U16(d), words = U16(d + 2), regionCount = U16(d + 4);
+                    const bool longWords = words & 0x8000;
+                    const size_t wc = words & 0x7FFF;
+                    if (wc > regionCount)
+                        Damaged("variation data has more word deltas than regions");
+                    size_t row = longWords ? wc * 4 + (regionCount - wc) * 2 : wc * 2 + (regionCount - wc);
+                    ByteSpan s = Span(d, 6 + 2 * size_t(regionCount) + row * items, "variation data");
+                    return graph.Add(Bytes(s.begin(), s.end()));
+                }));
             }
             return graph.Add(w.Take());
         });
@@ -228,22 +251,36 @@ public:
     // --- script, feature and feature-variation lists: no glyph ids -----------
 
     int32_t LangSys(size_t off) {
+        return Once(KLangSys, off, [&] { return LangSysBuilt(off); });
+    }
+    int32_t LangSysBuilt(size_t off) {
         uint16_t n = U16(off + 4);
         ByteSpan s = Span(off, 6 + 2 * size_t(n), "a language system");
         return graph.Add(Bytes(s.begin(), s.end()));
     }
-    int32_t Script(size_t off) {
-        TObjectWriter w;
-        w.Off16(off == kNoOffset ? kNull : LangSysAt(off, off));
-        uint16_t n = U16(off + 2);
+    // A count at `at` and records of a tag and an offset from `base`, each
+    // offset to what `child(tag, place)` rebuilds (a 0 offset stays 0).
+    template <class F>
+    void TaggedOffsets(TObjectWriter& w, size_t base, size_t at, const char* what, F&& child) {
+        const uint16_t n = U16(at);
         w.w.U16(n);
-        Need(off + 4, size_t(n) * 6, "a script");
+        Need(at + 2, size_t(n) * 6, what);
         for (uint16_t i = 0; i < n; ++i) {
-            size_t r = off + 4 + 6 * size_t(i);
-            w.w.U32(U32(r));
-            size_t ls = Off16(off, r + 4);
-            w.Off16(ls == kNoOffset ? kNull : LangSys(ls));
+            const size_t r = at + 2 + 6 * size_t(i);
+            const uint32_t tag = U32(r);
+            w.w.U32(tag);
+            const size_t o = Off16(base, r + 4);
+            w.Off16(o == kNoOffset ? kNull : child(tag, o));
         }
+    }
+
+    int32_t Script(size_t off) {
+        return Once(KScript, off, [&] { return ScriptBuilt(off); });
+    }
+    int32_t ScriptBuilt(size_t off) {
+        TObjectWriter w;
+        w.Off16(LangSysAt(off, off));
+        TaggedOffsets(w, off, off + 2, "a script", [&](uint32_t, size_t ls) { return LangSys(ls); });
         return graph.Add(w.Take());
     }
     int32_t LangSysAt(size_t base, size_t at) {
@@ -253,15 +290,7 @@ public:
     int32_t ScriptList(size_t off) {
         return Once(KScriptList, off, [&] {
             TObjectWriter w;
-            uint16_t n = U16(off);
-            w.w.U16(n);
-            Need(off + 2, size_t(n) * 6, "a script list");
-            for (uint16_t i = 0; i < n; ++i) {
-                size_t r = off + 2 + 6 * size_t(i);
-                w.w.U32(U32(r));
-                size_t s = Off16(off, r + 4);
-                w.Off16(s == kNoOffset ? kNull : Script(s));
-            }
+            TaggedOffsets(w, off, off, "a script list", [&](uint32_t, size_t s) { return Script(s); });
             return graph.Add(w.Take());
         });
     }
@@ -295,17 +324,12 @@ public:
     int32_t FeatureList(size_t off) {
         return Once(KFeatureList, off, [&] {
             TObjectWriter w;
-            uint16_t n = U16(off);
-            w.w.U16(n);
+            // The tags by index, for the substitutions of feature variations.
+            const uint16_t n = U16(off);
             Need(off + 2, size_t(n) * 6, "a feature list");
-            for (uint16_t i = 0; i < n; ++i) {
-                size_t r = off + 2 + 6 * size_t(i);
-                uint32_t tag = U32(r);
-                featureTags_.push_back(tag);
-                w.w.U32(tag);
-                size_t f = Off16(off, r + 4);
-                w.Off16(f == kNoOffset ? kNull : Feature(tag, f));
-            }
+            for (uint16_t i = 0; i < n; ++i)
+                featureTags_.push_back(U32(off + 2 + 6 * size_t(i)));
+            TaggedOffsets(w, off, off, "a feature list", [&](uint32_t tag, size_t f) { return Feature(tag, f); });
             return graph.Add(w.Take());
         });
     }
@@ -319,8 +343,7 @@ public:
             for (uint32_t i = 0; i < n; ++i) {
                 size_t r = off + 8 + 8 * size_t(i);
                 size_t cs = Off32(off, r);
-                int32_t csId = kNull;
-                if (cs != kNoOffset) {
+                const int32_t csId = Once(KConditionSet, cs, [&] {
                     TObjectWriter c;
                     uint16_t k = U16(cs);
                     c.w.U16(k);
@@ -336,12 +359,11 @@ public:
                         ByteSpan s = Span(cond, 8, "a condition");
                         c.Off32(graph.Add(Bytes(s.begin(), s.end())));
                     }
-                    csId = graph.Add(c.Take());
-                }
+                    return graph.Add(c.Take());
+                });
                 w.Off32(csId);
                 size_t fs = Off32(off, r + 4);
-                int32_t fsId = kNull;
-                if (fs != kNoOffset) {
+                const int32_t fsId = Once(KFeatureSubstitution, fs, [&] {
                     TObjectWriter c;
                     c.w.U32(U32(fs));
                     uint16_t k = U16(fs + 4);
@@ -355,8 +377,8 @@ public:
                         uint32_t tag = index < featureTags_.size() ? featureTags_[index] : 0;
                         c.Off32(f == kNoOffset ? kNull : Feature(tag, f));
                     }
-                    fsId = graph.Add(c.Take());
-                }
+                    return graph.Add(c.Take());
+                });
                 w.Off32(fsId);
             }
             return graph.Add(w.Take());
@@ -456,6 +478,35 @@ public:
             }
         k = std::move(out);
     }
+    // The coverage named by the offset at `base` + `cov`, with the count at
+    // `base` + `count` of the records of `size` bytes that follow the count
+    // (one per covered glyph at least).
+    TKept CoveredRecords(size_t base, size_t cov, size_t count, size_t size, const char* what) {
+        const size_t covOff = Off16(base, base + cov);
+        TKept k = Covered(covOff);
+        const uint16_t n = U16(base + count);
+        CheckCount(n, Coverage(covOff));
+        Need(base + count + 2, size * n, what);
+        return k;
+    }
+    // A coverage at the start of `list`, a count and one offset per covered
+    // glyph to a record that `record` rebuilds; a deleted glyph's record goes.
+    template <class F>
+    int32_t CoveredOffsets(size_t list, uint64_t kind, const char* what, F&& record) {
+        if (list == kNoOffset)
+            return kNull;
+        TKept k = CoveredRecords(list, 0, 2, 2, what);
+        TObjectWriter a;
+        a.Off16(CoverageObject(k.coverage));
+        a.w.U16(uint16_t(k.old.size()));
+        for (uint32_t i : k.old) {
+            size_t p = Off16(list, list + 4 + 2 * size_t(i));
+            if (p == kNoOffset)
+                Damaged(std::string(what) + " holds an offset of 0");
+            a.Off16(Once(kind, p, [&] { return record(p); }));
+        }
+        return graph.Add(a.Take());
+    }
     void CheckCount(size_t records, const TCoverage& c) const {
         if (records < c.glyphs.size())
             Damaged("a subtable has fewer records than its coverage");
@@ -518,93 +569,19 @@ public:
         return true;
     }
 
-    // GSUB 2 and 3: sequences (every glyph is produced: one deleted drops the
-    // rule) and alternate sets (a deleted alternate leaves the set).
-    int32_t SequenceSubst(size_t off, bool alternates) {
+    // A format 1 subtable of a coverage and one offset per covered glyph to a
+    // set that `set` rebuilds, or drops (kNull) with its glyph.
+    template <class F>
+    int32_t CoveredSets(size_t off, uint64_t kind, const char* what, F&& set) {
         if (U16(off) != 1)
-            Damaged("a multiple or alternate substitution has an unknown format");
-        TKept k = Covered(Off16(off, off + 2));
-        uint16_t n = U16(off + 4);
-        CheckCount(n, Coverage(Off16(off, off + 2)));
-        Need(off + 6, 2 * size_t(n), "a substitution");
+            Damaged(std::string(what) + " has an unknown format");
+        TKept k = CoveredRecords(off, 2, 4, 2, what);
         std::vector<int32_t> sets(k.old.size(), kNull);
         for (size_t i = 0; i < k.old.size(); ++i) {
             size_t s = Off16(off, off + 6 + 2 * size_t(k.old[i]));
             if (s == kNoOffset)
-                Damaged("a substitution set offset is 0");
-            uint16_t count = U16(s);
-            Need(s + 2, 2 * size_t(count), "a substitution set");
-            Writer glyphs;
-            uint16_t kept = 0;
-            bool whole = true;
-            for (size_t j = 0; j < count; ++j) {
-                uint16_t g = 0;
-                if (Map(U16(s + 2 + 2 * j), g)) {
-                    glyphs.U16(g);
-                    ++kept;
-                } else {
-                    whole = false;
-                }
-            }
-            if ((!alternates && !whole) || (alternates && kept == 0 && count > 0))
-                continue;
-            Writer set;
-            set.U16(kept);
-            set.Append(glyphs.Data());
-            sets[i] = graph.Add(set.Take());
-        }
-        std::vector<int32_t> out;
-        Filter(k, [&](size_t i) { return sets[i] != kNull; });
-        for (int32_t id : sets)
-            if (id != kNull)
-                out.push_back(id);
-        TObjectWriter w;
-        w.w.U16(1);
-        w.Off16(CoverageObject(k.coverage));
-        w.w.U16(uint16_t(out.size()));
-        for (int32_t id : out)
-            w.Off16(id);
-        return graph.Add(w.Take());
-    }
-
-    // GSUB 4
-    int32_t LigatureSubst(size_t off) {
-        if (U16(off) != 1)
-            Damaged("a ligature substitution has an unknown format");
-        size_t covOff = Off16(off, off + 2);
-        TKept k = Covered(covOff);
-        uint16_t n = U16(off + 4);
-        CheckCount(n, Coverage(covOff));
-        Need(off + 6, 2 * size_t(n), "a ligature substitution");
-        std::vector<int32_t> sets(k.old.size(), kNull);
-        for (size_t i = 0; i < k.old.size(); ++i) {
-            size_t s = Off16(off, off + 6 + 2 * size_t(k.old[i]));
-            if (s == kNoOffset)
-                Damaged("a ligature set offset is 0");
-            uint16_t count = U16(s);
-            Need(s + 2, 2 * size_t(count), "a ligature set");
-            TObjectWriter set;
-            std::vector<int32_t> ligs;
-            for (size_t j = 0; j < count; ++j) {
-                size_t l = Off16(s, s + 2 + 2 * j);
-                if (l == kNoOffset)
-                    Damaged("a ligature offset is 0");
-                uint16_t lig = 0, comps = U16(l + 2);
-                Writer w;
-                if (!Map(U16(l), lig))
-                    continue;
-                w.U16(lig);
-                w.U16(comps);
-                if (comps > 0 && !GlyphList(l + 4, comps - 1u, w))
-                    continue;
-                ligs.push_back(graph.Add(w.Take()));
-            }
-            if (ligs.empty() && count > 0)
-                continue;
-            set.w.U16(uint16_t(ligs.size()));
-            for (int32_t id : ligs)
-                set.Off16(id);
-            sets[i] = graph.Add(set.Take());
+                Damaged(std::string(what) + " holds a set offset of 0");
+            sets[i] = Once(kind, s, [&] { return set(s); });
         }
         Filter(k, [&](size_t i) { return sets[i] != kNull; });
         TObjectWriter w;
@@ -617,9 +594,73 @@ public:
         return graph.Add(w.Take());
     }
 
+    // GSUB 2 and 3: sequences (every glyph is produced: one deleted drops the
+    // rule) and alternate sets (a deleted alternate leaves the set).
+    int32_t SequenceSubst(size_t off, bool alternates) {
+        return CoveredSets(off, alternates ? KAlternateSet : KSequenceSet, "a multiple or alternate substitution",
+                           [&](size_t s) {
+                               uint16_t count = U16(s);
+                               Need(s + 2, 2 * size_t(count), "a substitution set");
+                               Writer set;
+                               set.U16(0);
+                               uint16_t kept = 0;
+                               for (size_t j = 0; j < count; ++j) {
+                                   uint16_t g = 0;
+                                   if (Map(U16(s + 2 + 2 * j), g)) {
+                                       set.U16(g);
+                                       ++kept;
+                                   } else if (!alternates) {
+                                       return kNull;
+                                   }
+                               }
+                               if (alternates && kept == 0 && count > 0)
+                                   return kNull;
+                               set.PatchU16(0, kept);
+                               return graph.Add(set.Take());
+                           });
+    }
+
+    // GSUB 4: a ligature that uses or produces a deleted glyph goes, and a
+    // set left without ligatures goes with its first glyph.
+    int32_t LigatureSubst(size_t off) {
+        return CoveredSets(off, KLigatureSet, "a ligature substitution", [&](size_t s) {
+            uint16_t count = U16(s);
+            Need(s + 2, 2 * size_t(count), "a ligature set");
+            std::vector<int32_t> ligs;
+            for (size_t j = 0; j < count; ++j) {
+                size_t l = Off16(s, s + 2 + 2 * j);
+                if (l == kNoOffset)
+                    Damaged("a ligature offset is 0");
+                const int32_t id = Once(KLigature, l, [&] {
+                    uint16_t lig = 0, comps = U16(l + 2);
+                    Writer w;
+                    if (!Map(U16(l), lig))
+                        return kNull;
+                    w.U16(lig);
+                    w.U16(comps);
+                    if (comps > 0 && !GlyphList(l + 4, comps - 1u, w))
+                        return kNull;
+                    return graph.Add(w.Take());
+                });
+                if (id != kNull)
+                    ligs.push_back(id);
+            }
+            if (ligs.empty() && count > 0)
+                return kNull;
+            TObjectWriter set;
+            set.w.U16(uint16_t(ligs.size()));
+            for (int32_t id : ligs)
+                set.Off16(id);
+            return graph.Add(set.Take());
+        });
+    }
+
     // Copies a rule or rule set of classes as it stands (classes keep their
     // numbers): count, offsets to rules.
     int32_t ClassRuleSet(size_t s, bool chained) {
+        return Once(KClassRuleSet + chained, s, [&] { return ClassRuleSetBuilt(s, chained); });
+    }
+    int32_t ClassRuleSetBuilt(size_t s, bool chained) {
         if (s == kNoOffset)
             return kNull;
         TObjectWriter w;
@@ -630,7 +671,7 @@ public:
             size_t r = Off16(s, s + 2 + 2 * j);
             if (r == kNoOffset)
                 Damaged("a rule offset is 0");
-            w.Off16(graph.Add(RuleBytes(r, chained, false)));
+            w.Off16(Once(KRule + chained, r, [&] { return graph.Add(RuleBytes(r, chained, false)); }));
         }
         return graph.Add(w.Take());
     }
@@ -688,11 +729,7 @@ public:
         TObjectWriter w;
         w.w.U16(format);
         if (format == 1) {
-            size_t covOff = Off16(off, off + 2);
-            TKept k = Covered(covOff);
-            uint16_t n = U16(off + 4);
-            CheckCount(n, Coverage(covOff));
-            Need(off + 6, 2 * size_t(n), "a context subtable");
+            TKept k = CoveredRecords(off, 2, 4, 2, "a context subtable");
             std::vector<int32_t> sets;
             for (size_t i = 0; i < k.old.size(); ++i) {
                 size_t s = Off16(off, off + 6 + 2 * size_t(k.old[i]));
@@ -700,22 +737,27 @@ public:
                     sets.push_back(kNull);
                     continue;
                 }
-                TObjectWriter set;
-                uint16_t count = U16(s);
-                Need(s + 2, 2 * size_t(count), "a rule set");
-                std::vector<int32_t> rules;
-                for (size_t j = 0; j < count; ++j) {
-                    size_t r = Off16(s, s + 2 + 2 * j);
-                    if (r == kNoOffset)
-                        Damaged("a rule offset is 0");
-                    Bytes b = RuleBytes(r, chained, true);
-                    if (!b.empty())
-                        rules.push_back(graph.Add(std::move(b)));
-                }
-                set.w.U16(uint16_t(rules.size()));
-                for (int32_t id : rules)
-                    set.Off16(id);
-                sets.push_back(graph.Add(set.Take()));
+                sets.push_back(Once(KRuleSet + chained, s, [&] {
+                    TObjectWriter set;
+                    uint16_t count = U16(s);
+                    Need(s + 2, 2 * size_t(count), "a rule set");
+                    std::vector<int32_t> rules;
+                    for (size_t j = 0; j < count; ++j) {
+                        size_t r = Off16(s, s + 2 + 2 * j);
+                        if (r == kNoOffset)
+                            Damaged("a rule offset is 0");
+                        const int32_t id = Once(KRule + 2 + chained, r, [&] {
+                            Bytes b = RuleBytes(r, chained, true);
+                            return b.empty() ? kNull : graph.Add(std::move(b));
+                        });
+                        if (id != kNull)
+                            rules.push_back(id);
+                    }
+                    set.w.U16(uint16_t(rules.size()));
+                    for (int32_t id : rules)
+                        set.Off16(id);
+                    return graph.Add(set.Take());
+                }));
             }
             w.Off16(CoverageObject(k.coverage));
             w.w.U16(uint16_t(sets.size()));
@@ -824,12 +866,8 @@ public:
             w.w.U16(vf);
             Value(w, off, off + 6, vf);
         } else if (format == 2) {
-            size_t covOff = Off16(off, off + 2);
-            TKept k = Covered(covOff);
-            uint16_t n = U16(off + 6);
-            CheckCount(n, Coverage(covOff));
             const size_t size = ValueSize(vf);
-            Need(off + 8, size * n, "a single positioning");
+            TKept k = CoveredRecords(off, 2, 6, size, "a single positioning");
             w.Off16(CoverageObject(k.coverage));
             w.w.U16(vf);
             w.w.U16(uint16_t(k.old.size()));
@@ -848,11 +886,7 @@ public:
         TObjectWriter w;
         w.w.U16(format);
         if (format == 1) {
-            size_t covOff = Off16(off, off + 2);
-            TKept k = Covered(covOff);
-            uint16_t n = U16(off + 8);
-            CheckCount(n, Coverage(covOff));
-            Need(off + 10, 2 * size_t(n), "a pair positioning");
+            TKept k = CoveredRecords(off, 2, 8, 2, "a pair positioning");
             w.Off16(CoverageObject(k.coverage));
             w.w.U16(vf1);
             w.w.U16(vf2);
@@ -862,23 +896,25 @@ public:
                 size_t ps = Off16(off, off + 10 + 2 * size_t(i));
                 if (ps == kNoOffset)
                     Damaged("a pair set offset is 0");
-                uint16_t count = U16(ps);
-                Need(ps + 2, rec * count, "a pair set");
-                TObjectWriter set;
-                set.w.U16(0);
-                uint16_t kept = 0;
-                for (size_t j = 0; j < count; ++j) {
-                    size_t r = ps + 2 + rec * j;
-                    uint16_t second = 0;
-                    if (!Map(U16(r), second))
-                        continue;
-                    set.w.U16(second);
-                    Value(set, ps, r + 2, vf1);
-                    Value(set, ps, r + 2 + s1, vf2);
-                    ++kept;
-                }
-                set.w.PatchU16(0, kept);
-                w.Off16(graph.Add(set.Take()));
+                w.Off16(Once(KPairSet | uint64_t(vf1) << 32 | uint64_t(vf2) << 48, ps, [&] {
+                    uint16_t count = U16(ps);
+                    Need(ps + 2, rec * count, "a pair set");
+                    TObjectWriter set;
+                    set.w.U16(0);
+                    uint16_t kept = 0;
+                    for (size_t j = 0; j < count; ++j) {
+                        size_t r = ps + 2 + rec * j;
+                        uint16_t second = 0;
+                        if (!Map(U16(r), second))
+                            continue;
+                        set.w.U16(second);
+                        Value(set, ps, r + 2, vf1);
+                        Value(set, ps, r + 2 + s1, vf2);
+                        ++kept;
+                    }
+                    set.w.PatchU16(0, kept);
+                    return graph.Add(set.Take());
+                }));
             }
         } else if (format == 2) {
             w.Off16(PlainCoverage(Off16(off, off + 2)));
@@ -905,11 +941,7 @@ public:
     int32_t CursivePos(size_t off) {
         if (U16(off) != 1)
             Damaged("a cursive positioning has an unknown format");
-        size_t covOff = Off16(off, off + 2);
-        TKept k = Covered(covOff);
-        uint16_t n = U16(off + 4);
-        CheckCount(n, Coverage(covOff));
-        Need(off + 6, 4 * size_t(n), "a cursive positioning");
+        TKept k = CoveredRecords(off, 2, 4, 4, "a cursive positioning");
         TObjectWriter w;
         w.w.U16(1);
         w.Off16(CoverageObject(k.coverage));
@@ -935,14 +967,18 @@ public:
         return graph.Add(w.Take());
     }
 
-    // GPOS 4 and 6: marks on bases, marks on marks.
-    int32_t MarkBasePos(size_t off) {
+    // GPOS 4 and 6 (marks on bases, marks on marks) and 5 (marks on
+    // ligatures): the marks' coverage and array, then the coverage and array
+    // of what they attach to, whose records follow that coverage.
+    int32_t MarkBasePos(size_t off) { return MarkAttachment(off, false); }
+    int32_t MarkLigPos(size_t off) { return MarkAttachment(off, true); }
+    int32_t MarkAttachment(size_t off, bool ligatures) {
         if (U16(off) != 1)
             Damaged("a mark positioning has an unknown format");
         TKept marks = Covered(Off16(off, off + 2));
         TKept bases = Covered(Off16(off, off + 4));
-        uint16_t classes = U16(off + 6);
-        size_t ma = Off16(off, off + 8), ba = Off16(off, off + 10);
+        const uint16_t classes = U16(off + 6);
+        const size_t ma = Off16(off, off + 8), ba = Off16(off, off + 10);
         if (ma == kNoOffset || ba == kNoOffset)
             Damaged("a mark positioning lacks an array");
         TObjectWriter w;
@@ -951,56 +987,35 @@ public:
         w.Off16(CoverageObject(bases.coverage));
         w.w.U16(classes);
         w.Off16(MarkArray(ma, marks));
-        uint16_t n = U16(ba);
-        const size_t rec = 2 * size_t(classes);
-        Need(ba + 2, rec * n, "a base array");
+        // A base record is one anchor offset per class; a ligature record is
+        // an offset to its components' anchors.
+        const uint16_t n = U16(ba);
+        const size_t rec = ligatures ? 2 : 2 * size_t(classes);
+        Need(ba + 2, rec * n, "a base or ligature array");
         TObjectWriter b;
         b.w.U16(uint16_t(bases.old.size()));
         for (uint32_t i : bases.old) {
             if (i >= n)
-                Damaged("a base array has fewer records than its coverage");
-            for (size_t c = 0; c < classes; ++c)
-                b.Off16(Anchor(Off16(ba, ba + 2 + rec * i + 2 * c)));
-        }
-        w.Off16(graph.Add(b.Take()));
-        return graph.Add(w.Take());
-    }
-
-    // GPOS 5
-    int32_t MarkLigPos(size_t off) {
-        if (U16(off) != 1)
-            Damaged("a mark-to-ligature positioning has an unknown format");
-        TKept marks = Covered(Off16(off, off + 2));
-        TKept ligs = Covered(Off16(off, off + 4));
-        uint16_t classes = U16(off + 6);
-        size_t ma = Off16(off, off + 8), la = Off16(off, off + 10);
-        if (ma == kNoOffset || la == kNoOffset)
-            Damaged("a mark-to-ligature positioning lacks an array");
-        TObjectWriter w;
-        w.w.U16(1);
-        w.Off16(CoverageObject(marks.coverage));
-        w.Off16(CoverageObject(ligs.coverage));
-        w.w.U16(classes);
-        w.Off16(MarkArray(ma, marks));
-        uint16_t n = U16(la);
-        Need(la + 2, 2 * size_t(n), "a ligature array");
-        TObjectWriter l;
-        l.w.U16(uint16_t(ligs.old.size()));
-        for (uint32_t i : ligs.old) {
-            if (i >= n)
-                Damaged("a ligature array has fewer records than its coverage");
-            size_t at = Off16(la, la + 2 + 2 * size_t(i));
+                Damaged("a base or ligature array has fewer records than its coverage");
+            if (!ligatures) {
+                for (size_t c = 0; c < classes; ++c)
+                    b.Off16(Anchor(Off16(ba, ba + 2 + rec * i + 2 * c)));
+                continue;
+            }
+            const size_t at = Off16(ba, ba + 2 + 2 * size_t(i));
             if (at == kNoOffset)
                 Damaged("a ligature attachment offset is 0");
-            uint16_t comps = U16(at);
-            Need(at + 2, 2 * size_t(classes) * comps, "a ligature attachment");
-            TObjectWriter a;
-            a.w.U16(comps);
-            for (size_t c = 0; c < size_t(comps) * classes; ++c)
-                a.Off16(Anchor(Off16(at, at + 2 + 2 * c)));
-            l.Off16(graph.Add(a.Take()));
+            b.Off16(Once(KLigatureAttach | uint64_t(classes) << 32, at, [&] {
+                const uint16_t comps = U16(at);
+                Need(at + 2, 2 * size_t(classes) * comps, "a ligature attachment");
+                TObjectWriter a;
+                a.w.U16(comps);
+                for (size_t c = 0; c < size_t(comps) * classes; ++c)
+                    a.Off16(Anchor(Off16(at, at + 2 + 2 * c)));
+                return graph.Add(a.Take());
+            }));
         }
-        w.Off16(graph.Add(l.Take()));
+        w.Off16(graph.Add(b.Take()));
         return graph.Add(w.Take());
     }
 
@@ -1034,68 +1049,31 @@ public:
         size_t gc = Off16(0, 4);
         w.Off16(gc == kNoOffset ? kNull : ClassDef(gc));
         // Attachment points.
-        size_t al = Off16(0, 6);
-        if (al == kNoOffset) {
-            w.Off16(kNull);
-        } else {
-            size_t covOff = Off16(al, al);
-            TKept k = Covered(covOff);
-            uint16_t n = U16(al + 2);
-            CheckCount(n, Coverage(covOff));
-            Need(al + 4, 2 * size_t(n), "an attachment list");
-            TObjectWriter a;
-            a.Off16(CoverageObject(k.coverage));
-            a.w.U16(uint16_t(k.old.size()));
-            for (uint32_t i : k.old) {
-                size_t p = Off16(al, al + 4 + 2 * size_t(i));
-                if (p == kNoOffset)
-                    Damaged("an attachment point offset is 0");
-                ByteSpan s = Span(p, 2 + 2 * size_t(U16(p)), "attachment points");
-                a.Off16(graph.Add(Bytes(s.begin(), s.end())));
-            }
-            w.Off16(graph.Add(a.Take()));
-        }
+        w.Off16(CoveredOffsets(Off16(0, 6), KAttachPoints, "an attachment list", [&](size_t p) {
+            ByteSpan s = Span(p, 2 + 2 * size_t(U16(p)), "attachment points");
+            return graph.Add(Bytes(s.begin(), s.end()));
+        }));
         // Ligature carets.
-        size_t lc = Off16(0, 8);
-        if (lc == kNoOffset) {
-            w.Off16(kNull);
-        } else {
-            size_t covOff = Off16(lc, lc);
-            TKept k = Covered(covOff);
-            uint16_t n = U16(lc + 2);
-            CheckCount(n, Coverage(covOff));
-            Need(lc + 4, 2 * size_t(n), "a ligature caret list");
-            TObjectWriter a;
-            a.Off16(CoverageObject(k.coverage));
-            a.w.U16(uint16_t(k.old.size()));
-            for (uint32_t i : k.old) {
-                size_t lg = Off16(lc, lc + 4 + 2 * size_t(i));
-                if (lg == kNoOffset)
-                    Damaged("a ligature glyph offset is 0");
-                uint16_t carets = U16(lg);
-                Need(lg + 2, 2 * size_t(carets), "a ligature glyph");
-                TObjectWriter g;
-                g.w.U16(carets);
-                for (size_t c = 0; c < carets; ++c) {
-                    size_t cv = Off16(lg, lg + 2 + 2 * c);
-                    if (cv == kNoOffset)
-                        Damaged("a caret offset is 0");
-                    uint16_t format = U16(cv);
-                    TObjectWriter v;
-                    if (format == 1 || format == 2) {
-                        v.w.Append(Span(cv, 4, "a caret"));
-                    } else if (format == 3) {
-                        v.w.Append(Span(cv, 4, "a caret"));
-                        v.Off16(Device(Off16(cv, cv + 4)));
-                    } else {
-                        Damaged("a caret has an unknown format");
-                    }
-                    g.Off16(graph.Add(v.Take()));
-                }
-                a.Off16(graph.Add(g.Take()));
+        w.Off16(CoveredOffsets(Off16(0, 8), KLigatureGlyph, "a ligature caret list", [&](size_t lg) {
+            uint16_t carets = U16(lg);
+            Need(lg + 2, 2 * size_t(carets), "a ligature glyph");
+            TObjectWriter g;
+            g.w.U16(carets);
+            for (size_t c = 0; c < carets; ++c) {
+                size_t cv = Off16(lg, lg + 2 + 2 * c);
+                if (cv == kNoOffset)
+                    Damaged("a caret offset is 0");
+                uint16_t format = U16(cv);
+                if (format < 1 || format > 3)
+                    Damaged("a caret has an unknown format");
+                TObjectWriter v;
+                v.w.Append(Span(cv, 4, "a caret"));
+                if (format == 3)
+                    v.Off16(Device(Off16(cv, cv + 4)));
+                g.Off16(graph.Add(v.Take()));
             }
-            w.Off16(graph.Add(a.Take()));
-        }
+            return graph.Add(g.Take());
+        }));
         size_t mac = Off16(0, 10);
         w.Off16(mac == kNoOffset ? kNull : ClassDef(mac));
         if (minor >= 2) {
@@ -1121,6 +1099,9 @@ public:
     }
 
     int32_t BaseCoord(size_t off) {
+        return Once(KBaseCoord, off, [&] { return BaseCoordBuilt(off); });
+    }
+    int32_t BaseCoordBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         uint16_t format = U16(off);
@@ -1146,6 +1127,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t MinMax(size_t off) {
+        return Once(KMinMax, off, [&] { return MinMaxBuilt(off); });
+    }
+    int32_t MinMaxBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         TObjectWriter w;
@@ -1179,17 +1163,7 @@ public:
             return graph.Add(w.Take());
         }
         TObjectWriter l;
-        uint16_t n = U16(sl);
-        l.w.U16(n);
-        Need(sl + 2, 6 * size_t(n), "a base script list");
-        for (size_t i = 0; i < n; ++i) {
-            size_t r = sl + 2 + 6 * i;
-            l.w.U32(U32(r));
-            size_t bs = Off16(sl, r + 4);
-            if (bs == kNoOffset) {
-                l.Off16(kNull);
-                continue;
-            }
+        TaggedOffsets(l, sl, sl, "a base script list", [&](uint32_t, size_t bs) {
             TObjectWriter s;
             size_t bv = Off16(bs, bs);
             if (bv == kNoOffset) {
@@ -1205,16 +1179,9 @@ public:
                 s.Off16(graph.Add(v.Take()));
             }
             s.Off16(MinMax(Off16(bs, bs + 2)));
-            uint16_t k = U16(bs + 4);
-            s.w.U16(k);
-            Need(bs + 6, 6 * size_t(k), "a base script");
-            for (size_t j = 0; j < k; ++j) {
-                size_t rr = bs + 6 + 6 * j;
-                s.w.U32(U32(rr));
-                s.Off16(MinMax(Off16(bs, rr + 4)));
-            }
-            l.Off16(graph.Add(s.Take()));
-        }
+            TaggedOffsets(s, bs, bs + 4, "a base script", [&](uint32_t, size_t mm) { return MinMax(mm); });
+            return graph.Add(s.Take());
+        });
         w.Off16(graph.Add(l.Take()));
         return graph.Add(w.Take());
     }
@@ -1236,11 +1203,7 @@ public:
     int32_t MathValues(size_t off) {
         if (off == kNoOffset)
             return kNull;
-        size_t covOff = Off16(off, off);
-        TKept k = Covered(covOff);
-        uint16_t n = U16(off + 2);
-        CheckCount(n, Coverage(covOff));
-        Need(off + 4, 4 * size_t(n), "math values");
+        TKept k = CoveredRecords(off, 0, 2, 4, "math values");
         TObjectWriter w;
         w.Off16(CoverageObject(k.coverage));
         w.w.U16(uint16_t(k.old.size()));
@@ -1249,6 +1212,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t MathKern(size_t off) {
+        return Once(KMathKern, off, [&] { return MathKernBuilt(off); });
+    }
+    int32_t MathKernBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         uint16_t n = U16(off);
@@ -1271,11 +1237,7 @@ public:
         if (ki == kNoOffset) {
             w.Off16(kNull);
         } else {
-            size_t covOff = Off16(ki, ki);
-            TKept k = Covered(covOff);
-            uint16_t n = U16(ki + 2);
-            CheckCount(n, Coverage(covOff));
-            Need(ki + 4, 8 * size_t(n), "math kern information");
+            TKept k = CoveredRecords(ki, 0, 2, 8, "math kern information");
             TObjectWriter kw;
             kw.Off16(CoverageObject(k.coverage));
             kw.w.U16(uint16_t(k.old.size()));
@@ -1287,6 +1249,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t GlyphConstruction(size_t off) {
+        return Once(KGlyphConstruction, off, [&] { return GlyphConstructionBuilt(off); });
+    }
+    int32_t GlyphConstructionBuilt(size_t off) {
         TObjectWriter w;
         size_t ga = Off16(off, off);
         int32_t assembly = kNull;
@@ -1379,6 +1344,9 @@ public:
 
     // JSTF: extender glyphs, and the positioning lookups of its JstfMax tables.
     int32_t JstfPriority(size_t off) {
+        return Once(KJstfPriority, off, [&] { return JstfPriorityBuilt(off); });
+    }
+    int32_t JstfPriorityBuilt(size_t off) {
         TObjectWriter w;
         for (size_t i = 0; i < 10; ++i) {
             size_t p = Off16(off, off + 2 * i);
@@ -1400,6 +1368,9 @@ public:
         return graph.Add(w.Take());
     }
     int32_t JstfLangSys(size_t off) {
+        return Once(KJstfLangSys, off, [&] { return JstfLangSysBuilt(off); });
+    }
+    int32_t JstfLangSysBuilt(size_t off) {
         if (off == kNoOffset)
             return kNull;
         TObjectWriter w;
@@ -1419,57 +1390,41 @@ public:
             Damaged("its version is unknown");
         TObjectWriter w;
         w.w.U32(U32(0));
-        uint16_t n = U16(4);
-        w.w.U16(n);
-        Need(6, 6 * size_t(n), "justification scripts");
-        for (size_t i = 0; i < n; ++i) {
-            size_t r = 6 + 6 * i;
-            w.w.U32(U32(r));
-            size_t js = Off16(0, r + 4);
-            if (js == kNoOffset) {
-                w.Off16(kNull);
-                continue;
-            }
+        TaggedOffsets(w, 0, 4, "justification scripts", [&](uint32_t, size_t js) {
             TObjectWriter s;
             size_t ex = Off16(js, js);
             if (ex == kNoOffset) {
                 s.Off16(kNull);
             } else {
+                // The extender glyphs that survive.
                 uint16_t count = U16(ex);
                 Need(ex + 2, 2 * size_t(count), "extender glyphs");
                 Writer g;
+                g.U16(0);
                 uint16_t kept = 0;
                 for (size_t j = 0; j < count; ++j) {
-                    uint16_t ng;
+                    uint16_t ng = 0;
                     if (Map(U16(ex + 2 + 2 * j), ng)) {
                         g.U16(ng);
                         ++kept;
                     }
                 }
-                Writer e;
-                e.U16(kept);
-                e.Append(g.Data());
-                s.Off16(graph.Add(e.Take()));
+                g.PatchU16(0, kept);
+                s.Off16(graph.Add(g.Take()));
             }
             s.Off16(JstfLangSys(Off16(js, js + 2)));
-            uint16_t k = U16(js + 4);
-            s.w.U16(k);
-            Need(js + 6, 6 * size_t(k), "a justification script");
-            for (size_t j = 0; j < k; ++j) {
-                size_t rr = js + 6 + 6 * j;
-                s.w.U32(U32(rr));
-                s.Off16(JstfLangSys(Off16(js, rr + 4)));
-            }
-            w.Off16(graph.Add(s.Take()));
-        }
+            TaggedOffsets(s, js, js + 4, "a justification script",
+                          [&](uint32_t, size_t ls) { return JstfLangSys(ls); });
+            return graph.Add(s.Take());
+        });
         return graph.Add(w.Take());
     }
 
 private:
     ByteSpan t_;
     const TGlyphIdMap& map_;
-    std::map<std::pair<int, size_t>, int32_t> memo_;
-    std::set<std::pair<int, size_t>> busy_;
+    std::map<TKey, int32_t> memo_;
+    std::set<TKey> busy_;
     std::map<size_t, TCoverage> coverages_;
     std::vector<uint32_t> featureTags_;
     int depth_ = 0;

@@ -114,8 +114,6 @@ bool ReadIndexMap(ByteSpan table, uint32_t at, const char* name, TIndexMap& map,
         return why = std::string(name) + " map past the table's end", false;
     if (map.format > 1)
         return why = std::string(name) + " map format " + std::to_string(map.format) + " not known", false;
-    if (count == 0)
-        return why = std::string(name) + " map has no entries", false;
     const unsigned size = ((map.entryFormat & kMapEntrySizeMask) >> 4) + 1;
     const unsigned innerBits = (map.entryFormat & kInnerBitCountMask) + 1;
     if (!r.NeedRecords(count, size))
@@ -213,6 +211,9 @@ bool RenumberMetricsVariations(ByteSpan in, const TGlyphIdMap& glyphs, size_t ma
                 if (old > 0xFFFF)
                     return why = "glyph id beyond 65535", false;
                 e.inner = uint16_t(old);
+            } else if (maps[m].entries.empty()) {
+                // Only a font without glyphs may have a map without entries.
+                return why = std::string(kNames[m]) + " map has no entries", false;
             } else {
                 e = maps[m].entries[std::min<size_t>(size_t(old), maps[m].entries.size() - 1)];
             }

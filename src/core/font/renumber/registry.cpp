@@ -4,35 +4,35 @@
 
 #include <array>
 
-#include "font/renumber/raw_tables.h"
 #include "font/otl/otl_layout.h"
 #include "font/renumber/metrics_rows.h"
+#include "font/renumber/raw_tables.h"
 
 namespace ovl {
 
 namespace {
 
 constexpr std::array kRows = {
-    TRawRenumberRow{MakeTag("GSUB"), otl::RenumberGSUB}, TRawRenumberRow{MakeTag("GPOS"), otl::RenumberGPOS},
-    TRawRenumberRow{MakeTag("GDEF"), otl::RenumberGDEF}, TRawRenumberRow{MakeTag("BASE"), otl::RenumberBASE},
-    TRawRenumberRow{MakeTag("MATH"), otl::RenumberMATH}, TRawRenumberRow{MakeTag("JSTF"), otl::RenumberJSTF},
-    TRawRenumberRow{MakeTag("hdmx"), renumber::Hdmx},    TRawRenumberRow{MakeTag("LTSH"), renumber::LTSH},
-    TRawRenumberRow{MakeTag("vmtx"), renumber::Vmtx},    TRawRenumberRow{MakeTag("vhea"), renumber::Vhea},
-    TRawRenumberRow{MakeTag("gvar"), RenumberGvar},      TRawRenumberRow{MakeTag("HVAR"), RenumberHvar},
-    TRawRenumberRow{MakeTag("VVAR"), RenumberVvar},      TRawRenumberRow{MakeTag("VORG"), RenumberVorg},
-    TRawRenumberRow{MakeTag("COLR"), RenumberColr},      TRawRenumberRow{MakeTag("sbix"), RenumberSbix},
+    TRawRenumberRow{MakeTag("GSUB"), otl::RenumberGSUB},
+    TRawRenumberRow{MakeTag("GPOS"), otl::RenumberGPOS},
+    TRawRenumberRow{MakeTag("GDEF"), otl::RenumberGDEF},
+    TRawRenumberRow{MakeTag("BASE"), otl::RenumberBASE},
+    TRawRenumberRow{MakeTag("MATH"), otl::RenumberMATH},
+    TRawRenumberRow{MakeTag("JSTF"), otl::RenumberJSTF},
+    TRawRenumberRow{MakeTag("hdmx"), renumber::Hdmx},
+    TRawRenumberRow{MakeTag("LTSH"), renumber::LTSH},
+    TRawRenumberRow{MakeTag("vmtx"), renumber::Vmtx},
+    TRawRenumberRow{MakeTag("vhea"), renumber::Vhea},
+    TRawRenumberRow{MakeTag("gvar"), RenumberGvar},
+    TRawRenumberRow{MakeTag("HVAR"), RenumberHvar},
+    TRawRenumberRow{MakeTag("VVAR"), RenumberVvar},
+    TRawRenumberRow{MakeTag("VORG"), RenumberVorg},
+    TRawRenumberRow{MakeTag("COLR"), RenumberColr},
+    TRawRenumberRow{MakeTag("sbix"), RenumberSbix},
     TRawRenumberRow{MakeTag("CBLC"), RenumberBitmapLocations},
     TRawRenumberRow{MakeTag("EBLC"), RenumberBitmapLocations},
     TRawRenumberRow{MakeTag("SVG "), RenumberSvg},
 };
-
-// A row left out of a longer array would be a null function.
-static_assert([] {
-    for (const TRawRenumberRow& r : kRows)
-        if (r.renumber == nullptr || r.tag == 0)
-            return false;
-    return true;
-}());
 
 }  // namespace
 

@@ -146,8 +146,8 @@ std::unique_ptr<TFTfont> UnicodeTemplate() {
     auto f = Base({1204, 0, 3, date, date, 1158, -291, -193, 48}, std::move(glyphs),
                   {{962, 60}, {0, 0}, {602, 0}, {602, 0}});
     TFTos_2& os2 = *f->OS2;
-    os2.usWeightClass = 5;
-    os2.usWidthClass = 5;
+    os2.usWeightClass = 400;  // normal (fontconfig read the old 5 as weight 0)
+    os2.usWidthClass = 5;     // medium
     os2.fsSelection = 0x0040;
     os2.sTypoAscender = 1158;
     os2.sTypoDescender = -291;
@@ -185,7 +185,7 @@ std::unique_ptr<TFTfont> SymbolTemplate() {
     TFTos_2& os2 = *f->OS2;
     os2.xAvgCharWidth = 1989;
     os2.usWeightClass = 400;
-    os2.usWidthClass = 500;
+    os2.usWidthClass = 5;  // medium; classes run from 1 to 9
     os2.sFamilyClass = 0x0C00;
     os2.ySubscriptXSize = os2.ySubscriptYSize = 1230;
     os2.ySuperscriptXSize = os2.ySuperscriptYSize = 1230;

@@ -12,6 +12,9 @@ constexpr uint16_t kEmbeddedPeak = 0x8000;
 constexpr uint16_t kIntermediate = 0x4000;
 constexpr uint16_t kPrivatePoints = 0x2000;
 constexpr uint16_t kIndexMask = 0x0FFF;
+// The context that makes a filtered decode check the tuples it skips.
+const char kCheckOnlyTag = 0;
+const void* const kCheckOnly = &kCheckOnlyTag;
 
 // Packed point numbers; `all` for the count 0 that means every point.
 bool ReadPoints(Reader& r, uint32_t points, bool& all, std::vector<uint32_t>& out, std::string& why) {
@@ -67,6 +70,24 @@ bool ReadDeltas(Reader& r, size_t count, std::vector<int32_t>& out, std::string&
                 v = r.S8();
             out.push_back(v);
         }
+        if (!r.Ok()) {
+            why = "deltas run past the data";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ReadDeltas without keeping them.
+bool SkimDeltas(Reader& r, size_t count, std::string& why) {
+    size_t n = 0;
+    while (n < count) {
+        const uint8_t control = r.U8();
+        const size_t run = (control & 0x3F) + 1u;
+        const uint8_t kind = control & 0xC0;
+        const size_t take = std::min(run, count - n);
+        r.Skip(kind == 0x80 ? 0 : kind == 0x40 ? 2 * take : kind == 0xC0 ? 4 * take : take);
+        n += take;
         if (!r.Ok()) {
             why = "deltas run past the data";
             return false;
@@ -149,13 +170,29 @@ void WriteDeltas(Writer& w, const std::vector<int32_t>& d) {
     }
 }
 
+// Lists reused from one glyph to the next, one set per thread; reached once
+// per call (a thread-local lookup inside the loops costs more than the work).
+struct TDecodeScratch {
+    std::vector<uint32_t> sharedPoints, privatePoints;
+    std::vector<int32_t> deltas;
+};
+
+[[gnu::noinline]] TDecodeScratch& Scratch() {
+    thread_local TDecodeScratch scratch;
+    return scratch;
+}
+
 }  // namespace
 
 bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<int16_t>& shared, uint32_t points,
-                           TGlyphVariations& out, std::string& why) {
-    out.tuples.clear();
-    if (data.empty())
+                           TGlyphVariations& out, std::string& why, TGvarTable::TTupleFilter keep,
+                           const void* context) {
+    // The vectors of `out` are reused: decoding glyph after glyph into one
+    // object allocates nothing once it has grown.
+    if (data.empty()) {
+        out.tuples.clear();
         return true;
+    }
     Reader r(data);
     const uint16_t countField = r.U16();
     const uint16_t dataOffset = r.U16();
@@ -170,15 +207,19 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
     }
     Reader s(data);
     s.Seek(dataOffset);
-    std::vector<uint32_t> sharedPoints;
+    TDecodeScratch& scratch = Scratch();
+    std::vector<uint32_t>& sharedPoints = scratch.sharedPoints;
+    std::vector<uint32_t>& privatePoints = scratch.privatePoints;
+    std::vector<int32_t>& deltas = scratch.deltas;
+    sharedPoints.clear();
     bool sharedAll = false;
     if (countField & kSharedPointNumbers)
         if (!ReadPoints(s, points, sharedAll, sharedPoints, why))
             return false;
     const size_t sharedCount = shared.size() / std::max<size_t>(axisCount, 1);
-    out.tuples.reserve(count);
-    std::vector<uint32_t> privatePoints;
-    std::vector<int32_t> deltas;
+    if (!keep || out.tuples.size() < count)
+        out.tuples.resize(count);
+    size_t kept = 0;
     for (uint16_t t = 0; t < count; ++t) {
         const uint16_t size = r.U16();
         const uint16_t index = r.U16();
@@ -188,7 +229,9 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
             why = "the tuple count runs past the tuple headers";
             return false;
         }
-        TTupleVariation v;
+        TTupleVariation& v = out.tuples[kept];
+        v.start.clear();
+        v.end.clear();
         if (index & kEmbeddedPeak) {
             v.peak.resize(axisCount);
             for (auto& p : v.peak)
@@ -221,6 +264,26 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
         ByteSpan body;
         s.Sub(at, size, body);
         s.Skip(size);
+        if (keep && !keep(v, context)) {
+            // Checking only: the point numbers and the runs of deltas are
+            // read, nothing is kept.
+            if (context == kCheckOnly) {
+                Reader c(body);
+                bool all = sharedAll;
+                size_t n = sharedPoints.size();
+                if (index & kPrivatePoints) {
+                    if (!ReadPoints(c, points, all, privatePoints, why))
+                        return false;
+                    n = privatePoints.size();
+                } else if (!(countField & kSharedPointNumbers)) {
+                    all = true;
+                }
+                if (!SkimDeltas(c, 2 * (all ? points : n), why))
+                    return false;
+            }
+            continue;
+        }
+        ++kept;
         Reader b(body);
         bool all = sharedAll;
         const std::vector<uint32_t>* list = &sharedPoints;
@@ -244,7 +307,14 @@ bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<
             v.dx[p] += deltas[k];
             v.dy[p] += deltas[n + k];
         }
-        out.tuples.push_back(std::move(v));
+    }
+    if (keep) {
+        // Filtered: the tuples past those kept stay allocated for the next
+        // glyph, marked unused by an empty point list.
+        for (size_t t = kept; t < out.tuples.size(); ++t)
+            out.tuples[t].touched.clear();
+    } else {
+        out.tuples.resize(kept);
     }
     return true;
 }
@@ -337,11 +407,17 @@ bool TGvarTable::Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std:
     return DecodeGlyphVariations(GlyphData(g), axisCount_, shared_, points, out, why);
 }
 
+bool TGvarTable::Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std::string& why, TTupleFilter keep,
+                        const void* context) const {
+    return DecodeGlyphVariations(GlyphData(g), axisCount_, shared_, points, out, why, keep, context);
+}
+
 bool TGvarTable::Validate(const std::vector<uint32_t>& pointCounts, std::string& why) const {
     TGlyphVariations scratch;
+    const auto none = [](const TTupleVariation&, const void*) { return false; };
     for (uint16_t g = 0; g < glyphCount_ && g < pointCounts.size(); ++g) {
         std::string w;
-        if (!Decode(g, pointCounts[g], scratch, w)) {
+        if (!Decode(g, pointCounts[g], scratch, w, none, kCheckOnly)) {
             why = "glyph " + std::to_string(g) + ": " + w;
             return false;
         }

@@ -50,6 +50,13 @@ public:
     // points included). False with `why` when its data are damaged (a tuple
     // count past the data, a point number beyond the glyph, ...).
     bool Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std::string& why) const;
+    // The same keeping only the tuples `keep` accepts (their deltas alone
+    // are decoded; the others are only checked to lie inside the data).
+    // `out` may then end with unused tuples (an empty `touched`), kept for
+    // the next glyph decoded into it.
+    using TTupleFilter = bool (*)(const TTupleVariation& tuple, const void* context);
+    bool Decode(uint16_t g, uint32_t points, TGlyphVariations& out, std::string& why, TTupleFilter keep,
+                const void* context) const;
     // Checks every glyph's data against its point count (pointCounts[g],
     // phantom points included); false with the first problem found.
     bool Validate(const std::vector<uint32_t>& pointCounts, std::string& why) const;
@@ -73,6 +80,7 @@ private:
 
 // Decodes one glyph's variation data (the bytes GlyphData gives) alone.
 bool DecodeGlyphVariations(ByteSpan data, uint16_t axisCount, const std::vector<int16_t>& shared, uint32_t points,
-                           TGlyphVariations& out, std::string& why);
+                           TGlyphVariations& out, std::string& why, TGvarTable::TTupleFilter keep = nullptr,
+                           const void* context = nullptr);
 
 }  // namespace ovl

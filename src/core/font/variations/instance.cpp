@@ -225,18 +225,31 @@ double TupleScalar(const TTupleVariation& t, const std::vector<double>& coords) 
     return scalar;
 }
 
-void InferUntouched(const TGlyphSimpleData& s, const std::vector<uint8_t>& touched, const std::vector<double>& dx,
-                    const std::vector<double>& dy, std::vector<double>& outX, std::vector<double>& outY) {
-    const size_t n = s.points.size();
-    outX.assign(dx.begin(), dx.end());
-    outY.assign(dy.begin(), dy.end());
-    std::vector<double> xs(n), ys(n);
-    for (size_t i = 0; i < n; ++i) {
-        xs[i] = s.points[i].x;
-        ys[i] = s.points[i].y;
-    }
-    size_t first = 0;
+namespace {
+
+// Lists reused from one glyph to the next, one set per thread, reached once
+// per call.
+struct TInstanceScratch {
     std::vector<size_t> refs, run;
+    std::vector<double> x0, y0, dx, dy, ix, iy, xs, ys;
+};
+
+[[gnu::noinline]] TInstanceScratch& InstanceScratch() {
+    thread_local TInstanceScratch scratch;
+    return scratch;
+}
+
+// InferUntouched over coordinates already taken out of the outline.
+void Infer(const TGlyphSimpleData& s, const std::vector<double>& xs, const std::vector<double>& ys,
+           const std::vector<uint8_t>& touched, const std::vector<double>& dx, const std::vector<double>& dy,
+           std::vector<double>& outX, std::vector<double>& outY) {
+    const size_t n = s.points.size();
+    outX.assign(dx.begin(), dx.begin() + ptrdiff_t(n));
+    outY.assign(dy.begin(), dy.begin() + ptrdiff_t(n));
+    size_t first = 0;
+    TInstanceScratch& scratch = InstanceScratch();
+    std::vector<size_t>& refs = scratch.refs;
+    std::vector<size_t>& run = scratch.run;
     for (const uint16_t endPoint : s.endPoints) {
         const size_t last = std::min<size_t>(endPoint, n ? n - 1 : 0);
         if (n == 0 || last < first)
@@ -270,10 +283,27 @@ void InferUntouched(const TGlyphSimpleData& s, const std::vector<uint8_t>& touch
     }
 }
 
+}  // namespace
+
+void InferUntouched(const TGlyphSimpleData& s, const std::vector<uint8_t>& touched, const std::vector<double>& dx,
+                    const std::vector<double>& dy, std::vector<double>& outX, std::vector<double>& outY) {
+    const size_t n = s.points.size();
+    std::vector<double> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = s.points[i].x;
+        ys[i] = s.points[i].y;
+    }
+    Infer(s, xs, ys, touched, dx, dy, outX, outY);
+}
+
 void ApplySimpleDeltas(const TGlyphSimpleData& s, const TGlyphVariations& v, const std::vector<double>& coords,
                        std::vector<double>& xs, std::vector<double>& ys) {
     const size_t n = s.points.size();
-    std::vector<double> dx, dy, ix, iy;
+    TInstanceScratch& scratch = InstanceScratch();
+    std::vector<double>&x0 = scratch.x0, &y0 = scratch.y0, &dx = scratch.dx, &dy = scratch.dy, &ix = scratch.ix,
+    &iy = scratch.iy;
+    x0.assign(xs.begin(), xs.begin() + ptrdiff_t(n));
+    y0.assign(ys.begin(), ys.begin() + ptrdiff_t(n));
     for (const TTupleVariation& t : v.tuples) {
         const double scalar = TupleScalar(t, coords);
         if (scalar == 0 || t.touched.size() != xs.size())
@@ -288,7 +318,7 @@ void ApplySimpleDeltas(const TGlyphSimpleData& s, const TGlyphVariations& v, con
         }
         dx.assign(t.dx.begin(), t.dx.begin() + ptrdiff_t(n));
         dy.assign(t.dy.begin(), t.dy.begin() + ptrdiff_t(n));
-        InferUntouched(s, t.touched, dx, dy, ix, iy);
+        Infer(s, x0, y0, t.touched, dx, dy, ix, iy);
         for (size_t p = 0; p < n; ++p) {
             xs[p] += scalar * ix[p];
             ys[p] += scalar * iy[p];
@@ -300,6 +330,13 @@ void ApplySimpleDeltas(const TGlyphSimpleData& s, const TGlyphVariations& v, con
             }
     }
 }
+
+namespace {
+// Only the tuples that count at a location are decoded for drawing it.
+bool NonZeroHere(const TTupleVariation& t, const void* coords) {
+    return TupleScalar(t, *static_cast<const std::vector<double>*>(coords)) != 0;
+}
+}  // namespace
 
 bool ReadGvar(const TFTfont& font, TGvarTable& out, std::string* why) {
     const TFTunknown* raw = font.FindRaw("gvar");
@@ -332,12 +369,17 @@ TGlyphInstancer::TGlyphInstancer(const TFTfont& font, std::vector<double> coords
 bool TGlyphInstancer::Simple(int glyph, const TGlyphSimpleData& base, TGlyphSimpleData& out) const {
     if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount())
         return false;
-    TGlyphVariations v;
+    TGlyphVariations& v = scratch_;
     std::string why;
     const uint32_t points = uint32_t(base.points.size()) + 4;
-    if (!gvar_.Decode(uint16_t(glyph - 1), points, v, why) || v.Empty())
+    // Only the tuples that count here are decoded.
+    if (!gvar_.Decode(uint16_t(glyph - 1), points, v, why, &NonZeroHere, &coords_) || v.Empty() ||
+        v.tuples[0].touched.empty())
         return false;
-    std::vector<double> xs(points, 0), ys(points, 0);
+    TInstanceScratch& scratch = InstanceScratch();
+    std::vector<double>&xs = scratch.xs, &ys = scratch.ys;
+    xs.assign(points, 0);
+    ys.assign(points, 0);
     for (size_t p = 0; p < base.points.size(); ++p) {
         xs[p] = base.points[p].x;
         ys[p] = base.points[p].y;
@@ -356,15 +398,16 @@ bool TGlyphInstancer::Simple(int glyph, const TGlyphSimpleData& base, TGlyphSimp
 bool TGlyphInstancer::Composite(int glyph, const TGlyphCompositeData& base, TGlyphCompositeData& out) const {
     if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount())
         return false;
-    TGlyphVariations v;
+    TGlyphVariations& v = scratch_;
     std::string why;
     const uint32_t points = uint32_t(base.components.size()) + 4;
-    if (!gvar_.Decode(uint16_t(glyph - 1), points, v, why) || v.Empty())
+    if (!gvar_.Decode(uint16_t(glyph - 1), points, v, why, &NonZeroHere, &coords_) || v.Empty() ||
+        v.tuples[0].touched.empty())
         return false;
     out = base;
     std::vector<double> dx(base.components.size(), 0), dy(base.components.size(), 0);
     for (const TTupleVariation& t : v.tuples) {
-        const double scalar = TupleScalar(t, coords_);
+        const double scalar = t.touched.empty() ? 0 : TupleScalar(t, coords_);
         if (scalar == 0)
             continue;
         for (size_t c = 0; c < base.components.size(); ++c) {
@@ -382,9 +425,111 @@ bool TGlyphInstancer::Composite(int glyph, const TGlyphCompositeData& base, TGly
     return true;
 }
 
+bool TGlyphInstancer::PhantomDeltas(int glyph, double out[4]) const {
+    for (int k = 0; k < 4; ++k)
+        out[k] = 0;
+    if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount())
+        return false;
+    const uint32_t points = VariationPointCount(font_, glyph);
+    TGlyphVariations v;
+    std::string why;
+    if (!gvar_.Decode(uint16_t(glyph - 1), points, v, why))
+        return false;
+    for (const TTupleVariation& t : v.tuples) {
+        const double scalar = TupleScalar(t, coords_);
+        if (scalar == 0)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            out[k] += scalar * t.dx[points - 4 + uint32_t(k)];
+    }
+    return true;
+}
+
+bool HvarAdvanceDelta(ByteSpan hvar, uint32_t glyphId, const std::vector<double>& coords, double& delta) {
+    delta = 0;
+    Reader h(hvar);
+    if (h.U16() != 1)
+        return false;
+    h.U16();
+    const uint32_t storeAt = h.U32(), mapAt = h.U32();
+    if (!h.Ok() || storeAt == 0)
+        return false;
+    // The advance mapping, or the glyph id itself as the inner index.
+    uint32_t outer = 0, inner = glyphId;
+    if (mapAt) {
+        Reader m(hvar);
+        m.Seek(mapAt);
+        const uint8_t format = m.U8(), entryFormat = m.U8();
+        const uint32_t count = format == 1 ? m.U32() : m.U16();
+        const uint32_t size = ((entryFormat >> 4) & 3u) + 1u, innerBits = (entryFormat & 0xFu) + 1u;
+        if (!m.Ok() || count == 0 || !m.NeedRecords(count, size))
+            return false;
+        m.Skip(size_t(std::min(glyphId, count - 1)) * size);
+        uint32_t entry = 0;
+        for (uint32_t k = 0; k < size; ++k)
+            entry = entry << 8 | m.U8();
+        outer = entry >> innerBits;
+        inner = entry & ((1u << innerBits) - 1u);
+    }
+    Reader st(hvar);
+    st.Seek(storeAt);
+    const uint16_t storeFormat = st.U16();
+    const uint32_t regionsAt = st.U32();
+    const uint16_t dataCount = st.U16();
+    if (!st.Ok() || storeFormat != 1 || outer >= dataCount)
+        return false;
+    st.Skip(size_t(outer) * 4);
+    const uint32_t dataAt = st.U32();
+    Reader d(hvar);
+    d.Seek(size_t(storeAt) + dataAt);
+    const uint16_t itemCount = d.U16(), wordField = d.U16(), regionCount = d.U16();
+    const bool longWords = wordField & 0x8000;
+    const uint16_t words = wordField & 0x7FFF;
+    if (!d.Ok() || inner >= itemCount || words > regionCount)
+        return false;
+    std::vector<uint16_t> regions(regionCount);
+    for (auto& r : regions)
+        r = d.U16();
+    const size_t rowSize = size_t(words) * (longWords ? 4 : 2) + size_t(regionCount - words) * (longWords ? 2 : 1);
+    if (!d.Skip(size_t(inner) * rowSize) || !d.Need(rowSize))
+        return false;
+    Reader rl(hvar);
+    rl.Seek(size_t(storeAt) + regionsAt);
+    const uint16_t axes = rl.U16(), regionTotal = rl.U16();
+    if (!rl.Ok() || !rl.NeedRecords(uint64_t(regionTotal) * axes, 6))
+        return false;
+    const size_t regionsStart = rl.Pos();
+    for (uint16_t k = 0; k < regionCount; ++k) {
+        int32_t value = 0;
+        if (k < words)
+            value = longWords ? d.S32() : d.S16();
+        else
+            value = longWords ? d.S16() : d.S8();
+        if (regions[k] >= regionTotal || value == 0)
+            continue;
+        // The region's scalar, axis by axis, as for an intermediate tuple.
+        TTupleVariation t;
+        Reader a(hvar);
+        a.Seek(regionsStart + size_t(regions[k]) * axes * 6);
+        for (uint16_t x = 0; x < axes; ++x) {
+            t.start.push_back(a.S16());
+            t.peak.push_back(a.S16());
+            t.end.push_back(a.S16());
+        }
+        delta += TupleScalar(t, coords) * value;
+    }
+    return d.Ok();
+}
+
 double TGlyphInstancer::Advance(int glyph, double defaultAdvance) const {
     if (!active_ || glyph < 1 || glyph > gvar_.GlyphCount())
         return defaultAdvance;
+    // HVAR first, as renderers read it; the phantom points otherwise.
+    if (const TFTunknown* hvar = font_.FindRaw("HVAR")) {
+        double delta = 0;
+        if (HvarAdvanceDelta(hvar->data, uint32_t(glyph - 1), coords_, delta))
+            return defaultAdvance + delta;
+    }
     const uint32_t points = VariationPointCount(font_, glyph);
     TGlyphVariations v;
     std::string why;
@@ -397,6 +542,44 @@ double TGlyphInstancer::Advance(int glyph, double defaultAdvance) const {
             d += scalar * (t.dx[points - 3] - t.dx[points - 4]);
     }
     return defaultAdvance + d;
+}
+
+void MakeStaticInstance(TFTfont& copy, const TFTfont& source, const std::vector<double>& coords) {
+    const TGlyphInstancer instance(source, coords);
+    if (instance.Active() && copy.Glyf) {
+        TGlyphSimpleData scratch, varied;
+        TGlyphCompositeData placed;
+        for (int g = 1; g <= copy.Glyf->Count(); ++g) {
+            double phantom[4];
+            const bool metrics = instance.PhantomDeltas(g, phantom);
+            double xMin = 0;
+            bool moved = false;
+            if (copy.Glyf->Kind(g) == GlyphSimple) {
+                const TGlyphSimpleData* base = copy.Glyf->Outline(g, scratch);
+                if (base && instance.Simple(g, *base, varied)) {
+                    TGlyphSimpleData* s = copy.Glyf->EditSimple(g);
+                    s->points = varied.points;
+                    moved = !s->points.empty();
+                    if (moved) {
+                        xMin = s->points[0].x;
+                        for (const auto& p : s->points)
+                            xMin = std::min(xMin, std::round(p.x));
+                    }
+                }
+            } else if (const TGlyphCompositeData* c = copy.Glyf->Composite(g)) {
+                if (instance.Composite(g, *c, placed))
+                    copy.Glyf->Composite(g)->components = placed.components;
+            }
+            if (metrics && copy.Hmtx && size_t(g) <= copy.Hmtx->Count()) {
+                const THmtxEntry e = copy.Hmtx->Get(g);
+                const long advance = std::clamp<long>(std::lround(instance.Advance(g, e.advanceWidth)), 0, 65535);
+                const long lsb = moved ? std::lround(xMin - phantom[0]) : e.leftSideBearing;
+                copy.Hmtx->Set(g, uint16_t(advance), int16_t(std::clamp<long>(lsb, -32768, 32767)));
+            }
+        }
+    }
+    for (const char* tag : {"gvar", "fvar", "avar", "HVAR", "VVAR", "MVAR", "cvar"})
+        copy.RemoveTableRecord(tag);
 }
 
 void CheckVariationTables(const TFTfont& font, std::vector<std::string>& problems) {

@@ -83,21 +83,34 @@ public:
     bool Simple(int glyph, const TGlyphSimpleData& base, TGlyphSimpleData& out) const;
     // The instance's component offsets of a composite glyph.
     bool Composite(int glyph, const TGlyphCompositeData& base, TGlyphCompositeData& out) const;
-    // The advance width of a glyph at this instance (its phantom points).
+    // The advance width of a glyph at this instance: from HVAR when the
+    // font has one, from its phantom points otherwise.
     double Advance(int glyph, double defaultAdvance) const;
+    // The x deltas of the glyph's four phantom points at this instance.
+    bool PhantomDeltas(int glyph, double out[4]) const;
 
 private:
     const TFTfont& font_;
     std::vector<double> coords_;
     TGvarTable gvar_;
     bool active_ = false;
+    mutable TGlyphVariations scratch_;  // one glyph's tuples, reused glyph after glyph
 };
+
+// The advance delta of a glyph id in an HVAR table at normalised
+// coordinates; false when the table cannot be read there.
+bool HvarAdvanceDelta(ByteSpan hvar, uint32_t glyphId, const std::vector<double>& coords, double& delta);
 
 // Parses the font's gvar; false when it has none or it is damaged.
 bool ReadGvar(const TFTfont& font, TGvarTable& out, std::string* why = nullptr);
 // The number of points gvar counts for a glyph (number from 1), phantom
 // points included.
 uint32_t VariationPointCount(const TFTfont& font, int glyph);
+
+// Turns `copy` (an image of `source` read back) into the static font of one
+// instance of `source`: outlines, component offsets and advances at
+// `coords`, the variation tables removed.
+void MakeStaticInstance(TFTfont& copy, const TFTfont& source, const std::vector<double>& coords);
 
 // The problems of a font's variation tables found when it is read: a gvar
 // whose header, offsets or glyph data are damaged, an fvar or avar that

@@ -22,9 +22,6 @@ private:
     QStringList List;
 };
 
-// The name given to a font made by New; it has no folder until Save As.
-inline constexpr const char* kUntitledFontName = "Noname.ttf";
-
 // True when the file name part (after the last '/') has an extension.
 bool HasExtension(const QString& path);
 // ".ttf" appended to a name without extension, so that the overwrite
@@ -46,7 +43,7 @@ struct TSaveAsChecks {
 TSaveAsChecks CheckSaveAsName(const QString& chosen, const QString& currentFileName, const QString& fontsFolder);
 
 inline constexpr const char* kFontsFolderQuestion =
-    "Saving fonts in Windows fonts folder could confuse your system. Continue anyway?";
+    "Saving fonts in the fonts folder could confuse the programs that use them. Continue anyway?";
 QString OverwriteQuestion(const QString& path);
 
 }  // namespace ovl

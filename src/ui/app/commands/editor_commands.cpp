@@ -9,6 +9,7 @@
 
 #include "font/variations/keep.h"
 #include "undo/undo_redo_repeat.h"
+#include "editor/editor_host.h"
 #include "editor/composite_editor.h"
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
@@ -91,7 +92,7 @@ void TEditorCommands::DrawingControl(TId id) {
         // The zoom tool: the next click (or rectangle) in the editor zooms in;
         // the button comes up again after it.
         if (e)
-            e->SetToolMode(At(ZoomIn)->isChecked() ? 1 : 0);
+            e->SetToolMode(At(ZoomIn)->isChecked() ? TToolMode::ZoomArmed : TToolMode::Idle);
         else
             At(ZoomIn)->setChecked(false);
         break;
@@ -141,8 +142,14 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
             return open;
         }
     }
-    if (overview->GlyphEditors().size() >= kMaxEditorsPerFont)
+    if (overview->GlyphEditors().size() >= kMaxEditorsPerFont) {
+        // Said where the user looks after a double-click that did nothing.
+        if (EditorHost)
+            EditorHost->SetStatusText(1, tr("At most %1 glyph editors can be open for one font; "
+                                            "close one to edit another glyph.")
+                                             .arg(kMaxEditorsPerFont));
         return nullptr;
+    }
     if (font.Glyf->Kind(glyphNumber) == GlyphEmpty) {
         // An empty glyph becomes simple or composite, or stays as it is.
         TEmptyGlyphForm ask(Host.DialogParent());
@@ -160,11 +167,8 @@ TGlyphEditForm* TEditorCommands::OpenGlyphEditor(TMDIChild* overview, int glyphN
     }
     if (font.Glyf->Kind(glyphNumber) != GlyphSimple)
         return nullptr;
-    // The editor changes the outline; hinting instructions would no longer fit it.
-    if (TGlyphSimpleData* s = font.Glyf->EditSimple(glyphNumber); s && !s->instructions.empty()) {
-        s->instructions.clear();
-        font.Modified = true;
-    }
+    // The glyph's hinting instructions go with the outline's first change
+    // (TOutlineEditor::Changed); looking changes nothing.
     auto* editor = new TGlyphEditForm(EditorHost, font, glyphNumber, TWindowTag::Editor(overview->Tag().FontNumber()));
     editor->setWindowTitle(overview->FileName() + QLatin1Char(' ') + overview->GlyphName(glyphNumber));
     overview->AddGlyphEditor(editor);
@@ -191,8 +195,8 @@ void TEditorCommands::OpenCompositeEditor(TMDIChild* overview, int glyphNumber) 
             font.Glyf->SetKind(glyphNumber, GlyphComposite);
             font.Glyf->SetSelected(glyphNumber, selected);
         }
-        // Instructions would no longer fit the components; Cancel brings them back.
-        font.Glyf->RemoveInstructions(glyphNumber);
+        // The instructions go with the first change of the components
+        // (they would no longer fit them); Cancel brings them back.
         bool accepted = false;
         {
             TGlyphEditCompositeForm editor(font, glyphNumber, Host.DialogParent());
@@ -263,9 +267,9 @@ void TEditorCommands::ActiveWindowChanged(QMdiSubWindow* window) {
     LastWindow = window;
     LastEditor = window ? qobject_cast<TGlyphEditForm*>(window->widget()) : nullptr;
     if (left && left != LastEditor)
-        left->SetToolMode(0);
+        left->SetToolMode(TToolMode::Idle);
     if (LastEditor)
-        LastEditor->SetToolMode(0);
+        LastEditor->SetToolMode(TToolMode::Idle);
     SyncMainWindow();
 }
 
@@ -303,7 +307,7 @@ void TEditorCommands::UpdateState() {
     At(ContoursNew)->setEnabled(e->ContourMode());
     At(ContoursChangeDirection)->setEnabled(e->AnyContourSelected());
     EnableAll({PointsAdd, PointsDelete, PointsOnCurve, PointsOffCurve}, e->AnyPointSelected());
-    At(ZoomIn)->setChecked(e->ToolMode() == 1 || e->ToolMode() == 2);
+    At(ZoomIn)->setChecked(e->ToolMode() == TToolMode::ZoomArmed || e->ToolMode() == TToolMode::ZoomRect);
     At(ModeContour)->setChecked(e->ContourMode());
     At(ModePoint)->setChecked(!e->ContourMode());
     At(ToolContour)->setChecked(e->ContourMode());

@@ -1,5 +1,7 @@
 #include "app/commands/file_commands.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -92,6 +94,19 @@ std::unique_ptr<TFTfont> TFileCommands::NewDocument() {
 
 void TFileCommands::OpenFontFile(const QString& path) {
     RemoveFileFromMostRecentClosedFiles(path);
+    // A file open already: its window comes forward, the file is not read twice.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (TMDIChild* open : Host.Overviews())
+        if (!canonical.isEmpty() && open->HasDocument() && !open->Untitled() &&
+            QFileInfo(open->FileName()).canonicalFilePath() == canonical) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+                if (sub->isMinimized())
+                    sub->showNormal();
+                Host.MdiArea()->setActiveSubWindow(sub);
+            }
+            Host.UpdateMenuItems();
+            return;
+        }
     auto doc = NewDocument();
     if (!doc->LoadFromFile(LocalPath(path)))
         return;  // the document has told the user why
@@ -112,7 +127,16 @@ TMDIChild* TFileCommands::NewFont(TTemplateKind kind) {
     auto doc = NewDocument();
     if (!LoadTemplateFont(kind, *doc))
         return nullptr;
-    TMDIChild* child = Host.CreateMDIChild(QString::fromLatin1(kUntitledFontName), true);
+    // "Noname1.ttf", "Noname2.ttf", ...: the lowest number no open new font shows.
+    QString name;
+    for (int n = 1;; ++n) {
+        name = QStringLiteral("Noname%1.ttf").arg(n);
+        const QList<TMDIChild*> open = Host.Overviews();
+        if (std::none_of(open.begin(), open.end(),
+                         [&](const TMDIChild* o) { return o->Untitled() && o->FileName() == name; }))
+            break;
+    }
+    TMDIChild* child = Host.CreateMDIChild(name, true);
     child->AttachDocument(std::move(doc));
     Host.UpdateMenuItems();
     child->LayoutGrid();
@@ -171,15 +195,15 @@ bool TFileCommands::WriteDocument(TMDIChild* overview, const QString& path) {
     if (!doc->SaveToFile(LocalPath(path)))
         return false;
     doc->Modified = false;
-    emit StatusMessage(tr("Saved %1: %2").arg(QFileInfo(path).fileName(),
-                                             QString::fromStdString(FormatSaveReport(doc->LastSave))));
+    emit StatusMessage(
+        tr("Saved %1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(FormatSaveReport(doc->LastSave))));
     return true;
 }
 
 bool TFileCommands::SaveOverview(TMDIChild* overview) {
     if (!overview || !overview->HasDocument())
         return false;
-    // A new font has only the name "Noname.ttf": writing it would put it
+    // A new font has only a name ("Noname1.ttf"): writing it would put it
     // into whatever folder the program was started from.
     if (overview->Untitled())
         return SaveOverviewAs(overview);

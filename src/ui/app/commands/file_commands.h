@@ -31,7 +31,8 @@ public:
 
     // Every way of opening a file ends here; failures are told to the user.
     void OpenFontFile(const QString& path);
-    // A new font from a built-in template, named "Noname.ttf".
+    // A new font from a built-in template, named "Noname1.ttf" (the lowest
+    // number no open new font has).
     TMDIChild* NewFont(TTemplateKind kind);
     // An empty document wired to the program's message boxes and undo limits.
     static std::unique_ptr<TFTfont> NewDocument();

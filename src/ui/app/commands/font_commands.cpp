@@ -25,7 +25,7 @@ namespace ovl {
 TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
     Make(Test, "FontTestItem", tr("&Test..."), tr("Test current font"), [this] { FontTestItemClick(); });
     Make(Install, "FontInstallItem", tr("&Install..."), tr("Install current font"), [this] { FontInstallItemClick(); });
-    Make(Info, "FontInfoItem", tr("&Info..."), tr("View font info"), [this] { Properties1Click(); });
+    Make(Info, "FontInfoItem", tr("In&fo..."), tr("View font info"), [this] { Properties1Click(); });
     Make(Header, "GeneralHeaderItem", tr("&Header.."), tr("Header specific information"), [this] {
         TMDIChild* o = CurrentOverview();
         if (o && o->HasDocument() && !o->Document()->HasHead()) {

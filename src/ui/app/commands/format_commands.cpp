@@ -25,8 +25,8 @@ QString Lines(const std::string& text) { return QString::fromStdString(text).rem
 }  // namespace
 
 TFormatCommands::TFormatCommands(ICommandHost& host, QObject* parent) : TCommandGroup(host, parent) {
-    Make(ExportWoff2, "FileExportWoff2Item", tr("Web Font (WOFF&2)..."),
-         tr("Write the font as a WOFF2 web font"), [this] { ExportWebFontItemClick(TWebFontFormat::Woff2); });
+    Make(ExportWoff2, "FileExportWoff2Item", tr("Web Font (WOFF&2)..."), tr("Write the font as a WOFF2 web font"),
+         [this] { ExportWebFontItemClick(TWebFontFormat::Woff2); });
     Make(ExportWoff, "FileExportWoffItem", tr("Web Font (&WOFF)..."), tr("Write the font as a WOFF web font"),
          [this] { ExportWebFontItemClick(TWebFontFormat::Woff); });
     Make(Autohint, "FontAutohintItem", tr("&Autohint..."), tr("Hint the whole font again with ttfautohint"),
@@ -56,8 +56,8 @@ bool TFormatCommands::ExportWebFontItemClick(TWebFontFormat format) {
     if (!o->Untitled() && font.isAbsolute())
         start = font.absoluteDir().filePath(start);
     const QString filter = woff2 ? tr("WOFF2 web fonts (*.woff2)") : tr("WOFF web fonts (*.woff)");
-    QString path = FileDialogs().SaveFileName(woff2 ? tr("Export Web Font (WOFF2)") : tr("Export Web Font (WOFF)"),
-                                              start, filter);
+    QString path =
+        FileDialogs().SaveFileName(woff2 ? tr("Export Web Font (WOFF2)") : tr("Export Web Font (WOFF)"), start, filter);
     if (path.isEmpty())
         return false;
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
@@ -74,10 +74,11 @@ bool TFormatCommands::ExportWebFontItemClick(TWebFontFormat format) {
 
 void TFormatCommands::AutohintItemClick() {
     TMDIChild* o = CurrentOverview();
-    if (!o || !o->HasDocument() || !ConfirmCloseGlyphEditors())
+    if (!o || !o->HasDocument())
         return;
     TAutohintDialog dialog(LastAutohintOptions, Host.DialogParent());
-    if (!ModalDialogs().Accepted(dialog))
+    // The glyph editors close only once the options are chosen.
+    if (!ModalDialogs().Accepted(dialog) || !ConfirmCloseGlyphEditors())
         return;
     LastAutohintOptions = dialog.Options();
     TFTfont& font = *o->Document();

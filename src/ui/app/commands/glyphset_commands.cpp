@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QMimeData>
+#include <QRandomGenerator>
 
 #include "editor/glyph_edit_form.h"
 #include "editor/glyph_properties.h"
@@ -129,6 +132,30 @@ void TGlyphSetCommands::AfterGlyphCommand(TMDIChild* overview, bool changed) {
 
 namespace {
 
+constexpr const char* kInstanceFormat = "application/x-ovalin-instance";
+
+// The process and the moment it first posted data: no other instance,
+// earlier or later, has both.
+QByteArray InstanceMark() {
+    static const QByteArray mark = QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+                                   QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+                                   QByteArray::number(QRandomGenerator::global()->generate64());
+    return mark;
+}
+
+}  // namespace
+
+void TGlyphSetCommands::MarkAsOurs(QMimeData* data) {
+    if (data)
+        data->setData(QString::fromLatin1(kInstanceFormat), InstanceMark());
+}
+
+bool TGlyphSetCommands::IsOurs(const QMimeData* data) {
+    return data && data->data(QString::fromLatin1(kInstanceFormat)) == InstanceMark();
+}
+
+namespace {
+
 // The selected contours of an editor as clipboard data; null without any.
 QMimeData* ContourData(const TGlyphEditForm& editor) {
     const Bytes block = editor.CopyContours();
@@ -137,6 +164,7 @@ QMimeData* ContourData(const TGlyphEditForm& editor) {
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kGlyphContoursFormat),
                   QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    TGlyphSetCommands::MarkAsOurs(data);
     return data;
 }
 
@@ -157,6 +185,7 @@ void TGlyphSetCommands::EditCopy() {
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(kGlyphSelectionFormat),
                       QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+        MarkAsOurs(data);
         QApplication::clipboard()->setMimeData(data);
     }
     Host.UpdateMenuItems();

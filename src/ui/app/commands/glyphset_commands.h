@@ -14,6 +14,11 @@ namespace ovl {
 class TGlyphSetCommands : public TCommandGroup {
     Q_OBJECT
 public:
+    // Clipboard data this program instance posted carries a mark of the
+    // instance: on quitting, only data of its own is asked about.
+    static void MarkAsOurs(QMimeData* data);
+    static bool IsOurs(const QMimeData* data);
+
     enum TId {
         Cut,
         Copy,

@@ -123,6 +123,11 @@ void THistoryCommands::EditRepeat() {
         Messages().Warning(QString::fromStdString(history.LastError()));
 }
 
+QString THistoryCommands::UndoListFooter(bool undo, int levels) {
+    return (undo ? tr("Undo") : tr("Redo")) + QLatin1Char(' ') + QString::number(levels) +
+           (levels == 1 ? tr(" action") : tr(" actions"));
+}
+
 void THistoryCommands::FillUndoList(QMenu* menu, bool undo) {
     menu->clear();
     TMDIChild* o = ActiveOverview();
@@ -131,9 +136,11 @@ void THistoryCommands::FillUndoList(QMenu* menu, bool undo) {
         return;
     const TvrcUndoRedoRepeat& history = editor ? editor->UndoOption() : o->Document()->UndoManager;
     const std::vector<std::string> captions = undo ? history.UndoCaptions() : history.RedoCaptions();
+    QList<QAction*> entries;
     for (size_t k = 0; k < captions.size(); ++k) {
         const int levels = int(k) + 1;
         QAction* a = menu->addAction(QString::fromStdString(captions[k]));
+        entries.append(a);
         connect(a, &QAction::triggered, this, [this, undo, levels] {
             if (undo)
                 EditUndoLevels(levels);
@@ -141,6 +148,18 @@ void THistoryCommands::FillUndoList(QMenu* menu, bool undo) {
                 EditRedoLevels(levels);
         });
     }
+    if (entries.isEmpty())
+        return;
+    // The footer counts the entries from the top to the one under the mouse.
+    menu->addSeparator();
+    QAction* footer = menu->addAction(UndoListFooter(undo, 0));
+    footer->setObjectName(QStringLiteral("UndoListFooter"));
+    footer->setEnabled(false);
+    connect(menu, &QMenu::hovered, footer, [footer, entries, undo](QAction* a) {
+        const qsizetype k = entries.indexOf(a);
+        if (k >= 0)
+            footer->setText(UndoListFooter(undo, int(k) + 1));
+    });
 }
 
 }  // namespace ovl

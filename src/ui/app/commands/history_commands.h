@@ -27,6 +27,8 @@ public:
     void EditRedoLevels(int levels);
     // Fills the drop-down list of the Undo or Redo button.
     void FillUndoList(QMenu* menu, bool undo);
+    // The drop-down's last line: "Undo 3 actions", "Redo 1 action".
+    static QString UndoListFooter(bool undo, int levels);
 
 private:
     void RunLevels(int levels, bool undo);

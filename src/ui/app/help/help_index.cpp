@@ -57,7 +57,6 @@ const QHash<QString, QString>& TopicTable() {
         {QStringLiteral("TOVLOptionsForm"), QStringLiteral("preferences.html")},
         {QStringLiteral("TAutohintDialog"), QStringLiteral("web-fonts-hinting.html#autohint")},
         {QStringLiteral("TAutohintProgressForm"), QStringLiteral("web-fonts-hinting.html#progress")},
-        {QStringLiteral("FileExport"), QStringLiteral("web-fonts-hinting.html#export")},
     };
     return table;
 }
