@@ -444,23 +444,26 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
     // drawing: tens of thousands of markers cost a few milliseconds that
     // way, where one painter call per marker costs tens, and a line costs a
     // pass over one row or column where an inverting pen costs far more.
-    // Each inversion flips the colour bits of a pixel whose alpha is full,
-    // so doing them again in the same order after the image is drawn gives
-    // the drawing back unchanged, without a copy of the whole area.
     const TGlyphSimpleData* markerOutline = nullptr;
     if (!Contours)
         markerOutline = PreviewDrawn ? &PreviewOutline : Ops->Outline();
     const bool bearings = Host && Host->ShowBearings();
-    const std::vector<TMarker> shown = markerOutline ? MarkersShown(*markerOutline, w, h) : std::vector<TMarker>();
-    const auto invert = [&] {
-        if (!shown.empty())
-            InvertMarkers(Cache, shown);
+    if (markerOutline || bearings) {
+        // Into a copy kept from one paint to the next: copying the rows
+        // costs less than inverting every marker a second time to undo it.
+        if (Composed.size() != Cache.size() || Composed.format() != Cache.format())
+            Composed = QImage(Cache.size(), Cache.format());
+        uchar* to = Composed.bits();
+        const uchar* from = Cache.constBits();
+        std::memcpy(to, from, size_t(Cache.sizeInBytes()));
+        if (markerOutline)
+            InvertMarkers(Composed, MarkersShown(*markerOutline, w, h));
         if (bearings)
-            InvertBearings(Cache);
-    };
-    invert();
-    p.drawImage(0, 0, Cache);
-    invert();
+            InvertBearings(Composed);
+        p.drawImage(0, 0, Composed);
+    } else {
+        p.drawImage(0, 0, Cache);
+    }
     // Overlays invert what is under them, as the selection and markers always have.
     p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     // A drag's preview takes the place of the frame or of the markers' old places.

@@ -199,6 +199,7 @@ private:
     TPixelCoordinatesGlyphSimple PixelGlyph;
     TPixelRect Selection{123456, 123456, -123456, -123456};
     QImage Cache;
+    QImage Composed;  // the drawing with the markers and bearings inverted into it
     // The grid and the margin of the view they were drawn for.
     struct TBackdropKey {
         int Width = 0, Height = 0;

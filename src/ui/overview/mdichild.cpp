@@ -193,9 +193,11 @@ void TMDIChild::DrawNewCells(int first, int last, const QRect& area) {
         if (CellRect(i).intersects(area) && !Cells.contains(i))
             missing.push_back(i);
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = std::min(cores, int(missing.size()) / 4);
+    // A row or two of new cells (a scroll step) costs less than starting
+    // threads: CellImage draws those one by one.
+    const int workers = std::min(cores, int(missing.size()) / 32);
     if (workers < 2)
-        return;  // CellImage draws the few there are
+        return;
     // The document is read here, on the UI thread; the workers draw each
     // cell's prepared outline into its own pixels, in contiguous runs of
     // cells, and are joined before anything is painted.
