@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ovl::TFTfont font;
-    if (!font.LoadFromMemory(ovl::ByteSpan(data, size))) return 0;
+    if (!font.LoadFromMemory(ovl::ByteSpan(data, size)))
+        return 0;
     ovl::Bytes image;
     try {
         font.RecalculateMetrics();
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     ovl::TFTfont again;
-    if (!again.LoadFromMemory(image) || again.NumGlyphs() != font.NumGlyphs()) __builtin_trap();
+    if (!again.LoadFromMemory(image) || again.NumGlyphs() != font.NumGlyphs())
+        __builtin_trap();
     return 0;
 }

@@ -19,7 +19,8 @@ namespace ovl::fuzz {
 // Why the run failed; empty when it held.
 inline std::string ExerciseGlyphSet(ByteSpan data) {
     TFTfont font;
-    if (!font.LoadFromMemory(data) || !font.Glyf || !font.Head) return {};
+    if (!font.LoadFromMemory(data) || !font.Glyf || !font.Head)
+        return {};
     font.UndoManager.SetMaxCount(0);
     font.UndoManager.SetMaxSize(0);
 
@@ -41,20 +42,23 @@ inline std::string ExerciseGlyphSet(ByteSpan data) {
         return again.LoadFromMemory(image);
     };
     Bytes before;
-    if (!save(font, before)) return "the font as read was written unreadable";
+    if (!save(font, before))
+        return "the font as read was written unreadable";
 
     // Glyphs picked by the input, so that the fuzzer steers them too.
     const int n = font.Glyf->Count();
     const int step = 2 + int(data.size() % 5);
     std::vector<int> some;
-    for (int g = 1 + int(data.size() % 3); g <= n && some.size() < 64; g += step) some.push_back(g);
+    for (int g = 1 + int(data.size() % 3); g <= n && some.size() < 64; g += step)
+        some.push_back(g);
 
     font.Glyf->SetSelection(some);
     InsertGlyphs(font, InsertBeforeSelected, 2, true);
     font.Glyf->SetSelection(some);
     const Bytes block = CopySelectedGlyphs(font);
     std::vector<int> targets;
-    for (int g : some) targets.push_back(g + 1);
+    for (int g : some)
+        targets.push_back(g + 1);
     font.Glyf->SetSelection(targets);
     PasteGlyphs(font, block);
     font.Glyf->SetSelection(some);
@@ -63,12 +67,16 @@ inline std::string ExerciseGlyphSet(ByteSpan data) {
     DeleteSelectedGlyphs(font, true);
 
     Bytes changed;
-    if (!save(font, changed)) return "the font after the commands was written unreadable";
+    if (!save(font, changed))
+        return "the font after the commands was written unreadable";
     while (font.UndoManager.CanUndo())
-        if (!font.UndoManager.Undo()) return "undo failed: " + font.UndoManager.LastError();
+        if (!font.UndoManager.Undo())
+            return "undo failed: " + font.UndoManager.LastError();
     Bytes after;
-    if (!save(font, after)) return "the font after undoing was written unreadable";
-    if (after != before) return "undoing everything did not give the bytes back";
+    if (!save(font, after))
+        return "the font after undoing was written unreadable";
+    if (after != before)
+        return "undoing everything did not give the bytes back";
     return {};
 }
 

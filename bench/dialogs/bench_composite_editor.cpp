@@ -36,7 +36,8 @@ int CompositeEditorFigures(const QString& path) {
     const std::vector<TFTglyf::CompositeStats> stats = font.Glyf->AllCompositeStats();
     int glyph = 0;
     for (size_t i = 0; i < stats.size(); ++i)
-        if (font.Glyf->Kind(int(i) + 1) == GlyphComposite && (!glyph || stats[i].points > stats[size_t(glyph - 1)].points))
+        if (font.Glyf->Kind(int(i) + 1) == GlyphComposite &&
+            (!glyph || stats[i].points > stats[size_t(glyph - 1)].points))
             glyph = int(i) + 1;
     if (!glyph) {
         std::fprintf(stderr, "%s has no composite glyph\n", qPrintable(path));
@@ -76,8 +77,8 @@ int CompositeEditorFigures(const QString& path) {
     }
     std::printf("composite editor on %s, glyph %d (%u points, %u components)\n", qPrintable(path), glyph - 1,
                 stats[size_t(glyph - 1)].points, stats[size_t(glyph - 1)].elements);
-    std::printf("  offset arrow step: median %.2f ms, p95 %.2f ms, max %.2f ms (budget p95 <= 16 ms)\n",
-                Median(steps), Percentile(steps, 0.95), Percentile(steps, 1.0));
+    std::printf("  offset arrow step: median %.2f ms, p95 %.2f ms, max %.2f ms (budget p95 <= 16 ms)\n", Median(steps),
+                Percentile(steps, 0.95), Percentile(steps, 1.0));
     std::printf("  of which store and pictures: median %.2f ms, p95 %.2f ms\n", Median(stores),
                 Percentile(stores, 0.95));
     std::printf("  reference, the glyph filled alone at 414 x 410: median %.2f ms\n", Median(reference));

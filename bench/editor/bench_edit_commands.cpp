@@ -313,7 +313,8 @@ int main(int argc, char** argv) {
             large.Outline->SelectedPoints = large.All(large.Outline->Outline()->points.size());
             large.Tool->Move(scene, press.X + 20, press.Y + 20);
             const TToolMode mode = large.Tool->ToolMode();
-            if (mode != TToolMode::MovingContours && mode != TToolMode::DraggingHandle && mode != TToolMode::MovingPoints)
+            if (mode != TToolMode::MovingContours && mode != TToolMode::DraggingHandle &&
+                mode != TToolMode::MovingPoints)
                 std::printf("(not dragging: mode %d)\n", int(mode));
             int step = 0;
             std::vector<TGlyphPoint> copy;

@@ -14,21 +14,21 @@
 //
 // Usage: bench_editor [DejaVuSans.ttf]
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <span>
 #include <numbers>
+#include <span>
 
 #include "../dialogs/dialog_bench.h"
-#include "editor/editor_host.h"
 #include "edit/hit_test.h"
+#include "editor/editor_host.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
 #include "platform/allocator.h"
@@ -81,7 +81,8 @@ bool Tile(TFTfont& font, int target, size_t wanted) {
             const TGlyphSimpleData* s = font.Glyf->Outline(g, scratch);
             if (!s || s->endPoints.empty())
                 continue;
-            if (tiled.points.size() + s->points.size() > 65535 || tiled.endPoints.size() + s->endPoints.size() > 32767) {
+            if (tiled.points.size() + s->points.size() > 65535 ||
+                tiled.endPoints.size() + s->endPoints.size() > 32767) {
                 if (!upToLimit)
                     return false;
                 full = true;
@@ -173,7 +174,8 @@ QPoint ScaleHandle(TGlyphEditForm& editor, const QList<int>& guides) {
     const TPixelRect r = editor.SelectionRect();
     for (int64_t y = r.bottom + 2; y <= r.bottom + 8; ++y)
         for (int64_t x = r.right + 2; x <= r.right + 8; ++x)
-            if (std::llabs(x) < 100000 && std::llabs(y) < 100000 && FreeOfGuides(editor, guides, QPoint(int(x), int(y))))
+            if (std::llabs(x) < 100000 && std::llabs(y) < 100000 &&
+                FreeOfGuides(editor, guides, QPoint(int(x), int(y))))
                 return QPoint(int(x), int(y));
     return {-1, -1};
 }
@@ -296,17 +298,42 @@ TFigures Measure(TFTfont& font, int glyph, bool transforms = true) {
         allPoints.push_back(uint16_t(p));
     auto rebuilt = [&] { (void)editor.AreaImage(); };
     const std::pair<const char*, std::function<void()>> cases[] = {
-        {"move contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Move contours"); ops.MoveContours(0.5, -0.25, all); }},
-        {"scale contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Stretch contours"); ops.ScaleContours(0.999, 1.001, 0, 0, all); }},
-        {"rotate contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Rotate contours"); ops.RotateContours(0.001, 0, 0, all); }},
-        {"skew contours", [&] { TUndoUpdateScope l(editor.UndoOption(), "Skew contours"); ops.SkewContours(0.001, 0, 0, 0, all); }},
+        {"move contours",
+         [&] {
+             TUndoUpdateScope l(editor.UndoOption(), "Move contours");
+             ops.MoveContours(0.5, -0.25, all);
+         }},
+        {"scale contours",
+         [&] {
+             TUndoUpdateScope l(editor.UndoOption(), "Stretch contours");
+             ops.ScaleContours(0.999, 1.001, 0, 0, all);
+         }},
+        {"rotate contours",
+         [&] {
+             TUndoUpdateScope l(editor.UndoOption(), "Rotate contours");
+             ops.RotateContours(0.001, 0, 0, all);
+         }},
+        {"skew contours",
+         [&] {
+             TUndoUpdateScope l(editor.UndoOption(), "Skew contours");
+             ops.SkewContours(0.001, 0, 0, 0, all);
+         }},
     };
     for (const auto& [name, apply] : cases) {
         std::vector<double> a, u, r;
         for (int i = 0; i < 20; ++i) {
-            a.push_back(TimeMs([&] { apply(); rebuilt(); }));
-            u.push_back(TimeMs([&] { editor.UndoOption().Undo(); rebuilt(); }));
-            r.push_back(TimeMs([&] { editor.UndoOption().Redo(); rebuilt(); }));
+            a.push_back(TimeMs([&] {
+                apply();
+                rebuilt();
+            }));
+            u.push_back(TimeMs([&] {
+                editor.UndoOption().Undo();
+                rebuilt();
+            }));
+            r.push_back(TimeMs([&] {
+                editor.UndoOption().Redo();
+                rebuilt();
+            }));
         }
         f.ops.push_back({name, bench::Median(a)});
         f.ops.push_back({"  undo", bench::Median(u)});
@@ -371,8 +398,8 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("\n%zu-point tiled glyph:\n", bigPoints);
-    std::printf("  rebuild + paint, fit zoom     %8.2f  (budget 16; reference draw %.2f, budget 3x = %.2f)\n",
-                big.fit, big.reference, 3 * big.reference);
+    std::printf("  rebuild + paint, fit zoom     %8.2f  (budget 16; reference draw %.2f, budget 3x = %.2f)\n", big.fit,
+                big.reference, 3 * big.reference);
     std::printf("  rebuild + paint, Zoom 10000   %8.2f  (budget 16)\n", big.zoom10000);
     std::printf("  rebuild + paint, Zoom 128000  %8.2f  (budget 16)\n", big.zoom128000);
     for (const auto& [name, ms] : big.ops)
@@ -381,18 +408,20 @@ int main(int argc, char** argv) {
     // -1: no such press inside the area (at Zoom 10000 every contour's box,
     // and so its handles, reaches beyond the area).
     for (int k = 0; k < 2; ++k)
-        std::printf("  one drag move, %s: contours %.2f, points %.2f, scale handle %.2f  (budget 16 each; "
-                    "redraw while moving, 100 guides; -1 no such press in the area)\n",
-                    k == 0 ? "fit zoom  " : "Zoom 10000", big.dragContours[k], big.dragPoints[k], big.dragScale[k]);
+        std::printf(
+            "  one drag move, %s: contours %.2f, points %.2f, scale handle %.2f  (budget 16 each; "
+            "redraw while moving, 100 guides; -1 no such press in the area)\n",
+            k == 0 ? "fit zoom  " : "Zoom 10000", big.dragContours[k], big.dragPoints[k], big.dragScale[k]);
     std::printf("  20,000 / 5,000 points (move all points) %.2f  (budget 6)\n", small > 0 ? big.movePoints / small : 0);
 
     // 100,000 points asked for; a simple glyph holds at most 65,535.
     std::printf("\n%zu-point tiled glyph (as many as a glyph holds):\n", largestPoints);
-    std::printf("  rebuild + paint, fit zoom     %8.2f  (budget 16; reference draw %.2f)\n", largest.fit, largest.reference);
+    std::printf("  rebuild + paint, fit zoom     %8.2f  (budget 16; reference draw %.2f)\n", largest.fit,
+                largest.reference);
     std::printf("  rebuild + paint, Zoom 10000   %8.2f\n", largest.zoom10000);
     std::printf("  rebuild + paint, Zoom 128000  %8.2f\n", largest.zoom128000);
-    std::printf("  one drag move, fit zoom  : contours %.2f, points %.2f, scale handle %.2f  (budget 16 each)\n", largest.dragContours[0],
-                largest.dragPoints[0], largest.dragScale[0]);
+    std::printf("  one drag move, fit zoom  : contours %.2f, points %.2f, scale handle %.2f  (budget 16 each)\n",
+                largest.dragContours[0], largest.dragPoints[0], largest.dragScale[0]);
 
     // DejaVu Sans uni2603, its largest glyph.
     TFTfont font;

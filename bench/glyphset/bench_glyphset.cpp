@@ -30,11 +30,13 @@ int main(int argc, char** argv) {
     const std::string out = "/tmp/bench_glyphset_resave.ttf";
     const std::string cmd = std::string(argv[1]) + " resave '" + argv[2] + "' " + out;
     auto t0 = Clock::now();
-    if (std::system(cmd.c_str()) != 0) return 1;
+    if (std::system(cmd.c_str()) != 0)
+        return 1;
     const double resave = Seconds(t0, Clock::now());
 
     TFTfont font;
-    if (!font.LoadFromFile(argv[2])) return 1;
+    if (!font.LoadFromFile(argv[2]))
+        return 1;
     // Spread the selection over the font among glyphs that can go (simple,
     // used by no composite), so the deletion touches every part of the tables.
     const int n = font.NumGlyphs();
@@ -42,15 +44,18 @@ int main(int argc, char** argv) {
     for (int g = 1; g <= n; ++g)
         if (const auto* c = font.Glyf->Composite(g))
             for (const auto& k : c->components)
-                if (k.glyphIndex < n) used[k.glyphIndex + 1u] = 1;
+                if (k.glyphIndex < n)
+                    used[k.glyphIndex + 1u] = 1;
     std::vector<int> candidates;
     for (int g = 2; g <= n; ++g)
-        if (font.Glyf->Kind(g) == GlyphSimple && !used[size_t(g)]) candidates.push_back(g);
+        if (font.Glyf->Kind(g) == GlyphSimple && !used[size_t(g)])
+            candidates.push_back(g);
     std::vector<int> sel;
     const bool middle = argc > 4 && std::string(argv[4]) == "middle";
     if (middle) {
         auto mid = std::lower_bound(candidates.begin(), candidates.end(), n / 2);
-        for (; mid != candidates.end() && int(sel.size()) < want; ++mid) sel.push_back(*mid);
+        for (; mid != candidates.end() && int(sel.size()) < want; ++mid)
+            sel.push_back(*mid);
     }
     const double step = std::max(1.0, double(candidates.size()) / want);
     for (double i = 0; !middle && size_t(i) < candidates.size() && int(sel.size()) < want; i += step)
@@ -58,12 +63,14 @@ int main(int argc, char** argv) {
     // Fonts built mostly of composites have fewer deletable glyphs than asked
     // for: the rest of the selection is glyphs the command must skip.
     for (int g = 2; !middle && g <= n && int(sel.size()) < want; g += 3)
-        if (font.Glyf->Kind(g) != GlyphSimple || used[size_t(g)]) sel.push_back(g);
+        if (font.Glyf->Kind(g) != GlyphSimple || used[size_t(g)])
+            sel.push_back(g);
     std::sort(sel.begin(), sel.end());
     font.Glyf->SetSelection(sel);
 
     std::vector<std::string> tablesBefore;
-    for (const auto& t : font.RawTables) tablesBefore.push_back(TagToString(t.tag));
+    for (const auto& t : font.RawTables)
+        tablesBefore.push_back(TagToString(t.tag));
     t0 = Clock::now();
     TGlyphSetResult r = DeleteSelectedGlyphs(font, true);
     const double del = Seconds(t0, Clock::now());
@@ -74,7 +81,8 @@ int main(int argc, char** argv) {
     const int64_t mem = font.UndoManager.MemSize();
     std::string removed;
     for (const auto& t : tablesBefore)
-        if (!font.FindRaw(t)) removed += " " + t;
+        if (!font.FindRaw(t))
+            removed += " " + t;
     const int after = font.NumGlyphs();
     t0 = Clock::now();
     bool undone = font.UndoManager.Undo();

@@ -24,7 +24,8 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 int main(int argc, char** argv) {
     const char* path = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
     const int ppem = argc > 2 ? std::atoi(argv[2]) : 48;
-    if (ppem < 4 || ppem > 1024) return 2;
+    if (ppem < 4 || ppem > 1024)
+        return 2;
     ovl::TFTfont font;
     if (!font.LoadFromFile(path) || !font.Glyf) {
         std::fprintf(stderr, "cannot read %s\n", path);
@@ -44,8 +45,8 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     for (int g = 1; g <= count; ++g) {
         bitmap.Reset(cell.width, cell.height);
-        failed += !ovl::DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY,
-                                          cell.originX, ovl::TScreenResolution{}, bitmap);
+        failed += !ovl::DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX,
+                                          ovl::TScreenResolution{}, bitmap);
     }
     auto t1 = std::chrono::steady_clock::now();
     int ftFailed = 0;
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
             ovl::DrawGlyphToBitmap(font, g, cell.size, cell.clipTop, cell.originY, cell.originX,
                                    ovl::TScreenResolution{}, bitmap);
             for (int32_t y = 0; y < bitmap.Height(); ++y)
-                for (int32_t x = 0; x < bitmap.Width(); ++x) digest = (digest ^ bitmap.Row(y)[x]) * 1099511628211ull;
+                for (int32_t x = 0; x < bitmap.Width(); ++x)
+                    digest = (digest ^ bitmap.Row(y)[x]) * 1099511628211ull;
         }
         std::printf("digest: %016llx\n", static_cast<unsigned long long>(digest));
     }

@@ -12,11 +12,14 @@ int main(int argc, char** argv) {
     }
     FT_Library lib;
     FT_Face face;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face)) return 1;
+    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, argv[1], 0, &face))
+        return 1;
     long points = 0, failed = 0;
     for (FT_Long g = 0; g < face->num_glyphs; ++g) {
-        if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE)) ++failed;
-        else points += face->glyph->outline.n_points;
+        if (FT_Load_Glyph(face, FT_UInt(g), FT_LOAD_NO_SCALE))
+            ++failed;
+        else
+            points += face->glyph->outline.n_points;
     }
     std::printf("%ld glyphs, %ld points, %ld failed\n", face->num_glyphs, points, failed);
     FT_Done_Face(face);

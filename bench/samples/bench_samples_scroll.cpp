@@ -30,8 +30,8 @@ void Print(const char* what, std::vector<double> ms) {
         return;
     std::sort(ms.begin(), ms.end());
     const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-    std::printf("%-28s %4zu steps: median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", what, ms.size(), at(0.5),
-                at(0.95), ms.back());
+    std::printf("%-28s %4zu steps: median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", what, ms.size(), at(0.5), at(0.95),
+                ms.back());
 }
 
 }  // namespace

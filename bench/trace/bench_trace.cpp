@@ -37,27 +37,32 @@ struct Bitmap {
 
 bool RenderText(FT_Face face, int ppem, const std::vector<std::string>& lines, int width, int height, int margin,
                 TTraceImage& img) {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem))) return false;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)))
+        return false;
     img = TTraceImage(width, height, 255);
     const int lineHeight = static_cast<int>(face->size->metrics.height >> 6);
     int baseline = margin + static_cast<int>(face->size->metrics.ascender >> 6);
     for (const auto& line : lines) {
         int pen = margin;
         for (unsigned char ch : line) {
-            if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+            if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO))
+                continue;
             const FT_Bitmap& bm = face->glyph->bitmap;
             const int ox = pen + face->glyph->bitmap_left, oy = baseline - face->glyph->bitmap_top;
             for (unsigned r = 0; r < bm.rows; ++r)
                 for (unsigned c = 0; c < bm.width; ++c) {
                     const bool on = bm.buffer[r * static_cast<unsigned>(bm.pitch) + c / 8] & (0x80 >> (c % 8));
                     const int x = ox + static_cast<int>(c), y = oy + static_cast<int>(r);
-                    if (on && x >= 0 && y >= 0 && x < width && y < height) img.At(x, y) = 0;
+                    if (on && x >= 0 && y >= 0 && x < width && y < height)
+                        img.At(x, y) = 0;
                 }
             pen += static_cast<int>(face->glyph->advance.x >> 6);
-            if (pen > width - margin) break;
+            if (pen > width - margin)
+                break;
         }
         baseline += lineHeight;
-        if (baseline > height - margin) break;
+        if (baseline > height - margin)
+            break;
     }
     return true;
 }
@@ -67,7 +72,8 @@ void MeasureLine(FT_Face face, int ppem, const std::string& text, int margin, in
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
     int pen = 0;
     for (unsigned char ch : text)
-        if (!FT_Load_Char(face, ch, FT_LOAD_DEFAULT)) pen += static_cast<int>(face->glyph->advance.x >> 6);
+        if (!FT_Load_Char(face, ch, FT_LOAD_DEFAULT))
+            pen += static_cast<int>(face->glyph->advance.x >> 6);
     w = pen + 2 * margin;
     h = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6) + 2 * margin;
 }
@@ -80,7 +86,8 @@ void WritePbm(const TTraceImage& img, const std::string& path) {
     for (int y = 0; y < img.Height; ++y) {
         std::fill(row.begin(), row.end(), 0);
         for (int x = 0; x < img.Width; ++x)
-            if (img.At(x, y) < 128) row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+            if (img.At(x, y) < 128)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
         f.write(reinterpret_cast<const char*>(row.data()), rowBytes);
     }
 }
@@ -89,7 +96,8 @@ bool ReadPgm(const std::string& path, int& w, int& h, std::vector<unsigned char>
     std::ifstream f(path, std::ios::binary);
     std::string magic;
     f >> magic;
-    if (magic != "P5") return false;
+    if (magic != "P5")
+        return false;
     auto next = [&]() {
         std::string tok;
         while (f >> tok) {
@@ -105,7 +113,8 @@ bool ReadPgm(const std::string& path, int& w, int& h, std::vector<unsigned char>
     w = next();
     h = next();
     const int maxval = next();
-    if (w <= 0 || h <= 0 || maxval != 255) return false;
+    if (w <= 0 || h <= 0 || maxval != 255)
+        return false;
     f.get();
     px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     f.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
@@ -114,15 +123,18 @@ bool ReadPgm(const std::string& path, int& w, int& h, std::vector<unsigned char>
 
 double RunProcess(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const auto t0 = Clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     const auto t1 = Clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
@@ -132,7 +144,8 @@ struct Filler {
     std::vector<std::vector<std::pair<double, int>>> rows;  // crossing x, direction
     Filler(int w_, int h_) : w(w_), h(h_), rows(static_cast<std::size_t>(h_)) {}
     void Line(double x0, double y0, double x1, double y1) {
-        if (y0 == y1) return;
+        if (y0 == y1)
+            return;
         const int dir = y1 > y0 ? 1 : -1;
         if (y0 > y1) {
             std::swap(x0, x1);
@@ -166,10 +179,12 @@ struct Filler {
             int wind = 0;
             for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
                 wind += xs[i].second;
-                if (wind == 0) continue;
+                if (wind == 0)
+                    continue;
                 const int a = std::max(0, static_cast<int>(std::ceil(xs[i].first - 0.5)));
                 const int b = std::min(w - 1, static_cast<int>(std::ceil(xs[i + 1].first - 0.5)) - 1);
-                for (int x = a; x <= b; ++x) ink[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 1;
+                for (int x = a; x <= b; ++x)
+                    ink[static_cast<std::size_t>(r) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 1;
             }
         }
         return ink;
@@ -185,9 +200,11 @@ std::vector<unsigned char> FillOvalin(const ovl::TContourList& list, int w, int 
     for (const auto& c : list) {
         const auto& pts = c.Points();
         const int n = static_cast<int>(pts.size());
-        if (n < 2) continue;
+        if (n < 2)
+            continue;
         int s = 0;
-        while (s < n && pts[static_cast<std::size_t>(s)].Kind != ovl::TScreenTrueTypePoint::OnCurve) ++s;
+        while (s < n && pts[static_cast<std::size_t>(s)].Kind != ovl::TScreenTrueTypePoint::OnCurve)
+            ++s;
         double sx, sy;
         if (s == n) {  // all off-curve: start between the first two
             sx = (pts[0].X + pts[1].X) / 2.0;
@@ -244,11 +261,13 @@ long CountSvgPoints(const std::string& path) {
         const std::size_t end = s.find('"', pos);
         for (std::size_t i = pos; i < end; ++i) {
             const char ch = s[i];
-            if (ch == 'M' || ch == 'm') ++moves;
+            if (ch == 'M' || ch == 'm')
+                ++moves;
             const bool digit = (ch >= '0' && ch <= '9') || ch == '.';
             const char prev = i > pos ? s[i - 1] : ' ';
             const bool prevDigit = (prev >= '0' && prev <= '9') || prev == '.';
-            if (digit && !prevDigit) ++numbers;
+            if (digit && !prevDigit)
+                ++numbers;
         }
         pos = end;
     }
@@ -295,7 +314,8 @@ int main(int argc, char** argv) {
             "The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs! "
             "Sphinx of black quartz, judge my vow: 0123456789 (@#&%) ";
         std::vector<std::string> lines;
-        for (int i = 0; i < 200; ++i) lines.push_back(text.substr(static_cast<std::size_t>(i * 7) % 60) + text);
+        for (int i = 0; i < 200; ++i)
+            lines.push_back(text.substr(static_cast<std::size_t>(i * 7) % 60) + text);
         Bitmap b{"page 2000x2000, 20 ppem", {}};
         RenderText(face, 20, lines, 2000, 2000, 40, b.image);
         bitmaps.push_back(std::move(b));
@@ -307,7 +327,9 @@ int main(int argc, char** argv) {
     s.BoundByContours = false;
     s.CheckGlyphLimits = false;
 
-    std::printf("| bitmap | pixels | ink | Ovalin ms | potrace ms | Ovalin points | potrace points | Ovalin diff %% of ink | potrace diff %% of ink |\n");
+    std::printf(
+        "| bitmap | pixels | ink | Ovalin ms | potrace ms | Ovalin points | potrace points | Ovalin diff %% of ink | "
+        "potrace diff %% of ink |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     int index = 0;
     for (const auto& b : bitmaps) {
@@ -332,13 +354,15 @@ int main(int argc, char** argv) {
             std::ofstream f(base + "-ovalin.txt");
             for (const auto& c : out.Contours) {
                 f << c.Count() << "\n";
-                for (const auto& p : c.Points()) f << p.X << " " << p.Y << " " << int(p.Kind) << "\n";
+                for (const auto& p : c.Points())
+                    f << p.X << " " << p.Y << " " << int(p.Kind) << "\n";
             }
         }
         {  // what Ovalin's outline covers, for looking at by eye
             std::ofstream f(base + "-ovalin.pgm", std::ios::binary);
             f << "P5\n" << b.image.Width << " " << b.image.Height << "\n255\n";
-            for (unsigned char v : filled) f.put(static_cast<char>(v ? 0 : 255));
+            for (unsigned char v : filled)
+                f.put(static_cast<char>(v ? 0 : 255));
         }
 
         double theirs = 1e300;
@@ -355,7 +379,8 @@ int main(int argc, char** argv) {
         std::vector<unsigned char> grey;
         double theirDiff = -1;
         if (ReadPgm(base + ".pgm", pw, ph, grey) && pw == b.image.Width && ph == b.image.Height) {
-            for (auto& g : grey) g = g < 128;
+            for (auto& g : grey)
+                g = g < 128;
             theirDiff = Difference(grey, b.image, ink);
         }
         std::printf("| %s | %dx%d | %ld | %.1f | %.1f | %zu | %ld | %.2f | %.2f |\n", b.name.c_str(), b.image.Width,

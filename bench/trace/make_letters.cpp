@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
     }
     int next = 3;
     const bool scan = argc > next && std::string(argv[next]) == "--scan";
-    if (scan) ++next;
+    if (scan)
+        ++next;
     const bool grey = argc > next && std::string(argv[next]) == "--grey";
-    if (grey) ++next;
+    if (grey)
+        ++next;
     const std::string text = argc > next ? argv[next] : "Rsgk&";
     constexpr int kWidth = 1600, kHeight = 500, kMargin = 40;
     FT_Library lib;
@@ -41,21 +43,25 @@ int main(int argc, char** argv) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
         long pen = 0;
         for (unsigned char ch : text)
-            if (!FT_Load_Char(face, ch, FT_LOAD_DEFAULT)) pen += face->glyph->advance.x >> 6;
+            if (!FT_Load_Char(face, ch, FT_LOAD_DEFAULT))
+                pen += face->glyph->advance.x >> 6;
         const long height = (face->size->metrics.ascender - face->size->metrics.descender) >> 6;
-        if (pen <= kWidth - 2 * kMargin && height <= kHeight - 2 * kMargin) break;
+        if (pen <= kWidth - 2 * kMargin && height <= kHeight - 2 * kMargin)
+            break;
     }
     std::vector<float> ink(static_cast<std::size_t>(kWidth) * kHeight, 0.0f);  // 0 paper .. 1 ink
     int pen = kMargin;
     const int baseline = kMargin + static_cast<int>(face->size->metrics.ascender >> 6);
     for (unsigned char ch : text) {
-        if (FT_Load_Char(face, ch, FT_LOAD_RENDER)) continue;
+        if (FT_Load_Char(face, ch, FT_LOAD_RENDER))
+            continue;
         const FT_Bitmap& bm = face->glyph->bitmap;
         const int ox = pen + face->glyph->bitmap_left, oy = baseline - face->glyph->bitmap_top;
         for (unsigned r = 0; r < bm.rows; ++r)
             for (unsigned c = 0; c < bm.width; ++c) {
                 const int x = ox + static_cast<int>(c), y = oy + static_cast<int>(r);
-                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+                    continue;
                 ink[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
                     bm.buffer[r * static_cast<unsigned>(bm.pitch) + c] / 255.0f;
             }
@@ -79,11 +85,13 @@ int main(int argc, char** argv) {
     std::mt19937 random(11);
     std::normal_distribution<float> noise(0.0f, 0.08f);
     if (scan)
-        for (float& v : ink) v = std::clamp(v + noise(random), 0.0f, 1.0f);
+        for (float& v : ink)
+            v = std::clamp(v + noise(random), 0.0f, 1.0f);
     if (grey) {
         std::ofstream out(argv[2], std::ios::binary);
         out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
-        for (const float v : ink) out.put(static_cast<char>(255 - static_cast<int>(v * 255.0f + 0.5f)));
+        for (const float v : ink)
+            out.put(static_cast<char>(255 - static_cast<int>(v * 255.0f + 0.5f)));
         FT_Done_Face(face);
         FT_Done_FreeType(lib);
         return out ? 0 : 1;
@@ -104,8 +112,9 @@ int main(int argc, char** argv) {
             spread(-1, 1, 3 / 16.0f);
             spread(0, 1, 5 / 16.0f);
             spread(1, 1, 1 / 16.0f);
-            if (on) bits[static_cast<std::size_t>(y) * ((kWidth + 7) / 8) + static_cast<std::size_t>(x / 8)] |=
-                        static_cast<unsigned char>(0x80 >> (x % 8));
+            if (on)
+                bits[static_cast<std::size_t>(y) * ((kWidth + 7) / 8) + static_cast<std::size_t>(x / 8)] |=
+                    static_cast<unsigned char>(0x80 >> (x % 8));
         }
     std::ofstream out(argv[2], std::ios::binary);
     out << "P4\n" << kWidth << " " << kHeight << "\n";

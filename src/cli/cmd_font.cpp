@@ -16,8 +16,11 @@ void PrintMessages(TFTfont& font) {
     font.OnMessage = [](const TMessage& m) {
         std::string text = m.text;
         for (auto& c : text)
-            if (c == '\r') c = ' ';
-        const char* kind = m.kind == TMessageKind::Warning ? "warning" : m.kind == TMessageKind::Error ? "error" : "message";
+            if (c == '\r')
+                c = ' ';
+        const char* kind = m.kind == TMessageKind::Warning ? "warning"
+                           : m.kind == TMessageKind::Error ? "error"
+                                                           : "message";
         std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
     };
 }
@@ -31,7 +34,8 @@ int CmdInfo(int argc, char** argv) {
     }
     TFTfont font;
     PrintMessages(font);
-    if (!font.LoadFromFile(argv[1])) return 1;
+    if (!font.LoadFromFile(argv[1]))
+        return 1;
     std::printf("file: %s\n", argv[1]);
     std::printf("size: %lld bytes\n", static_cast<long long>(font.FileSize));
     std::printf("sfnt version: 0x%08X\n", font.SfntVersion);
@@ -46,15 +50,20 @@ int CmdInfo(int argc, char** argv) {
         size_t simple = 0, composite = 0, empty = 0, points = 0;
         for (int g = 1; g <= font.Glyf->Count(); ++g) {
             switch (font.Glyf->Kind(g)) {
-            case GlyphSimple: ++simple; points += size_t(font.Glyf->Counts(g).points); break;
+            case GlyphSimple:
+                ++simple;
+                points += size_t(font.Glyf->Counts(g).points);
+                break;
             case GlyphComposite: ++composite; break;
             default: ++empty;
             }
         }
         std::printf("  simple: %zu (%zu points)\n  composite: %zu\n  empty: %zu\n", simple, points, composite, empty);
     }
-    if (font.Head) std::printf("unitsPerEm: %u\n", font.Head->unitsPerEm);
-    if (font.OS2) std::printf("OS/2 version: %u\n", font.OS2->version);
+    if (font.Head)
+        std::printf("unitsPerEm: %u\n", font.Head->unitsPerEm);
+    if (font.OS2)
+        std::printf("OS/2 version: %u\n", font.OS2->version);
     if (font.Cmap) {
         std::printf("cmap subtables: %zu\n", font.Cmap->SubtableCount());
         for (size_t i = 1; i <= font.Cmap->SubtableCount(); ++i) {
@@ -70,7 +79,8 @@ int CmdInfo(int argc, char** argv) {
             TOneRec r = font.Name->GetRecord(i);
             std::string text = r.text.size() > 60 ? r.text.substr(0, 57) + "..." : r.text;
             for (auto& c : text)
-                if (c == '\n' || c == '\r') c = ' ';
+                if (c == '\n' || c == '\r')
+                    c = ' ';
             std::printf("  (%u,%u,0x%X) id %u: %s\n", r.platformID, r.encodingID, r.languageID, r.nameID, text.c_str());
         }
     }
@@ -78,7 +88,8 @@ int CmdInfo(int argc, char** argv) {
         std::printf("problems: none\n");
     } else {
         std::printf("problems:\n");
-        for (const auto& p : font.Problems) std::printf("  warning: %s\n", p.c_str());
+        for (const auto& p : font.Problems)
+            std::printf("  warning: %s\n", p.c_str());
     }
     return 0;
 }
@@ -90,9 +101,12 @@ int CmdResave(int argc, char** argv) {
     }
     TFTfont font;
     PrintMessages(font);
-    if (!font.LoadFromFile(argv[1])) return 1;
-    for (const auto& p : font.Problems) std::fprintf(stderr, "warning: %s\n", p.c_str());
-    if (!font.SaveToFile(argv[2])) return 1;
+    if (!font.LoadFromFile(argv[1]))
+        return 1;
+    for (const auto& p : font.Problems)
+        std::fprintf(stderr, "warning: %s\n", p.c_str());
+    if (!font.SaveToFile(argv[2]))
+        return 1;
     return 0;
 }
 

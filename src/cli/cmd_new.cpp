@@ -16,12 +16,13 @@ int CmdNew(int argc, char** argv) {
         return 2;
     }
     const std::string kind = argv[1];
-    TTemplateKind k = kind == "symbol" ? TTemplateKind::Symbol
+    TTemplateKind k = kind == "symbol"    ? TTemplateKind::Symbol
                       : kind == "samples" ? TTemplateKind::Samples
                                           : TTemplateKind::Unicode;
     TFTfont font;
     font.OnMessage = [](const TMessage& m) { std::fprintf(stderr, "%s\n", m.text.c_str()); };
-    if (!LoadTemplateFont(k, font)) return 1;
+    if (!LoadTemplateFont(k, font))
+        return 1;
     return font.SaveToFile(argv[2]) ? 0 : 1;
 }
 

@@ -41,10 +41,12 @@ int CmdTrace(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         long v = 0;
         if (std::strcmp(argv[i], "--threshold") == 0 && hasValue) {
-            if (!ParseInt(argv[++i], 0, 255, v)) return Usage();
+            if (!ParseInt(argv[++i], 0, 255, v))
+                return Usage();
             settings.Threshold = static_cast<std::uint8_t>(v);
         } else if (std::strcmp(argv[i], "--multiplier") == 0 && hasValue) {
-            if (!ParseInt(argv[++i], 1, 100, v)) return Usage();
+            if (!ParseInt(argv[++i], 1, 100, v))
+                return Usage();
             settings.Multiplier = static_cast<std::int32_t>(v);
         } else if (std::strcmp(argv[i], "--negative") == 0) {
             settings.NegativeImage = true;
@@ -56,14 +58,16 @@ int CmdTrace(int argc, char** argv) {
             return Usage();
         }
     }
-    if (!imagePath || !outPath) return Usage();
+    if (!imagePath || !outPath)
+        return Usage();
 
     // The same loader as the Import Image dialog: the size is checked from
     // the header before anything is decoded. Qt Gui reads the common formats
     // itself; for those this one-shot run does not look through the image
     // format plugins at all (Qt reads every plugin's description first).
     const QString path = QString::fromLocal8Bit(imagePath);
-    if (IsBuiltInImageFile(path)) QCoreApplication::setLibraryPaths({});
+    if (IsBuiltInImageFile(path))
+        QCoreApplication::setLibraryPaths({});
     const TLoadedImage image = LoadImageFile(path, false);
     if (!image.Ok()) {
         std::fprintf(stderr, "ovalin-tool trace: %s\n", image.Error.toLocal8Bit().constData());
@@ -112,7 +116,8 @@ int CmdTrace(int argc, char** argv) {
         glyph.endPoints.push_back(static_cast<std::uint16_t>(glyph.points.size() - 1));
     }
     font.Modified = true;
-    if (!font.SaveToFile(outPath)) return 1;
+    if (!font.SaveToFile(outPath))
+        return 1;
     std::printf("%d contours, %zu points\n", outcome.Contours.Count(), glyph.points.size());
     return 0;
 }

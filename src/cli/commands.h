@@ -10,7 +10,8 @@ namespace ovl::cli {
 inline bool ParseInt(const char* text, long lo, long hi, long& out) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    if (end == text || *end != '\0' || v < lo || v > hi)
+        return false;
     out = v;
     return true;
 }
@@ -31,4 +32,3 @@ int CmdDiff(int argc, char** argv);
 }  // namespace ovl::cli
 
 // Commands defined in their own files.
-

@@ -1,10 +1,10 @@
 // ovalin-tool: headless commands for scripts and benchmarks.
+#include <dlfcn.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
-#include <unistd.h>
 
 #include "commands.h"
 
@@ -27,7 +27,8 @@ const Command kCommands[] = {
      "Reads FONT and lists its tables, its glyph counts and the problems found while reading.\n"},
     {"resave", ovl::cli::CmdResave, nullptr, "IN OUT", "read a font and write it again",
      "Reads the font IN and writes it to OUT as the editor's Save would.\n"},
-    {"delete", ovl::cli::CmdDelete, nullptr, "IN OUT GLYPH... [--remove-tables]", "delete glyphs, as Delete Glyphs does",
+    {"delete", ovl::cli::CmdDelete, nullptr, "IN OUT GLYPH... [--remove-tables]",
+     "delete glyphs, as Delete Glyphs does",
      "Deletes the glyphs named from the font IN, as the overview's Delete Glyphs does, and writes\n"
      "the result to OUT. GLYPH is a PostScript glyph name or #N for glyph id N (from 0, as in the\n"
      "file). Every table that names glyphs by number follows the new numbers; a table that cannot\n"
@@ -87,7 +88,8 @@ const Command kCommands[] = {
 
 const Command* FindCommand(const char* name) {
     for (const auto& c : kCommands)
-        if (std::strcmp(name, c.name) == 0) return &c;
+        if (std::strcmp(name, c.name) == 0)
+            return &c;
     return nullptr;
 }
 
@@ -106,7 +108,8 @@ int RunImageCommand(const Command& c, int argc, char** argv) {
     void* module = nullptr;
     for (const std::string& path : {dir + "/ovalin-tool-images.so", dir + "/../lib/ovalin/ovalin-tool-images.so"}) {
         module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module) break;
+        if (module)
+            break;
     }
     if (!module) {
         std::fprintf(stderr, "ovalin-tool: the image commands are not available (%s)\n", ::dlerror());
@@ -129,13 +132,12 @@ void Usage(std::FILE* out) {
                  "Headless commands of Ovalin, the TrueType font editor.\n"
                  "\n"
                  "commands:\n");
-    for (const auto& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    for (const auto& c : kCommands)
+        std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
     std::fprintf(out, "\n\"ovalin-tool help COMMAND\" shows a command's arguments.\n");
 }
 
-void CommandHelp(const Command& c) {
-    std::printf("usage: ovalin-tool %s %s\n\n%s", c.name, c.arguments, c.details);
-}
+void CommandHelp(const Command& c) { std::printf("usage: ovalin-tool %s %s\n\n%s", c.name, c.arguments, c.details); }
 
 // Exit status 2 for every mistake in the command line, as the commands do.
 int Mistake(const char* what, const char* name) {
@@ -163,15 +165,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(first, "help") == 0) {
-        if (argc > 3) return Mistake("help takes one command; extra argument", argv[3]);
+        if (argc > 3)
+            return Mistake("help takes one command; extra argument", argv[3]);
         const Command* c = FindCommand(argv[2]);
-        if (!c) return Mistake("unknown command", argv[2]);
+        if (!c)
+            return Mistake("unknown command", argv[2]);
         CommandHelp(*c);
         return 0;
     }
-    if (first[0] == '-') return Mistake("unknown option", first);
+    if (first[0] == '-')
+        return Mistake("unknown option", first);
     const Command* c = FindCommand(first);
-    if (!c) return Mistake("unknown command", first);
+    if (!c)
+        return Mistake("unknown command", first);
     // "ovalin-tool COMMAND --help" as "ovalin-tool help COMMAND".
     for (int i = 2; i < argc; ++i)
         if (IsHelpOption(argv[i])) {

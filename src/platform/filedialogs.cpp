@@ -34,12 +34,11 @@ QStringList TQtFileDialogs::Ask(const TFileDialogRequest& r) {
         const QString name = QFileDialog::getOpenFileName(parent, r.Title, r.Start, r.Filter);
         return name.isEmpty() ? QStringList() : QStringList{name};
     }
-    case TFileDialogKind::OpenMany:
-        return QFileDialog::getOpenFileNames(parent, r.Title, r.Start, r.Filter);
+    case TFileDialogKind::OpenMany: return QFileDialog::getOpenFileNames(parent, r.Title, r.Start, r.Filter);
     case TFileDialogKind::Save: {
-        const QString name =
-            QFileDialog::getSaveFileName(parent, r.Title, r.Start, r.Filter, nullptr,
-                                         r.ConfirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+        const QString name = QFileDialog::getSaveFileName(
+            parent, r.Title, r.Start, r.Filter, nullptr,
+            r.ConfirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
         return name.isEmpty() ? QStringList() : QStringList{name};
     }
     case TFileDialogKind::Folder: {

@@ -57,7 +57,8 @@ QString BackupTarget(const QString& path, const QString& suffix, const QString& 
     const QString name = BackupFileName(QFileInfo(path).absoluteFilePath(), suffix);
     const QFileInfo target(name);
     const QFileInfo folder(target.absolutePath());
-    if (!SameFolder(target.absolutePath(), fontsFolder) && folder.isDir() && g_folderWritable(folder.absoluteFilePath()))
+    if (!SameFolder(target.absolutePath(), fontsFolder) && folder.isDir() &&
+        g_folderWritable(folder.absoluteFilePath()))
         return name;
     return WritableDataFolder() + QStringLiteral("/backups/") + target.fileName();
 }

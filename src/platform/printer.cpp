@@ -54,8 +54,9 @@ bool TOVLPrinter::ChooseOutputFile(const QString& proposed) {
             return false;
         const QFileInfo file(chosen.first());
         if (file.exists() &&
-            Messages().Question(QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                    .arg(file.absoluteFilePath())) != TMsgButton::Yes) {
+            Messages().Question(
+                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(file.absoluteFilePath())) !=
+                TMsgButton::Yes) {
             start = file.absoluteFilePath();
             continue;
         }

@@ -58,8 +58,8 @@ QString Flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 }  // namespace
 
 std::unique_ptr<QSettings> OpenUserSettings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Velloran"), QStringLiteral("Ovalin"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velloran"),
+                                       QStringLiteral("Ovalin"));
 }
 
 bool ReadSettingString(QSettings& s, const QString& subkey, const QString& name, QString& value) {
@@ -125,8 +125,7 @@ bool LoadStringList(QSettings& s, const QString& subkey, const QString& prefix, 
             numbered.emplace_back(n, key);
     }
     // By number, not by text: "File_10" comes after "File_9".
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& entry : numbered)
         list.append(VariantToString(s.value(entry.second)));
     s.endGroup();
@@ -143,13 +142,9 @@ QByteArray LoadToolbarLayout(QSettings& s) {
     return v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
 }
 
-QString TOVLSettings::DefaultWindowsFontsFolder() {
-    return UserFontsFolder() + QLatin1Char('/');
-}
+QString TOVLSettings::DefaultWindowsFontsFolder() { return UserFontsFolder() + QLatin1Char('/'); }
 
-QString TOVLSettings::DefaultSamplesFilename() {
-    return DataFilePath(QStringLiteral("Samples.smp"));
-}
+QString TOVLSettings::DefaultSamplesFilename() { return DataFilePath(QStringLiteral("Samples.smp")); }
 
 void TOVLSettings::Load(QSettings& s) {
     const QString ds = QLatin1String(kSubkeyDefaultSettings);
@@ -170,8 +165,9 @@ void TOVLSettings::Load(QSettings& s) {
 
     SingleWidth = std::clamp(ReadIntegerOrCreate(s, is, QStringLiteral("SingleWidth"), 52), L::kCellMin, L::kCellMax);
     SingleHeight = std::clamp(ReadIntegerOrCreate(s, is, QStringLiteral("SingleHeight"), 52), L::kCellMin, L::kCellMax);
-    GlyphSize = std::clamp(ReadIntegerOrCreate(s, is, QStringLiteral("GlyphSize"), std::min(SingleWidth, SingleHeight) / 2),
-                           L::kGlyphSizeMin, L::kGlyphSizeMax);
+    GlyphSize =
+        std::clamp(ReadIntegerOrCreate(s, is, QStringLiteral("GlyphSize"), std::min(SingleWidth, SingleHeight) / 2),
+                   L::kGlyphSizeMin, L::kGlyphSizeMax);
     CellHeight = SingleHeight;
     SamplesSingleWidth =
         std::clamp(ReadIntegerOrCreate(s, is, QStringLiteral("SamplesSingleWidth"), 64), L::kCellMin, L::kCellMax);

@@ -99,8 +99,8 @@ public:
 
     // Program information and derived paths (not stored).
     QString ProductVersion;
-    QString TipFile;          // read-only data "ovl.tip"
-    QString TestViewTextFile; // writable "ovlpreview.txt" in the user's data folder
+    QString TipFile;           // read-only data "ovl.tip"
+    QString TestViewTextFile;  // writable "ovlpreview.txt" in the user's data folder
 
     // Reads every value, clamps it and writes back the values that must exist
     // (fonts folder, cell sizes, glyph sizes, undo limits) when missing.

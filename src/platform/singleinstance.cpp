@@ -203,7 +203,8 @@ void TSingleInstance::OnReadyRead(QLocalSocket* socket) {
     if (take) {
         // Queued, so that opening the file (which may show message boxes)
         // does not run inside the socket's handler.
-        QMetaObject::invokeMethod(this, [this, path] { emit OpenFileRequested(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { emit OpenFileRequested(path); }, Qt::QueuedConnection);
     }
 }
 

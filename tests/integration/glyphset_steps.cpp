@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "font/font.h"
 #include "font/glyphset.h"
-#include "check.h"
 #include "ots.h"
 
 using namespace ovl;
@@ -28,10 +28,12 @@ namespace {
 using ovl::check::failures;
 
 std::string Outline(FT_Face face, FT_UInt g) {
-    if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE)) return "error";
+    if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE))
+        return "error";
     const FT_Outline& o = face->glyph->outline;
     std::string s = std::to_string(face->glyph->advance.x) + ":";
-    for (int i = 0; i < o.n_contours; ++i) s += " e" + std::to_string(o.contours[i]);
+    for (int i = 0; i < o.n_contours; ++i)
+        s += " e" + std::to_string(o.contours[i]);
     for (int i = 0; i < o.n_points; ++i)
         s += " " + std::to_string(o.points[i].x) + "," + std::to_string(o.points[i].y) + ((o.tags[i] & 1) ? "n" : "f");
     return s;
@@ -40,14 +42,15 @@ std::string Outline(FT_Face face, FT_UInt g) {
 struct Original {
     std::map<FT_ULong, FT_UInt> chars;
     std::vector<std::string> outlines;
-    std::set<std::tuple<int, int, int>> pairs;              // origin ids
-    std::map<int, std::vector<int>> components;             // origin id -> origin ids
-    std::set<std::string> ots;                              // ots-sanitize's messages
+    std::set<std::tuple<int, int, int>> pairs;   // origin ids
+    std::map<int, std::vector<int>> components;  // origin id -> origin ids
+    std::set<std::string> ots;                   // ots-sanitize's messages
 };
 
 std::set<std::tuple<int, int, int>> Pairs(const TFTfont& f, const std::vector<int>& origin) {
     std::set<std::tuple<int, int, int>> out;
-    if (!f.Kern) return out;
+    if (!f.Kern)
+        return out;
     for (size_t s = 0; s < f.Kern->SubtableCount(); ++s)
         for (const auto& p : f.Kern->GetSubtable(s)->Pairs())
             out.insert({origin.at(p.left), origin.at(p.right), p.value});
@@ -58,7 +61,8 @@ std::map<int, std::vector<int>> Components(const TFTfont& f, const std::vector<i
     std::map<int, std::vector<int>> out;
     for (int g = 1; g <= f.Glyf->Count(); ++g)
         if (const auto* c = f.Glyf->Composite(g); c && origin[size_t(g - 1)] >= 0)
-            for (const auto& k : c->components) out[origin[size_t(g - 1)]].push_back(origin.at(k.glyphIndex));
+            for (const auto& k : c->components)
+                out[origin[size_t(g - 1)]].push_back(origin.at(k.glyphIndex));
     return out;
 }
 
@@ -77,11 +81,13 @@ void Check(TFTfont& font, const std::vector<int>& origin, const std::set<int>& c
     }
     std::map<int, int> position;  // origin id -> new id
     for (size_t i = 0; i < origin.size(); ++i)
-        if (origin[i] >= 0) position[origin[i]] = int(i);
+        if (origin[i] >= 0)
+            position[origin[i]] = int(i);
     size_t compared = 0;
     for (auto [code, g] : orig.chars) {
         auto it = position.find(int(g));
-        if (it == position.end()) continue;  // the glyph was deleted
+        if (it == position.end())
+            continue;  // the glyph was deleted
         FT_UInt now = FT_Get_Char_Index(face, code);
         CHECK(int(now) == it->second, "%s: U+%04lX maps to %u instead of %d", step, code, now, it->second);
         if (!changed.count(int(g))) {
@@ -90,9 +96,11 @@ void Check(TFTfont& font, const std::vector<int>& origin, const std::set<int>& c
         }
     }
     std::set<std::tuple<int, int, int>> pairs = Pairs(font, origin);
-    for (const auto& p : pairs) CHECK(orig.pairs.count(p), "%s: a kerning pair names other glyphs", step);
+    for (const auto& p : pairs)
+        CHECK(orig.pairs.count(p), "%s: a kerning pair names other glyphs", step);
     for (const auto& [g, comps] : Components(font, origin))
-        if (!changed.count(g)) CHECK(orig.components.at(g) == comps, "%s: composite %d names other glyphs", step, g);
+        if (!changed.count(g))
+            CHECK(orig.components.at(g) == comps, "%s: composite %d names other glyphs", step, g);
     std::printf("%s: %zu glyphs, %zu characters compared, %zu kerning pairs\n", step, origin.size(), compared,
                 pairs.size());
     FT_Done_Face(face);
@@ -104,10 +112,12 @@ std::vector<int> Pick(const TFTfont& f, int from, int to, int step, bool deletab
     std::set<int> used;
     for (int g = 1; g <= f.Glyf->Count(); ++g)
         if (const auto* c = f.Glyf->Composite(g))
-            for (const auto& k : c->components) used.insert(k.glyphIndex + 1);
+            for (const auto& k : c->components)
+                used.insert(k.glyphIndex + 1);
     std::vector<int> out;
     for (int g = from; g < to && g <= f.Glyf->Count(); g += step)
-        if (!deletable || (f.Glyf->Kind(g) == GlyphSimple && !used.count(g))) out.push_back(g);
+        if (!deletable || (f.Glyf->Kind(g) == GlyphSimple && !used.count(g)))
+            out.push_back(g);
     return out;
 }
 
@@ -120,40 +130,50 @@ int main(int argc, char** argv) {
     }
     const std::string work = argv[2];
     TFTfont font;
-    if (!font.LoadFromFile(argv[1])) return 1;
+    if (!font.LoadFromFile(argv[1]))
+        return 1;
     font.RecalculateMetrics();
     const Bytes before = font.BuildFileImage();
 
     FT_Library lib;
     FT_Init_FreeType(&lib);
     FT_Face face;
-    if (FT_New_Face(lib, argv[1], 0, &face)) return 1;
+    if (FT_New_Face(lib, argv[1], 0, &face))
+        return 1;
     Original orig;
     FT_UInt gi;
-    for (FT_ULong c = FT_Get_First_Char(face, &gi); gi; c = FT_Get_Next_Char(face, c, &gi)) orig.chars[c] = gi;
-    for (FT_Long g = 0; g < face->num_glyphs; ++g) orig.outlines.push_back(Outline(face, FT_UInt(g)));
+    for (FT_ULong c = FT_Get_First_Char(face, &gi); gi; c = FT_Get_Next_Char(face, c, &gi))
+        orig.chars[c] = gi;
+    for (FT_Long g = 0; g < face->num_glyphs; ++g)
+        orig.outlines.push_back(Outline(face, FT_UInt(g)));
     FT_Done_Face(face);
     std::vector<int> origin(font.NumGlyphs());
-    for (size_t i = 0; i < origin.size(); ++i) origin[i] = int(i);
+    for (size_t i = 0; i < origin.size(); ++i)
+        origin[i] = int(i);
     orig.pairs = Pairs(font, origin);
     orig.components = Components(font, origin);
     orig.ots = Ots(argv[1]).messages;
     std::set<int> changed;
 
     // Insert 2 before every 97th glyph, then 1 after every 89th.
-    for (auto [mode, count, every] : {std::tuple{InsertBeforeSelected, 2, 97}, std::tuple{InsertAfterSelected, 1, 89}}) {
+    for (auto [mode, count, every] :
+         {std::tuple{InsertBeforeSelected, 2, 97}, std::tuple{InsertAfterSelected, 1, 89}}) {
         std::vector<int> sel = Pick(font, 5, font.NumGlyphs(), every, false);
         font.Glyf->SetSelection(sel);
         TGlyphSetResult r = InsertGlyphs(font, mode, count);
-        if (r.status == TGlyphSetStatus::NeedsConfirmation) r = InsertGlyphs(font, mode, count, true);
+        if (r.status == TGlyphSetStatus::NeedsConfirmation)
+            r = InsertGlyphs(font, mode, count, true);
         CHECK(r.Changed(), "insert: %s", r.message.c_str());
         std::vector<int> next;
         for (size_t i = 0, s = 0; i < origin.size(); ++i) {
             bool at = s < sel.size() && sel[s] == int(i + 1);
-            if (at && mode == InsertBeforeSelected) next.insert(next.end(), size_t(count), -1);
+            if (at && mode == InsertBeforeSelected)
+                next.insert(next.end(), size_t(count), -1);
             next.push_back(origin[i]);
-            if (at && mode == InsertAfterSelected) next.insert(next.end(), size_t(count), -1);
-            if (at) ++s;
+            if (at && mode == InsertAfterSelected)
+                next.insert(next.end(), size_t(count), -1);
+            if (at)
+                ++s;
         }
         origin = next;
         Check(font, origin, changed, orig, lib, work, mode == InsertBeforeSelected ? "insert before" : "insert after");
@@ -163,7 +183,8 @@ int main(int argc, char** argv) {
         font.Glyf->SetSelection(sel);
         TGlyphSetResult r = DeleteSelectedGlyphs(font, true);
         CHECK(r.Changed(), "delete: %s", r.message.c_str());
-        for (auto it = sel.rbegin(); it != sel.rend(); ++it) origin.erase(origin.begin() + (*it - 1));
+        for (auto it = sel.rbegin(); it != sel.rend(); ++it)
+            origin.erase(origin.begin() + (*it - 1));
         Check(font, origin, changed, orig, lib, work, "delete");
     }
     {
@@ -171,7 +192,8 @@ int main(int argc, char** argv) {
         font.Glyf->SetSelection(sel);
         CHECK(ClearSelectedGlyphs(font).Changed(), "clear");
         for (int g : sel)
-            if (origin[size_t(g - 1)] >= 0) changed.insert(origin[size_t(g - 1)]);
+            if (origin[size_t(g - 1)] >= 0)
+                changed.insert(origin[size_t(g - 1)]);
         Check(font, origin, changed, orig, lib, work, "clear");
     }
     {
@@ -186,7 +208,8 @@ int main(int argc, char** argv) {
         font.Glyf->SetSelection(to);
         CHECK(PasteGlyphs(font, block).Changed(), "paste");
         for (int g : to)
-            if (origin[size_t(g - 1)] >= 0) changed.insert(origin[size_t(g - 1)]);
+            if (origin[size_t(g - 1)] >= 0)
+                changed.insert(origin[size_t(g - 1)]);
         Check(font, origin, changed, orig, lib, work, "paste");
     }
     while (font.UndoManager.CanUndo())

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "font/font.h"
 #include "font/glyphset.h"
 #include "font/templates.h"
-#include "check.h"
 #include "ots.h"
 
 using namespace ovl;
@@ -39,26 +39,31 @@ struct Outline {
 };
 
 bool LoadOutline(FT_Face face, FT_UInt g, Outline& out) {
-    if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE)) return false;
+    if (FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE))
+        return false;
     const FT_Outline& o = face->glyph->outline;
     out.points.assign(o.points, o.points + o.n_points);
     out.contours.assign(o.contours, o.contours + o.n_contours);
     out.onCurve.clear();
-    for (int i = 0; i < o.n_points; ++i) out.onCurve.push_back(char(o.tags[i] & 1));
+    for (int i = 0; i < o.n_points; ++i)
+        out.onCurve.push_back(char(o.tags[i] & 1));
     return true;
 }
 
 // The unhinted monochrome bitmap at the face's size, the outline first moved
 // right by dx font units.
 std::string Bitmap(FT_Face face, FT_UInt g, long dx) {
-    if (FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO)) return "error";
+    if (FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO))
+        return "error";
     FT_Outline_Translate(&face->glyph->outline, FT_MulFix(dx, face->size->metrics.x_scale), 0);
-    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO)) return "error";
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO))
+        return "error";
     const FT_Bitmap& b = face->glyph->bitmap;
     std::string s = std::to_string(face->glyph->bitmap_left) + "," + std::to_string(face->glyph->bitmap_top) + ":" +
                     std::to_string(b.width) + "x" + std::to_string(b.rows) + ":";
     for (unsigned y = 0; y < b.rows; ++y)
-        for (unsigned x = 0; x < (b.width + 7) / 8; ++x) s += char(b.buffer[y * b.pitch + int(x)]);
+        for (unsigned x = 0; x < (b.width + 7) / 8; ++x)
+            s += char(b.buffer[y * b.pitch + int(x)]);
     return s;
 }
 
@@ -79,11 +84,13 @@ int main(int argc, char** argv) {
     }
     const std::string work = argv[3];
     TFTfont source;
-    if (!source.LoadFromFile(argv[1])) return 1;
+    if (!source.LoadFromFile(argv[1]))
+        return 1;
     FT_Library lib;
     FT_Init_FreeType(&lib);
     FT_Face srcFace;
-    if (FT_New_Face(lib, argv[1], 0, &srcFace)) return 1;
+    if (FT_New_Face(lib, argv[1], 0, &srcFace))
+        return 1;
 
     // In DejaVu Sans glyph numbers 8, 9 and 11 are dollar, percent and
     // quotesingle, 1 is .notdef and 4 the empty space.
@@ -103,7 +110,8 @@ int main(int argc, char** argv) {
         const std::string orig = work + "/paste-orig.ttf", path = work + "/paste.ttf";
         // What ots-sanitize says of the target as it is, written by the program
         // for the new font and as installed otherwise.
-        if (c.newFont) CHECK(target.SaveToFile(orig), "%s: save new font", c.what);
+        if (c.newFont)
+            CHECK(target.SaveToFile(orig), "%s: save new font", c.what);
         const OtsResult base = Ots(c.newFont ? orig : std::string(argv[2]));
         target.RecalculateMetrics();
         const Bytes before = target.BuildFileImage();

@@ -36,11 +36,8 @@ TEST(Files, BackupNameReplacesOnlyTheLastExtension) {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"/a/b.ttf", "/a/b.~bk"},
-        {"/a/b.c.TTF", "/a/b.c.~bk"},
-        {"/a.d/b", "/a.d/b.~bk"},
-        {"/a/.hidden", "/a/.~bk"},
-        {"rel/x.ttf", "rel/x.~bk"},
+        {"/a/b.ttf", "/a/b.~bk"},  {"/a/b.c.TTF", "/a/b.c.~bk"}, {"/a.d/b", "/a.d/b.~bk"},
+        {"/a/.hidden", "/a/.~bk"}, {"rel/x.ttf", "rel/x.~bk"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BackupFileName(QString::fromLatin1(c.path), QStringLiteral(".~bk")), QString::fromLatin1(c.expected))

@@ -1,5 +1,5 @@
-#include "platform/files.h"
 #include "platform/fonts.h"
+#include "platform/files.h"
 #include "platform/launch.h"
 
 #include <QDir>

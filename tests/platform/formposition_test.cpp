@@ -47,13 +47,13 @@ TEST(FormPlacement, FitOntoScreensKeepsTheWindowReachable) {
         QRect expected;
     };
     const Case cases[] = {
-        {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},        // already visible
-        {QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},        // on the second screen
-        {QRect(5000, 5000, 800, 600), QRect(1120, 480, 800, 600)},     // monitor gone: onto the first
-        {QRect(-900, 100, 1000, 600), QRect(0, 100, 1000, 600)},       // hanging off the left edge
-        {QRect(10, 10, 5000, 4000), QRect(0, 0, 1920, 1080)},          // larger than the screen
-        {QRect(10, 10, -40, 0), QRect(10, 10, 200, 150)},              // nonsense size
-        {QRect(1800, 0, 400, 300), QRect(1920, 0, 400, 300)},          // mostly on the second
+        {QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},     // already visible
+        {QRect(2000, 50, 800, 600), QRect(2000, 50, 800, 600)},     // on the second screen
+        {QRect(5000, 5000, 800, 600), QRect(1120, 480, 800, 600)},  // monitor gone: onto the first
+        {QRect(-900, 100, 1000, 600), QRect(0, 100, 1000, 600)},    // hanging off the left edge
+        {QRect(10, 10, 5000, 4000), QRect(0, 0, 1920, 1080)},       // larger than the screen
+        {QRect(10, 10, -40, 0), QRect(10, 10, 200, 150)},           // nonsense size
+        {QRect(1800, 0, 400, 300), QRect(1920, 0, 400, 300)},       // mostly on the second
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitOntoScreens(c.wanted, screens), c.expected) << c.wanted.x() << "," << c.wanted.y();

@@ -1,5 +1,5 @@
-#include "platform/filedialogs.h"
 #include "platform/messages.h"
+#include "platform/filedialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -44,8 +44,9 @@ TEST(FileDialogs, ScriptedDialogsRecordRequestsAndCancelWhenEmpty) {
     EXPECT_EQ(FileDialogs().OpenFileName(QStringLiteral("Open"), QStringLiteral("/fonts"),
                                          QStringLiteral("Font files (*.ttf)")),
               QStringLiteral("/fonts/a.ttf"));
-    EXPECT_TRUE(FileDialogs().SaveFileName(QStringLiteral("Save As"), QStringLiteral("/fonts/a.ttf"),
-                                           QStringLiteral("Font files (*.ttf)"))
+    EXPECT_TRUE(FileDialogs()
+                    .SaveFileName(QStringLiteral("Save As"), QStringLiteral("/fonts/a.ttf"),
+                                  QStringLiteral("Font files (*.ttf)"))
                     .isEmpty());
     SetFileDialogs(nullptr);
     ASSERT_EQ(d.Requests().size(), 2);

@@ -1,6 +1,6 @@
+#include "platform/settings.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
-#include "platform/settings.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -78,8 +78,8 @@ TEST_F(SettingsTest, FirstStartWritesOnlyTheValuesThatMustExist) {
     EXPECT_EQ(settings.SamplesCellHeight, 56);
     EXPECT_TRUE(settings.SamplesFilename.endsWith(QLatin1String("/Samples.smp")));
     // Writable files belong to the user's data folder, never the program's.
-    EXPECT_TRUE(settings.TestViewTextFile.startsWith(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/')));
+    EXPECT_TRUE(settings.TestViewTextFile.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                                     QLatin1Char('/')));
 }
 
 TEST_F(SettingsTest, HandEditedNumbersAreClampedButNotRewritten) {
@@ -98,12 +98,16 @@ TEST_F(SettingsTest, HandEditedNumbersAreClampedButNotRewritten) {
         {"Interface Settings/SingleHeight", " 100 ", [](auto& t) { return t.SingleHeight; }, 100},
         {"Interface Settings/SamplesSingleHeight", "7", [](auto& t) { return t.SamplesSingleHeight; }, 32},
         {"Interface Settings/GlyphSize", "0", [](auto& t) { return t.GlyphSize; }, TSettingLimits::kGlyphSizeMin},
-        {"Interface Settings/GlyphSize", "2147483647", [](auto& t) { return t.GlyphSize; }, TSettingLimits::kGlyphSizeMax},
-        {"Interface Settings/SamplesGlyphSize", "-3", [](auto& t) { return t.SamplesGlyphSize; }, TSettingLimits::kGlyphSizeMin},
-        {"Interface Settings/UndoOptionOverviewMaxCount", "-1", [](auto& t) { return t.UndoOptionOverviewMaxCount; }, 0},
+        {"Interface Settings/GlyphSize", "2147483647", [](auto& t) { return t.GlyphSize; },
+         TSettingLimits::kGlyphSizeMax},
+        {"Interface Settings/SamplesGlyphSize", "-3", [](auto& t) { return t.SamplesGlyphSize; },
+         TSettingLimits::kGlyphSizeMin},
+        {"Interface Settings/UndoOptionOverviewMaxCount", "-1", [](auto& t) { return t.UndoOptionOverviewMaxCount; },
+         0},
         {"Interface Settings/UndoOptionSimpleEditMaxSize", "2147483647",
          [](auto& t) { return t.UndoOptionSimpleEditMaxSize; }, TSettingLimits::kUndoSizeMax},
-        {"Interface Settings/UndoOptionSimpleEditMaxCount", "25", [](auto& t) { return t.UndoOptionSimpleEditMaxCount; }, 25},
+        {"Interface Settings/UndoOptionSimpleEditMaxCount", "25",
+         [](auto& t) { return t.UndoOptionSimpleEditMaxCount; }, 25},
         {"Tip of the Day/ShowOnStartup", "0", [](auto& t) { return t.ShowOnStartup; }, 0},
     };
     for (const Case& c : cases) {

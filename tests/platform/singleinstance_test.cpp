@@ -215,8 +215,8 @@ TEST(SingleInstance, MalformedRequestsAreRefusedAndTheServerGoesOn) {
         s.write(data);
         s.flush();
         // The server runs in this thread: let it work while waiting.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; },
+                                    kWaitMs));
         char answer = 0;
         if (s.bytesAvailable() > 0)
             s.getChar(&answer);

@@ -17,7 +17,8 @@ static void Dump(FT_Face face, FT_Int32 flags, const char* label) {
         }
         const FT_Outline& o = face->glyph->outline;
         std::printf("%s %ld adv %ld c %d p %d:", label, g, face->glyph->advance.x, o.n_contours, o.n_points);
-        for (int i = 0; i < o.n_contours; ++i) std::printf(" e%d", o.contours[i]);
+        for (int i = 0; i < o.n_contours; ++i)
+            std::printf(" e%d", o.contours[i]);
         for (int i = 0; i < o.n_points; ++i)
             std::printf(" %ld,%ld%c", o.points[i].x, o.points[i].y, (o.tags[i] & 1) ? 'n' : 'f');
         std::printf("\n");

@@ -1,8 +1,8 @@
 // The main window's command surface: the menu state for each kind of active
 // window, the history captions, the glyph clipboard between two fonts and
 // the toolbar layout across a restart.
-#include "ui_fixture.h"
 #include "screenshot.h"
+#include "ui_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,11 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStatusTipEvent>
-#include <QToolButton>
 #include <QMimeData>
 #include <QProcess>
+#include <QStatusTipEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "app/commands/menu_state.h"
 #include "font/glyphset.h"
@@ -149,14 +149,10 @@ TEST_F(Commands, MenuStateFollowsTheActiveWindow) {
         const char* name;
         const char* dialog;
     } dialogs[] = {
-        {"GeneralMetricsItem", "ovl::TFontMetricsForm"},
-        {"GeneralKerningItem", "ovl::TKerningForm"},
-        {"GeneralGrayscaleItem", "ovl::TGaspForm"},
-        {"GeneralPlatformItem", "ovl::TPlatformDlg"},
-        {"GeneralCmapItem", "ovl::TMappingDlg"},
-        {"GeneralPostItem", "ovl::TPostForm"},
-        {"GeneralHeaderItem", "ovl::TFontHeaderForm"},
-        {"GeneralNameItem", "ovl::TNamingDlg"},
+        {"GeneralMetricsItem", "ovl::TFontMetricsForm"}, {"GeneralKerningItem", "ovl::TKerningForm"},
+        {"GeneralGrayscaleItem", "ovl::TGaspForm"},      {"GeneralPlatformItem", "ovl::TPlatformDlg"},
+        {"GeneralCmapItem", "ovl::TMappingDlg"},         {"GeneralPostItem", "ovl::TPostForm"},
+        {"GeneralHeaderItem", "ovl::TFontHeaderForm"},   {"GeneralNameItem", "ovl::TNamingDlg"},
     };
     TFTfont& font = *Form->CurrentOverview()->Document();
     for (const auto& d : dialogs) {
@@ -202,7 +198,8 @@ TEST_F(Commands, HistoryCaptionsAndTheirCuts) {
          (QStringLiteral("Redo ") + longCaption).left(30)},
         {THistoryCommand::Repeat, true, longCaption, (QStringLiteral("&Repeat ") + longCaption).left(33),
          (QStringLiteral("Repeat ") + longCaption).left(32)},
-        {THistoryCommand::Undo, false, QStringLiteral("ignored"), QStringLiteral("&Undo"), QStringLiteral("Can't Undo")},
+        {THistoryCommand::Undo, false, QStringLiteral("ignored"), QStringLiteral("&Undo"),
+         QStringLiteral("Can't Undo")},
         {THistoryCommand::Redo, false, QString(), QStringLiteral("&Redo"), QStringLiteral("Can't Redo")},
         {THistoryCommand::Repeat, false, QString(), QStringLiteral("&Repeat"), QStringLiteral("Can't Repeat")},
     };
@@ -366,8 +363,8 @@ TEST_F(Commands, ABadBlockFromAnotherProgramChangesNothing) {
     wrongLayout[0] = 99;
     QByteArray tooManyRecords = good;
     tooManyRecords[8] = 100;
-    const QByteArray blocks[] = {QByteArray(), QByteArray("short"), wrongLayout, tooManyRecords, good.left(good.size() - 1),
-                                 good + QByteArray(3, '\0')};
+    const QByteArray blocks[] = {QByteArray(),   QByteArray("short"),        wrongLayout,
+                                 tooManyRecords, good.left(good.size() - 1), good + QByteArray(3, '\0')};
     QAction* paste = FindCommand(*Form, QStringLiteral("EditPasteItem"));
     for (const QByteArray& bytes : blocks) {
         auto* data = new QMimeData;
@@ -406,7 +403,7 @@ TEST_F(Commands, OpenGlyphEditorsAreClosedOnlyWithConsent) {
     Form->GlyphSet().GlyphClearItemClick();
     ASSERT_EQ(Boxes.Texts().size(), 1);
     EXPECT_EQ(Boxes.Texts().first(), QStringLiteral("Can't perform this operation when \"Glyph Edit Windows\" are "
-                                                     "open.\n\rDo you want to close these Windows?"));
+                                                    "open.\n\rDo you want to close these Windows?"));
     EXPECT_FALSE(o->Document()->UndoManager.CanUndo());
     EXPECT_TRUE(sub);
 

@@ -138,12 +138,9 @@ TEST(CompositeEditorModel, RotationsSetExactMatrices) {
         bool scaleEnabled;
         int shownX, shownY;
     } cases[] = {
-        {R::Rotation90, true, 0, -1, 1, 0, false, 0, 0},
-        {R::Rotation270, true, 0, 1, -1, 0, false, 0, 0},
-        {R::RotationNone, false, 1, 1, 1, 1, true, 1000, 1000},
-        {R::Rotation270, true, 0, 1, -1, 0, false, 0, 0},
-        {R::Rotation90, true, 0, -1, 1, 0, false, 0, 0},
-        {R::RotationNone, false, 1, 1, 1, 1, true, 1000, 1000},
+        {R::Rotation90, true, 0, -1, 1, 0, false, 0, 0},        {R::Rotation270, true, 0, 1, -1, 0, false, 0, 0},
+        {R::RotationNone, false, 1, 1, 1, 1, true, 1000, 1000}, {R::Rotation270, true, 0, 1, -1, 0, false, 0, 0},
+        {R::Rotation90, true, 0, -1, 1, 0, false, 0, 0},        {R::RotationNone, false, 1, 1, 1, 1, true, 1000, 1000},
     };
     for (const auto& c : cases) {
         m.SetRotation(c.set);
@@ -166,9 +163,8 @@ TEST(CompositeEditorModel, RotationsSetExactMatrices) {
         bool twoByTwo;
         double s01, s10;
         R::TRotation shown;
-    } read[] = {{false, 0, 0, R::RotationNone},   {true, 1, 1, R::RotationNone},
-                {true, 1, -1, R::Rotation270},    {true, 1, 0.5, R::Rotation270},
-                {true, -1, 1, R::Rotation90},     {true, 0.25, 1, R::Rotation90},
+    } read[] = {{false, 0, 0, R::RotationNone},      {true, 1, 1, R::RotationNone}, {true, 1, -1, R::Rotation270},
+                {true, 1, 0.5, R::Rotation270},      {true, -1, 1, R::Rotation90},  {true, 0.25, 1, R::Rotation90},
                 {true, 0.5, -0.5, R::RotationOther}, {true, 0, 0, R::RotationOther}};
     for (const auto& c : read) {
         TGlyphComponent& k = font->Glyf->Composite(glyph)->components[0];

@@ -2,8 +2,8 @@
 // over the real main window with DejaVu Sans open, each opened as a
 // double-click opens it, written to build/screenshots/. Runs only under a
 // real X server (the ui_xvfb_windows test); the headless run skips.
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QGuiApplication>
 #include <QScreen>

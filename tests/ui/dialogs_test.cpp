@@ -7,22 +7,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QPushButton>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
-#include <QCoreApplication>
-#include <QHeaderView>
-#include <QScreen>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "dialogs/options_dialog.h"
-#include "platform/association.h"
 #include "overview/font_info_dialog.h"
 #include "overview/insert_dialog.h"
+#include "platform/association.h"
 #include "screenshot.h"
 
 using namespace ovl;
@@ -94,14 +94,30 @@ TEST_F(FontInfo, DejaVuRowsAndRemovingARawTable) {
         QStringList names;
         for (const TFontInfoRow& r : rows)
             names << r.Name;
-        EXPECT_EQ(names, (QStringList{"NumGlyphs", "MaxPoints", "MaxContours", "MaxCompositePoints",
-                                      "MaxCompositeContours", "MaxZones", "MaxTwilightPoints", "MaxStorage",
-                                      "MaxFunctionDefs", "MaxInstructionDefs", "MaxStackElements",
-                                      "MaxSizeOfInstructions", "MaxComponentElements", "MaxComponentDepth",
-                                      "X Minimum for all glyph bounding boxes", "Y Minimum for all glyph bounding boxes",
-                                      "X Maximum for all glyph bounding boxes", "Y Maximum for all glyph bounding boxes",
-                                      "advanceWidthMax", "MinLeftSideBearing", "MinRightSideBearing", "xMaxExtent",
-                                      "FirstCharIndex", "LastCharIndex"}));
+        EXPECT_EQ(names, (QStringList{"NumGlyphs",
+                                      "MaxPoints",
+                                      "MaxContours",
+                                      "MaxCompositePoints",
+                                      "MaxCompositeContours",
+                                      "MaxZones",
+                                      "MaxTwilightPoints",
+                                      "MaxStorage",
+                                      "MaxFunctionDefs",
+                                      "MaxInstructionDefs",
+                                      "MaxStackElements",
+                                      "MaxSizeOfInstructions",
+                                      "MaxComponentElements",
+                                      "MaxComponentDepth",
+                                      "X Minimum for all glyph bounding boxes",
+                                      "Y Minimum for all glyph bounding boxes",
+                                      "X Maximum for all glyph bounding boxes",
+                                      "Y Maximum for all glyph bounding boxes",
+                                      "advanceWidthMax",
+                                      "MinLeftSideBearing",
+                                      "MinRightSideBearing",
+                                      "xMaxExtent",
+                                      "FirstCharIndex",
+                                      "LastCharIndex"}));
         // Values the recomputation keeps, against the file's own bytes.
         const QByteArray maxp = file.Tables.value(QStringLiteral("maxp"));
         const QByteArray os2 = file.Tables.value(QStringLiteral("OS/2"));
@@ -132,16 +148,17 @@ TEST_F(FontInfo, DejaVuRowsAndRemovingARawTable) {
         for (int k = 0; k < tables->topLevelItemCount(); ++k) {
             const QTreeWidgetItem* item = tables->topLevelItem(k);
             tags << item->text(0);
-            EXPECT_EQ(item->text(2), QString::number(file.Tables.value(item->text(0)).size())) << item->text(0).toStdString();
-            const bool parsed = QStringList{"OS/2", "cmap", "gasp", "glyf", "head", "hhea", "hmtx", "kern", "loca",
-                                            "maxp", "name", "post"}
+            EXPECT_EQ(item->text(2), QString::number(file.Tables.value(item->text(0)).size()))
+                << item->text(0).toStdString();
+            const bool parsed = QStringList{"OS/2", "cmap", "gasp", "glyf", "head", "hhea",
+                                            "hmtx", "kern", "loca", "maxp", "name", "post"}
                                     .contains(item->text(0));
-            EXPECT_EQ(item->text(3), parsed ? QStringLiteral("True") : QStringLiteral("False")) << item->text(0).toStdString();
+            EXPECT_EQ(item->text(3), parsed ? QStringLiteral("True") : QStringLiteral("False"))
+                << item->text(0).toStdString();
         }
         QStringList sorted = tags;
-        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
         EXPECT_EQ(tags, sorted);
 
         // A parsed table cannot be removed; No keeps a raw one; Yes removes it.
@@ -215,7 +232,8 @@ TEST_F(FontInfo, EveryTextFitsItsColumnAtTheStart) {
             EXPECT_GT(list->topLevelItemCount(), 0);
             for (int column = 0; column < list->columnCount(); ++column) {
                 const int width = list->header()->sectionSize(column);
-                EXPECT_GE(width, QFontMetrics(list->header()->font()).horizontalAdvance(list->headerItem()->text(column)))
+                EXPECT_GE(width,
+                          QFontMetrics(list->header()->font()).horizontalAdvance(list->headerItem()->text(column)))
                     << "title of column " << column;
                 for (int row = 0; row < list->topLevelItemCount(); ++row) {
                     const QString text = list->topLevelItem(row)->text(column);
@@ -292,10 +310,10 @@ TEST_F(Preferences, NumericFieldsHoldTheirRangeAndRestoreBadText) {
         QString typed;
         QString shown;
     } cases[] = {
-        {F::GlyphWidth, "300", "256"}, {F::GlyphWidth, "10", "32"},      {F::GlyphWidth, "abc", "60"},
-        {F::GlyphWidth, "", "60"},     {F::GlyphWidth, " 100 ", "100"},  {F::GlyphSize, "5", "12"},
-        {F::GlyphSize, "1e3", "30"},   {F::SamplesSize, "200", "128"},   {F::MaxCount, "40000", "32767"},
-        {F::MaxCount, "-3", "0"},      {F::MaxCount, "12x", "7"},        {F::MaxSize, "64", "64"},
+        {F::GlyphWidth, "300", "256"}, {F::GlyphWidth, "10", "32"},     {F::GlyphWidth, "abc", "60"},
+        {F::GlyphWidth, "", "60"},     {F::GlyphWidth, " 100 ", "100"}, {F::GlyphSize, "5", "12"},
+        {F::GlyphSize, "1e3", "30"},   {F::SamplesSize, "200", "128"},  {F::MaxCount, "40000", "32767"},
+        {F::MaxCount, "-3", "0"},      {F::MaxCount, "12x", "7"},       {F::MaxSize, "64", "64"},
     };
     for (const auto& c : cases) {
         TOptionsModel fresh = m;
@@ -311,7 +329,7 @@ TEST_F(Preferences, OkWritesEverySettingAndTheUndoRowsOnlyThen) {
     const struct {
         F::TField field;
         const char* text;
-    } numbers[] = {{F::GlyphWidth, "70"}, {F::GlyphHeight, "80"}, {F::GlyphSize, "40"},
+    } numbers[] = {{F::GlyphWidth, "70"},   {F::GlyphHeight, "80"},    {F::GlyphSize, "40"},
                    {F::SamplesWidth, "90"}, {F::SamplesHeight, "100"}, {F::SamplesSize, "50"}};
     for (const auto& n : numbers)
         dlg.Field(n.field)->setText(QString::fromLatin1(n.text));
@@ -447,8 +465,8 @@ TEST(InsertRules, CountsPerPlaceNeverExceed256Glyphs) {
         bool enabled;
         int maximum;
     } cases[] = {
-        {4, 3, true, 64},    {4, 4, true, 64},    {4, 1, true, 256},  {4, 2, true, 256},  {0, 3, false, 256},
-        {0, 4, false, 256},  {255, 4, true, 1},   {256, 3, false, 256}, {300, 4, false, 256}, {1, 3, true, 256},
+        {4, 3, true, 64},   {4, 4, true, 64},  {4, 1, true, 256},    {4, 2, true, 256},    {0, 3, false, 256},
+        {0, 4, false, 256}, {255, 4, true, 1}, {256, 3, false, 256}, {300, 4, false, 256}, {1, 3, true, 256},
     };
     for (const auto& c : cases) {
         TInsertGlyphsRules r(c.selected);

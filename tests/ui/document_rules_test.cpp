@@ -12,7 +12,10 @@ using namespace ovl;
 namespace {
 
 TEST(DocumentRules, FontSuffixIsAddedOnlyWithoutExtension) {
-    struct { const char* in; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"/home/u/font", "/home/u/font.ttf"},
         {"/home/u/font.ttf", "/home/u/font.ttf"},
         {"/home/u/font.otf", "/home/u/font.otf"},
@@ -74,7 +77,8 @@ TEST(DocumentRules, SaveAsProposalAndQuestions) {
 
     EXPECT_EQ(ProposedSaveAsName(elsewhere, false, fonts, docs), elsewhere);
     EXPECT_EQ(ProposedSaveAsName(inFonts, false, fonts, docs), docs + QStringLiteral("/x.ttf"));
-    EXPECT_EQ(ProposedSaveAsName(QStringLiteral("Noname.ttf"), true, fonts, docs), docs + QStringLiteral("/Noname.ttf"));
+    EXPECT_EQ(ProposedSaveAsName(QStringLiteral("Noname.ttf"), true, fonts, docs),
+              docs + QStringLiteral("/Noname.ttf"));
 
     // Saving back over the very file asks only about overwriting.
     TSaveAsChecks same = CheckSaveAsName(inFonts, inFonts, fonts);

@@ -8,8 +8,8 @@
 // saved right after opening; redoing everything and saving gives a font
 // that ots-sanitize takes, whose "o" FreeType reads with the expected
 // contours and points, and whose other glyphs are unchanged.
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,8 +5,8 @@
 // the guides drawn over everything without inverting, and the selection
 // frames of both handle modes. The editor's own drawing (AreaImage: glyph,
 // band, grid) is the reference the overlays are compared with.
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QApplication>
 
@@ -64,11 +64,11 @@ TEST_F(EditorGrab, GridDotsAtMultiplesOfTheDistanceWhenAStepIsMoreThan4Pixels) {
         bool shown;
     };
     const TCase cases[] = {
-        {100, 1000, true},  // 100 pixels a step
-        {50, 50, false},    // 2.5 pixels
-        {50, 80, false},    // exactly 4 pixels
-        {50, 100, true},    // 5 pixels
-        {-100, 1000, false}, // hidden, its size kept
+        {100, 1000, true},    // 100 pixels a step
+        {50, 50, false},      // 2.5 pixels
+        {50, 80, false},      // exactly 4 pixels
+        {50, 100, true},      // 5 pixels
+        {-100, 1000, false},  // hidden, its size kept
     };
     for (const TCase& c : cases) {
         Form->Editor().GridDistance = c.distance;
@@ -117,8 +117,8 @@ testing::AssertionResult BlockIs(const QImage& grab, const QImage& drawing, QPoi
             const QPoint p = at + QPoint(dx, dy);
             const QRgb want = expect(dx, dy, drawing.pixel(p)) | 0xFF000000u;
             if (grab.pixel(p) != want)
-                return testing::AssertionFailure() << "at offset (" << dx << ", " << dy << "): "
-                                                   << std::hex << grab.pixel(p) << " where " << want;
+                return testing::AssertionFailure()
+                       << "at offset (" << dx << ", " << dy << "): " << std::hex << grab.pixel(p) << " where " << want;
         }
     return testing::AssertionSuccess();
 }
@@ -158,10 +158,12 @@ TEST_F(EditorGrab, CoincidentMarkersOfOneKindAreInvertedOnce) {
         std::function<QRgb(int, int, QRgb)> expect;
     };
     const TCase cases[] = {
-        {"both unselected", {},
+        {"both unselected",
+         {},
          [&](int dx, int dy, QRgb under) { return outlineAndDot(dx, dy) ? Inverted(under) : under; }},
         {"both selected", {onCurve[0], onCurve[1]}, [](int, int, QRgb under) { return Xor(under, 0x7F7F7F); }},
-        {"one of each: both drawn", {onCurve[0]},
+        {"one of each: both drawn",
+         {onCurve[0]},
          [&](int dx, int dy, QRgb under) {
              const QRgb mixed = Xor(under, 0x7F7F7F);
              return outlineAndDot(dx, dy) ? Inverted(mixed) : mixed;
@@ -242,9 +244,9 @@ TEST_F(EditorGrab, SelectionFramesOfBothHandleModes) {
     ASSERT_TRUE(r.left > 20 && r.top > 20 && r.right < Area->width() - 20 && r.bottom < Area->height() - 20);
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     // The middle of each handle of the scale frame: four corners and four edge middles.
-    const QPoint handles[] = {{r.left - 5, r.top - 5},    {r.right + 5, r.top - 5},  {r.left - 5, r.bottom + 5},
-                              {r.right + 5, r.bottom + 5}, {cx, r.top - 5},           {cx, r.bottom + 5},
-                              {r.left - 5, cy},            {r.right + 5, cy}};
+    const QPoint handles[] = {
+        {r.left - 5, r.top - 5}, {r.right + 5, r.top - 5}, {r.left - 5, r.bottom + 5}, {r.right + 5, r.bottom + 5},
+        {cx, r.top - 5},         {cx, r.bottom + 5},       {r.left - 5, cy},           {r.right + 5, cy}};
     const auto invertedIn = [](const QImage& grab, const QImage& drawing, QRect box) {
         int n = 0;
         for (int y = box.top(); y <= box.bottom(); ++y)

@@ -3,8 +3,8 @@
 // rulers, the zoom tool, the New Contour tool, the contour clipboard and
 // sample drops. Mouse events go straight to the editing area (offscreen
 // mouse moves lose the held button).
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -216,7 +216,8 @@ TEST_F(EditorInteraction, ScaleAndRotateHandles) {
     const QPoint handle(r.right + 5, r.bottom + 5);
     Drag(Area, handle, handle + QPoint(40, 40), [&] {
         EXPECT_EQ(E->ToolMode(), TToolMode::DraggingHandle);
-        EXPECT_TRUE(Form->StatusPanel(1)->text().startsWith(QStringLiteral("Scale: ("))) << Form->StatusPanel(1)->text().toStdString();
+        EXPECT_TRUE(Form->StatusPanel(1)->text().startsWith(QStringLiteral("Scale: (")))
+            << Form->StatusPanel(1)->text().toStdString();
     });
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Stretch contours"));
     EXPECT_GT(ContourBox(Outer).r - ContourBox(Outer).l, old.r - old.l);
@@ -228,9 +229,8 @@ TEST_F(EditorInteraction, ScaleAndRotateHandles) {
     EXPECT_EQ(E->Tool().HandleMode, 2);
     const TPixelRect s = E->SelectionRect();
     const QPoint corner(s.right + 5, s.top - 5);
-    Drag(Area, corner, corner + QPoint(0, 60), [&] {
-        EXPECT_TRUE(Form->StatusPanel(1)->text().startsWith(QStringLiteral("rotating: ")));
-    });
+    Drag(Area, corner, corner + QPoint(0, 60),
+         [&] { EXPECT_TRUE(Form->StatusPanel(1)->text().startsWith(QStringLiteral("rotating: "))); });
     EXPECT_EQ(UndoText(), QStringLiteral("&Undo Rotate contours"));
 }
 
@@ -431,7 +431,8 @@ TEST_F(EditorInteraction, CutCopyPasteThroughTheClipboard) {
     const QString format = QString::fromLatin1(kGlyphContoursFormat);
     ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(format));
     const QByteArray block = QApplication::clipboard()->mimeData()->data(format);
-    ASSERT_TRUE(ParseContourBlock(ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 0));
+    ASSERT_TRUE(
+        ParseContourBlock(ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 0));
     Form->UpdateMenuItems();
     EXPECT_TRUE(paste->isEnabled());
     paste->trigger();

@@ -2,8 +2,8 @@
 // and captioned in contour and point mode, with and without a selection,
 // and the document's Modified flag following the editor's history; a tool
 // ends and the Drawing toolbar follows when another window becomes active.
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QClipboard>
 #include <QDockWidget>
@@ -133,7 +133,8 @@ TEST_F(EditorMenus, ActivatingAnotherWindowEndsTheEditorsToolAndTheToolbarFollow
         const char* what;
         QMdiSubWindow* window;
     };
-    const TTool tools[] = {{"the zoom tool", "TBZoomIn", TToolMode::ZoomArmed}, {"the New Contour tool", "ContoursNewItem", TToolMode::NewContour}};
+    const TTool tools[] = {{"the zoom tool", "TBZoomIn", TToolMode::ZoomArmed},
+                           {"the New Contour tool", "ContoursNewItem", TToolMode::NewContour}};
     const TTarget targets[] = {{"another editor", sub(b)}, {"the overview", SubOf(o)}};
     for (const TTool& tool : tools)
         for (const TTarget& target : targets) {

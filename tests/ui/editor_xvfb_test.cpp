@@ -6,8 +6,8 @@
 // it, FreeType reads "g" as the rounded transform of the original and every
 // other glyph as it was; undoing everything saves the very bytes saved
 // right after the editor opened.
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

@@ -41,8 +41,13 @@ TEST(GaspModel, LimitEditsKeepTheRangesUniqueAscendingAndClosedBy65535) {
         Ranges after;
         int selectedAfter;
     } cases[] = {
-        {"passes another range and is sorted again", {{8, 1}, {16, 2}, {65535, 3}}, 0, 100, false,
-         {{16, 2}, {100, 1}, {65535, 3}}, 1},
+        {"passes another range and is sorted again",
+         {{8, 1}, {16, 2}, {65535, 3}},
+         0,
+         100,
+         false,
+         {{16, 2}, {100, 1}, {65535, 3}},
+         1},
         {"moves down", {{8, 1}, {16, 2}, {65535, 3}}, 1, 4, false, {{4, 2}, {8, 1}, {65535, 3}}, 0},
         {"a limit in use", {{8, 1}, {16, 2}, {65535, 3}}, 0, 16, true, {{8, 1}, {16, 2}, {65535, 3}}, 0},
         {"65535 is in use too", {{8, 1}, {65535, 3}}, 0, 65535, true, {{8, 1}, {65535, 3}}, 0},
@@ -68,9 +73,8 @@ TEST(GaspModel, LimitFieldAndDeleteAreOffOnTheClosingRangeOnly) {
         int row;
         bool limit, remove;
     } cases[] = {
-        {{{8, 1}, {65535, 3}}, 0, true, true},
-        {{{8, 1}, {65535, 3}}, 1, false, false},
-        {{{65535, 3}}, 0, false, true},  // the only range may go, with the table
+        {{{8, 1}, {65535, 3}}, 0, true, true},    {{{8, 1}, {65535, 3}}, 1, false, false},
+        {{{65535, 3}}, 0, false, true},      // the only range may go, with the table
         {{{8, 1}, {16, 3}}, 1, true, true},  // read without a closing 65535: nothing locked
         {{{8, 1}, {65535, 3}}, -1, false, false},
     };

@@ -57,7 +57,8 @@ TEST_F(GlyphProperties, KindsNamesAndMetrics) {
     } kinds[] = {
         {kA, "Simple glyph with dependancy",
          QStringLiteral("Number of contours : %1").arg(font->Glyf->Counts(kA + 1).contours)},
-        {unused, "Simple glyph", QStringLiteral("Number of contours : %1").arg(font->Glyf->Counts(unused + 1).contours)},
+        {unused, "Simple glyph",
+         QStringLiteral("Number of contours : %1").arg(font->Glyf->Counts(unused + 1).contours)},
         {kSpace, "Empty glyph", QString()},
         {kAgrave, "Composite glyph", QStringLiteral("Number of glyphs : 2")},
     };
@@ -300,8 +301,8 @@ TEST(GridOptions, Presets) {
         int position;
         bool shown;
         int shownDistance;
-    } cases[] = {{-50, 4, false, 50}, {30, 9, true, 1000}, {200, 6, true, 200}, {-5, 0, false, 5},
-                 {1000, 9, true, 1000}, {0, 9, false, 1000}};
+    } cases[] = {{-50, 4, false, 50}, {30, 9, true, 1000},   {200, 6, true, 200},
+                 {-5, 0, false, 5},   {1000, 9, true, 1000}, {0, 9, false, 1000}};
     for (const auto& c : cases) {
         const TGridOptions m(c.distance);
         EXPECT_EQ(m.Position(), c.position) << c.distance;

@@ -42,8 +42,17 @@ TEST_F(HeaderDialog, ShowsTheFieldsAndOkWithoutEditsChangesNothing) {
         int item;
     } cases[] = {
         {0x00018000, 0x000B, 0x0021, 2, 0, 1, 32768, {true, true, false, true, false}, true, false, 2},
-        {uint32_t(-0x00018000), 0x022B, 0x0002, -2, 4323456000ull, -1, -32768, {true, true, false, true, false},
-         false, true, 4},
+        {uint32_t(-0x00018000),
+         0x022B,
+         0x0002,
+         -2,
+         4323456000ull,
+         -1,
+         -32768,
+         {true, true, false, true, false},
+         false,
+         true,
+         4},
         {0x00020000, 0x0000, 0x0000, -1, 0x0000000400000000ull, 2, 0, {}, false, false, 3},
         {0x00010000, 0x001F, 0x0003, 3, 3000000000ull, 1, 0, {true, true, true, true, true}, true, true, -1},
         {0x00010000, 0xFFE0, 0xFFFC, 0, 1, 1, 0, {}, false, false, 0},
@@ -224,11 +233,10 @@ TEST_F(HeaderDialog, TheCommandMarksTheFontAndOutsideToolsReadTheValuesBack) {
     const TOtsVerdict ots = OtsSanitize(saved);
     EXPECT_TRUE(ots.Clean()) << ots.Lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(FreeTypeErrors(saved).isEmpty());
-    const QString expected =
-        QStringLiteral("0x38000 0x229 16 0x%1 -1 1901 -483 67 %2 %3")
-            .arg(QString::number(font.Head->macStyle, 16))
-            .arg(SecondsOf(Utc(2040, 2, 7, 6, 28, 17)))
-            .arg(SecondsOf(Utc(2100, 1, 1, 12, 0, 1)));
+    const QString expected = QStringLiteral("0x38000 0x229 16 0x%1 -1 1901 -483 67 %2 %3")
+                                 .arg(QString::number(font.Head->macStyle, 16))
+                                 .arg(SecondsOf(Utc(2040, 2, 7, 6, 28, 17)))
+                                 .arg(SecondsOf(Utc(2100, 1, 1, 12, 0, 1)));
     EXPECT_EQ(font.Head->macStyle & 3, 2);
     // fontTools' head reader drops the top four bytes of the dates (it
     // takes them for junk before 2040): the dates are read from the table's bytes.

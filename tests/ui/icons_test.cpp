@@ -101,8 +101,9 @@ TEST_F(NoIconTheme, ThemeIconsComeFirst) {
     ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/24x24/actions")));
     QFile index(theme + QStringLiteral("/index.theme"));
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=Green\nDirectories=24x24/actions\n\n"
-                "[24x24/actions]\nSize=24\nContext=Actions\nType=Fixed\n");
+    index.write(
+        "[Icon Theme]\nName=Green\nDirectories=24x24/actions\n\n"
+        "[24x24/actions]\nSize=24\nContext=Actions\nType=Fixed\n");
     index.close();
     QImage green(24, 24, QImage::Format_ARGB32);
     green.fill(QColor(0, 255, 0));

@@ -7,18 +7,18 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QTabWidget>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
-#include <QTest>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 #include <mutex>
@@ -28,8 +28,8 @@
 #include "platform/modal.h"
 #include "trace/generate_contours.h"
 #include "trace/image_loader.h"
-#include "trace_stage_gate.h"
 #include "trace/import_image_dialog.h"
+#include "trace_stage_gate.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl::test {
@@ -147,8 +147,8 @@ QByteArray PngHeaderOnly(int w, int h) {
     ihdr.append(char(8));  // 8 bits
     ihdr.append(char(0));  // grey
     ihdr.append(QByteArray(3, 0));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + make("IHDR", ihdr) + make("IDAT", QByteArray::fromHex("789c030000000001")) +
-           make("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + make("IHDR", ihdr) +
+           make("IDAT", QByteArray::fromHex("789c030000000001")) + make("IEND", QByteArray());
 }
 
 // 16-bit PGM, w x h, every sample `level16`.
@@ -218,15 +218,11 @@ TEST(ImageLoader, FormatsGiveTheTracersGreyLevels) {
         int tolerance;
     };
     const Case cases[] = {
-        {"alpha.png", 127, 255, 0},
-        {"clear.png", 255, 255, 0},  // fully transparent ink is paper
-        {"mono.bmp", 0, 255, 0},
-        {"indexed.bmp", 100, 255, 0},
-        {"red.bmp", 148, 255, 0},    // sqrt(255² / 3) = 147.2, rounded up
-        {"scan.jpg", 0, 255, 6},
-        {"anim.gif", 0, 255, 0},     // the first frame only
-        {"ink.pbm", 0, 255, 0},
-        {"deep.pgm", 100, 100, 1},
+        {"alpha.png", 127, 255, 0}, {"clear.png", 255, 255, 0},  // fully transparent ink is paper
+        {"mono.bmp", 0, 255, 0},    {"indexed.bmp", 100, 255, 0},
+        {"red.bmp", 148, 255, 0},                             // sqrt(255² / 3) = 147.2, rounded up
+        {"scan.jpg", 0, 255, 6},    {"anim.gif", 0, 255, 0},  // the first frame only
+        {"ink.pbm", 0, 255, 0},     {"deep.pgm", 100, 100, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -272,7 +268,7 @@ TEST(ImageLoader, BuiltInFormatsAreToldByTheirFirstBytes) {
         const char* file;
         const char* format;
         bool builtIn;
-    } cases[] = {{"a.png", "PNG", true}, {"a.bmp", "BMP", true},  {"a.pbm", "PBM", true},
+    } cases[] = {{"a.png", "PNG", true}, {"a.bmp", "BMP", true},   {"a.pbm", "PBM", true},
                  {"a.pgm", "PGM", true}, {"a.jpg", "JPEG", false}, {"png-named.gif", "GIF", false}};
     for (const auto& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.file));
@@ -385,15 +381,20 @@ TEST(ImportImageModel, ControlsBecomeTracerSettings) {
              m.ErodePasses = 3;
          },
          [](auto& s) { return s.ErodeDilate == 3; }},
-        {"no filter keeps passes out",
-         [](auto& m) { m.ErodePasses = 3; }, [](auto& s) { return s.ErodeDilate == 0; }},
+        {"no filter keeps passes out", [](auto& m) { m.ErodePasses = 3; }, [](auto& s) { return s.ErodeDilate == 0; }},
         {"track bar 255", [](auto& m) { m.SetTrackBarPosition(255); }, [](auto& s) { return s.Threshold == 0; }},
         {"track bar 0", [](auto& m) { m.SetTrackBarPosition(0); }, [](auto& s) { return s.Threshold == 255; }},
-        {"field 100.5 to track bar 100",
-         [](auto& m) { m.SetThresholdField(100.5); }, [](auto& s) { return s.Threshold == 155; }},
+        {"field 100.5 to track bar 100", [](auto& m) { m.SetThresholdField(100.5); },
+         [](auto& s) { return s.Threshold == 155; }},
         {"field beyond 255", [](auto& m) { m.SetThresholdField(300); }, [](auto& s) { return s.Threshold == 0; }},
-        {"origin rounds", [](auto& m) { m.X = 10.5; m.Y = -3.5; },
-         [](auto& s) { return s.Origin == TTracePoint{10, -4}; }},
+        {"origin rounds",
+         [](auto& m) {
+             m.X = 10.5;
+             m.Y = -3.5;
+         },
+         [](auto& s) {
+             return s.Origin == TTracePoint{10, -4};
+         }},
         {"bounding image", [](auto& m) { m.BoundByImage = true; }, [](auto& s) { return !s.BoundByContours; }},
         {"negative", [](auto& m) { m.NegativeImage = true; }, [](auto& s) { return s.NegativeImage; }},
         {"angle keeps decimals", [](auto& m) { m.MaxAngleDifference = 7.25; },
@@ -525,7 +526,7 @@ TEST_F(ImportImage, DialogControlsLoadPreviewAndGenerate) {
     // A newer preview supersedes an older one: only the last is shown.
     form.TrackBarThreshold->setValue(255);  // threshold 0: only pure black
     form.PreviewImage();
-    form.TrackBarThreshold->setValue(0);    // threshold 255: everything but the frame
+    form.TrackBarThreshold->setValue(0);  // threshold 255: everything but the frame
     form.PreviewImage();
     ASSERT_TRUE(WaitIdle(form));
     EXPECT_EQ(qGray(form.imDest->Image().pixel(60, 45)), 0);
@@ -590,12 +591,18 @@ TEST_F(ImportImage, ImportRunDeliversTracedContours) {
 TEST_F(ImportImage, CancelAtEveryStageDeliversNothing) {
     const QString png = Ring("ring.png", 160, 120, 0, "PNG");
     const TLoadedImage img = LoadImageFile(png, false);
-    const char* stages[] = {"Start Generating",      "Analyze Image",
-                            "Add Borders",           "Erode or Dilate",
-                            "Retrieving Contours",   "Assign Contours",
-                            "Remove Unnecessary Points", "Remove Small Contours",
-                            "Found The Contour Points",  "Remove Useless Points Between On Curve Points",
-                            "Remove Useless Points Between Off Curve Points", "Remove Double Points",
+    const char* stages[] = {"Start Generating",
+                            "Analyze Image",
+                            "Add Borders",
+                            "Erode or Dilate",
+                            "Retrieving Contours",
+                            "Assign Contours",
+                            "Remove Unnecessary Points",
+                            "Remove Small Contours",
+                            "Found The Contour Points",
+                            "Remove Useless Points Between On Curve Points",
+                            "Remove Useless Points Between Off Curve Points",
+                            "Remove Double Points",
                             "Remove Invalid Contours"};
     for (const char* stage : stages) {
         SCOPED_TRACE(stage);

@@ -4,8 +4,8 @@
 // undone and redone, saved and read back by ots-sanitize and FreeType; and
 // the heart of the built-in samples dropped from the Samples strip onto an
 // editor of a new font from the symbol template (2048 units per em).
-#include "ui_fixture.h"
 #include "editor_fixture.h"
+#include "ui_fixture.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -21,8 +21,8 @@
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
 #include "font/glyf.h"
-#include "font/templates.h"
 #include "font/glyph_records.h"
+#include "font/templates.h"
 #include "outside_tools.h"
 #include "samples_hover.h"
 #include "trace/generate_contours.h"

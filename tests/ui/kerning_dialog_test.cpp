@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTreeView>
 #include <QTest>
+#include <QTreeView>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -137,18 +137,54 @@ TEST(KerningModel, AddGoesIntoTheLastSubtableOnceAndStaysSorted) {
         int selected;
     } cases[] = {
         {"a font without kern table", {}, 36, 40, -80, false, {{{36, 40, -80}}}, 0},
-        {"at its sorted place", {{{36, 40, -60}, {50, 1, 3}}}, 36, 39, -80, false,
-         {{{36, 39, -80}, {36, 40, -60}, {50, 1, 3}}}, 0},
-        {"an existing pair takes the value", {{{36, 40, -60}, {50, 1, 3}}}, 36, 40, -80, false,
-         {{{36, 40, -80}, {50, 1, 3}}}, 0},
-        {"in the first subtable of two", {{{36, 40, -60}}, {{20, 30, 1}}}, 36, 40, -80, false,
-         {{{36, 40, -80}}, {{20, 30, 1}}}, 0},
-        {"in the last subtable of two", {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -60}}}, 36, 40, -80, false,
-         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -80}}}, 2},
-        {"absent from both: the last subtable", {{{20, 30, 1}}, {{36, 39, 2}}}, 36, 40, -80, false,
-         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -80}}}, 2},
-        {"in both: the first takes it, the copy goes", {{{36, 40, -85}}, {{36, 40, -80}, {50, 1, 3}}}, 36, 40, -70,
-         false, {{{36, 40, -70}}, {{50, 1, 3}}}, 0},
+        {"at its sorted place",
+         {{{36, 40, -60}, {50, 1, 3}}},
+         36,
+         39,
+         -80,
+         false,
+         {{{36, 39, -80}, {36, 40, -60}, {50, 1, 3}}},
+         0},
+        {"an existing pair takes the value",
+         {{{36, 40, -60}, {50, 1, 3}}},
+         36,
+         40,
+         -80,
+         false,
+         {{{36, 40, -80}, {50, 1, 3}}},
+         0},
+        {"in the first subtable of two",
+         {{{36, 40, -60}}, {{20, 30, 1}}},
+         36,
+         40,
+         -80,
+         false,
+         {{{36, 40, -80}}, {{20, 30, 1}}},
+         0},
+        {"in the last subtable of two",
+         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -60}}},
+         36,
+         40,
+         -80,
+         false,
+         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -80}}},
+         2},
+        {"absent from both: the last subtable",
+         {{{20, 30, 1}}, {{36, 39, 2}}},
+         36,
+         40,
+         -80,
+         false,
+         {{{20, 30, 1}}, {{36, 39, 2}, {36, 40, -80}}},
+         2},
+        {"in both: the first takes it, the copy goes",
+         {{{36, 40, -85}}, {{36, 40, -80}, {50, 1, 3}}},
+         36,
+         40,
+         -70,
+         false,
+         {{{36, 40, -70}}, {{50, 1, 3}}},
+         0},
         {"the last glyph", {{{1, 2, 3}}}, 199, 199, 4, false, {{{1, 2, 3}, {199, 199, 4}}}, 1},
         {"a glyph beyond the font", {{{1, 2, 3}}}, 200, 1, 4, true, {{{1, 2, 3}}}, 0},
         {"a value beyond 16 bits", {{{1, 2, 3}}}, 1, 1, 32768, true, {{{1, 2, 3}}}, 0},
@@ -222,9 +258,7 @@ TEST(KerningModel, AFullSubtableAndATableKeptUnreadRefuseAdd) {
 
 TEST(KerningModel, PreviewsShowGlyphsOfTheFontOnly) {
     auto font = FontWith(200, {{{300, 5, -1}}});
-    const struct {
-        int id, shown;
-    } cases[] = {{300, 199}, {200, 199}, {199, 199}, {0, 0}, {-4, 0}};
+    const struct { int id, shown; } cases[] = {{300, 199}, {200, 199}, {199, 199}, {0, 0}, {-4, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(TKerningModel::ClampGlyph(*font, c.id), c.shown) << c.id;
         EXPECT_EQ(TKerningModel::Caption(*font, c.id), QStringLiteral(" [%1]  ").arg(c.shown)) << c.id;
@@ -348,22 +382,22 @@ TEST_F(KerningDialog, EditsThroughTheCommandReachTheSavedFile) {
     });
     FindCommand(*Form, QStringLiteral("GeneralKerningItem"))->trigger();
     ASSERT_TRUE(ran);
-    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TKerningForm", "ovl::TAddKerningPairForm",
-                                          "ovl::TAddKerningPairForm", "ovl::TAddKerningPairForm"}));
+    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TKerningForm", "ovl::TAddKerningPairForm", "ovl::TAddKerningPairForm",
+                                          "ovl::TAddKerningPairForm"}));
     EXPECT_TRUE(font.Modified);
 
     const QString saved = Dir.filePath(QStringLiteral("kern-saved.ttf"));
     ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
     const TOtsVerdict ots = OtsSanitize(saved);
     EXPECT_TRUE(ots.Clean()) << ots.Lines.join(QLatin1Char('\n')).toStdString();
-    const QString pairs = FontTools(
-        saved, QStringLiteral("k = font['kern'].kernTables[0].kernTable\n"
-                              "order = font.getGlyphOrder()\n"
-                              "print(len(k), k[(order[%1], order[%2])], k[(order[%3], order[%4])])")
-                   .arg(left)
-                   .arg(right * 10 + 1)
-                   .arg(first.left)
-                   .arg(first.right));
+    const QString pairs =
+        FontTools(saved, QStringLiteral("k = font['kern'].kernTables[0].kernTable\n"
+                                        "order = font.getGlyphOrder()\n"
+                                        "print(len(k), k[(order[%1], order[%2])], k[(order[%3], order[%4])])")
+                             .arg(left)
+                             .arg(right * 10 + 1)
+                             .arg(first.left)
+                             .arg(first.right));
     EXPECT_EQ(pairs.toStdString(), QStringLiteral("%1 -55 -80").arg(before + 1).toStdString());
     const TFreeTypeRead ft = ReadWithFreeType(saved, left, right * 10 + 1);
     EXPECT_TRUE(ft.Loaded);
@@ -471,8 +505,8 @@ TEST_F(KerningGpos, PairsWithNamesClassesSearchAndEdits) {
         std::tie(classLeft, classRight) = m.PairOf(member);
         for (int k = 0; k < m.rowCount(classRow); ++k) {
             const auto [l, r] = m.PairOf(m.index(k, 0, classRow));
-            if (l == classLeft && r != classRight &&
-                font.Post && m.index(k, TGposKerningModel::KindColumn, classRow).data().toString() == "class") {
+            if (l == classLeft && r != classRight && font.Post &&
+                m.index(k, TGposKerningModel::KindColumn, classRow).data().toString() == "class") {
                 siblingRight = r;
                 siblingBefore = m.ValueOf(m.index(k, 0, classRow));
                 break;
@@ -484,7 +518,8 @@ TEST_F(KerningGpos, PairsWithNamesClassesSearchAndEdits) {
         tree->collapseAll();
         tree->expand(classRow);
         tree->setCurrentIndex(m.index(2, 0, classRow));
-        tree->scrollTo(m.index(m.ExceptionCount() - 2 > 0 ? m.ExceptionCount() - 2 : 0, 0), QAbstractItemView::PositionAtTop);
+        tree->scrollTo(m.index(m.ExceptionCount() - 2 > 0 ? m.ExceptionCount() - 2 : 0, 0),
+                       QAbstractItemView::PositionAtTop);
         EXPECT_TRUE(SaveScreenshot(form, QStringLiteral("kerning-names")));
 
         // Edits: typed into the value field, through Add, and Delete.
@@ -527,7 +562,8 @@ TEST_F(KerningGpos, PairsWithNamesClassesSearchAndEdits) {
         form->SelectPair(classLeft, siblingRight);
         form->DeleteButton()->click();
         EXPECT_EQ(m.ValueOf(m.Find(classLeft, siblingRight)), 0);
-        EXPECT_TRUE(Boxes.Shown().isEmpty()) << (Boxes.Shown().isEmpty() ? "" : Boxes.Shown().front().Text.toStdString());
+        EXPECT_TRUE(Boxes.Shown().isEmpty())
+            << (Boxes.Shown().isEmpty() ? "" : Boxes.Shown().front().Text.toStdString());
         ran = true;
         return int(QDialog::Accepted);
     });

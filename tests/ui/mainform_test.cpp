@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QMimeData>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTest>
 
 #include "app/samples_strip.h"
@@ -29,8 +29,11 @@ TEST_F(MainForm, NewFontFromEitherTemplate) {
     Form->Files().FileNewItemClick();  // the scripted dialog is cancelled
     EXPECT_EQ(WindowCount(), 0) << "Cancel makes nothing";
 
-    struct { TTemplateKind kind; int unitsPerEm; const char* name; } cases[] = {
-        {TTemplateKind::Unicode, 1204, "Noname1.ttf"}, {TTemplateKind::Symbol, 2048, "Noname2.ttf"}};
+    struct {
+        TTemplateKind kind;
+        int unitsPerEm;
+        const char* name;
+    } cases[] = {{TTemplateKind::Unicode, 1204, "Noname1.ttf"}, {TTemplateKind::Symbol, 2048, "Noname2.ttf"}};
     for (const auto& c : cases) {
         Modal.Queue([&](QDialog& d) {
             qobject_cast<TNewFontDlg*>(&d)->SetKind(c.kind);

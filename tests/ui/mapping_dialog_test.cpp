@@ -31,9 +31,9 @@ TEST(MappingModel, SubtableLines) {
     const struct {
         int p, e;
         const char* line;
-    } cases[] = {{0, 0, "Apple Unicode"},      {0, 3, "Apple Unicode 3"},   {1, 0, "Macintosh"},
-                 {1, 2, "Macintosh 2"},        {2, 1, "ISO 1"},             {3, 0, "Microsoft Symbol"},
-                 {3, 6, "Microsoft Johab"},    {3, 10, "Microsoft 10"},     {7, 2, "Platform: 7,2"}};
+    } cases[] = {{0, 0, "Apple Unicode"},   {0, 3, "Apple Unicode 3"}, {1, 0, "Macintosh"},
+                 {1, 2, "Macintosh 2"},     {2, 1, "ISO 1"},           {3, 0, "Microsoft Symbol"},
+                 {3, 6, "Microsoft Johab"}, {3, 10, "Microsoft 10"},   {7, 2, "Platform: 7,2"}};
     for (const auto& c : cases)
         EXPECT_EQ(CmapSubtableLine(c.p, c.e), QString::fromLatin1(c.line));
 }
@@ -64,8 +64,7 @@ TEST(MappingModel, AddAndDeleteRulesPerFormat) {
         {"the same glyph again", unicode, 36, 65, false, false, "", "Is already mapped to this glyph.", 36},
         {"another glyph's code, answered No", unicode, 36, 66, false, false, "Already exists, remove old one ?", "",
          37},
-        {"another glyph's code, answered Yes", unicode, 36, 66, true, true, "Already exists, remove old one ?", "",
-         36},
+        {"another glyph's code, answered Yes", unicode, 36, 66, true, true, "Already exists, remove old one ?", "", 36},
         {"the last code the field takes", unicode, 36, 0xFFFE, false, true, "", "", 36},
         {"0xFFFF closes the subtable", unicode, 36, 0xFFFF, false, false, "", "", -1},
         {"format 12 beyond the BMP", full, 36, 0x1F9FF, false, true, "", "", 36},
@@ -172,7 +171,8 @@ TEST(MappingModel, CodesAreReadWholeOrRefusedWithAMessage) {
         {"65535", 0xFFFE, std::nullopt,
          QStringLiteral("The code 65535 (U+FFFF) is beyond this subtable's range: its codes go up to 65534 (U+FFFE).")},
         {"U+1F600", 0xFFFE, std::nullopt,
-         QStringLiteral("The code 128512 (U+1F600) is beyond this subtable's range: its codes go up to 65534 (U+FFFE).")},
+         QStringLiteral(
+             "The code 128512 (U+1F600) is beyond this subtable's range: its codes go up to 65534 (U+FFFE).")},
         {"1114112", 0x10FFFF, std::nullopt,
          QStringLiteral("The code 1114112 (U+110000) is beyond this subtable's range: its codes go up to 1114111 "
                         "(U+10FFFF).")},
@@ -221,8 +221,9 @@ TEST_F(MappingDialog, KeysButtonsAndEnabling) {
     EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("65535"));
     const int before = font->Cmap->Subtable(4)->mappings.size();
     dlg.AddButton()->click();
-    EXPECT_EQ(Boxes.Texts().value(0),
-              QStringLiteral("The code 65535 (U+FFFF) is beyond this subtable's range: its codes go up to 65534 (U+FFFE)."));
+    EXPECT_EQ(
+        Boxes.Texts().value(0),
+        QStringLiteral("The code 65535 (U+FFFF) is beyond this subtable's range: its codes go up to 65534 (U+FFFE)."));
     EXPECT_EQ(int(font->Cmap->Subtable(4)->mappings.size()), before);
     EXPECT_EQ(dlg.CodeField()->text(), QStringLiteral("65535"));
     dlg.Subtables()->setCurrentRow(4);  // (3,10) format 12
@@ -289,11 +290,11 @@ TEST_F(MappingDialog, TheCommandsEditsAreReadBackByOutsideTools) {
     ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
     EXPECT_TRUE(NewOtsMessages(path, saved).empty());
     EXPECT_TRUE(FreeTypeErrors(saved).isEmpty());
-    EXPECT_EQ(FontTools(saved, {QStringLiteral("c:3,1,0xE000"), QStringLiteral("c:3,1,66"),
-                                QStringLiteral("c:3,1,65"), QStringLiteral("c:3,10,0x1F9FF"),
-                                QStringLiteral("c:3,10,65"), QStringLiteral("c:3,10,66")}),
-              (QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"),
-                           QStringLiteral("-"), QStringLiteral("B")}));
+    EXPECT_EQ(
+        FontTools(saved, {QStringLiteral("c:3,1,0xE000"), QStringLiteral("c:3,1,66"), QStringLiteral("c:3,1,65"),
+                          QStringLiteral("c:3,10,0x1F9FF"), QStringLiteral("c:3,10,65"), QStringLiteral("c:3,10,66")}),
+        (QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"),
+                     QStringLiteral("-"), QStringLiteral("B")}));
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ TEST(Os2Form, ListsShowTheirItemAndKeepValuesOffTheLists) {
         L::TList list;
         int value;  // usWeightClass, usWidthClass, fsType or sFamilyClass
         const char* shown;
-        int choose;      // item chosen afterwards, -1 none
-        int written;     // after choosing
+        int choose;   // item chosen afterwards, -1 none
+        int written;  // after choosing
     } cases[] = {
         {"weight 450", L::Weight, 450, "Normal (Regular)", 6, 700},
         {"weight 50", L::Weight, 50, "Medium", -1, 50},
@@ -106,8 +106,10 @@ TEST(Os2Form, VendorRangesStyleBitsAndVersion) {
         const char* typed;
         const char* refusal;
     } refused[] = {
-        {"ab\xc3\xa9" "c",
-         "A vendor identification may hold only the printable characters of ASCII: \"ab\xc3\xa9" "c\" holds U+00E9 "
+        {"ab\xc3\xa9"
+         "c",
+         "A vendor identification may hold only the printable characters of ASCII: \"ab\xc3\xa9"
+         "c\" holds U+00E9 "
          "\"\xc3\xa9\"."},
         {"ab\tc", "A vendor identification may hold only the printable characters of ASCII: \"ab\tc\" holds U+0009."},
         {"abcde", "A vendor identification holds at most four characters: \"abcde\" has 5."},
@@ -146,8 +148,8 @@ TEST(Os2Form, VendorRangesStyleBitsAndVersion) {
         uint16_t written;
         size_t bytes;
         uint32_t range1;
-    } versions[] = {{4, true, 4, 96, 0x20000001}, {4, false, 4, 96, 0},         {0, true, 1, 86, 0x20000001},
-                    {0, false, 0, 78, 0},         {1, false, 1, 86, 0},         {5, false, 5, 100, 0},
+    } versions[] = {{4, true, 4, 96, 0x20000001}, {4, false, 4, 96, 0}, {0, true, 1, 86, 0x20000001},
+                    {0, false, 0, 78, 0},         {1, false, 1, 86, 0}, {5, false, 5, 100, 0},
                     {5, true, 5, 100, 0x20000001}};
     for (const auto& v : versions) {
         TFTos_2 os;
@@ -242,8 +244,9 @@ TEST_F(MetricsDialog, EditsReachTheSavedFile) {
         form->Pages()->setCurrentIndex(2);
         form->accept();
         EXPECT_EQ(form->result(), int(QDialog::Rejected));
-        EXPECT_EQ(Boxes.Texts(),
-                  QStringList{QStringLiteral("A vendor identification holds at most four characters: \"adbe5\" has 5.")});
+        EXPECT_EQ(
+            Boxes.Texts(),
+            QStringList{QStringLiteral("A vendor identification holds at most four characters: \"adbe5\" has 5.")});
         EXPECT_EQ(form->Pages()->currentIndex(), 0);
         form->VendorList()->lineEdit()->selectAll();
         QTest::keyClicks(form->VendorList()->lineEdit(), QStringLiteral("adbe"));

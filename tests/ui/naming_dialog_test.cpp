@@ -5,12 +5,12 @@
 // outside tools read after a save.
 #include "ui_fixture.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -80,17 +80,51 @@ TEST(NamingModel, LanguagesLinesAndTheirEnabling) {
     };
     const std::vector<TStep> steps = {
         {"shown: the first language", [] {}, {kGerman, kEnglish}, 0, 0b110, 0, true, false, true},
-        {"English: family, subfamily, full name forced", [&] { m.ChooseLanguage(1); }, {kGerman, kEnglish}, 1,
-         0b1111111, 0b10110, false, true, true},
-        {"unchecking a line removes its record at once", [&] { m.SetChecked(6, false); }, {kGerman, kEnglish}, 1,
-         0b0111111, 0b10110, false, true, true},
+        {"English: family, subfamily, full name forced",
+         [&] { m.ChooseLanguage(1); },
+         {kGerman, kEnglish},
+         1,
+         0b1111111,
+         0b10110,
+         false,
+         true,
+         true},
+        {"unchecking a line removes its record at once",
+         [&] { m.SetChecked(6, false); },
+         {kGerman, kEnglish},
+         1,
+         0b0111111,
+         0b10110,
+         false,
+         true,
+         true},
         {"a new language: eight empty records, first language shown",
-         [&] { m.AddLanguage(2067); }, {kGerman, kEnglish, QStringLiteral("Dutch, Belgian (Flemish)")}, 0, 0b110,
-         0, true, false, true},
-        {"the new language", [&] { m.ChooseLanguage(2); },
-         {kGerman, kEnglish, QStringLiteral("Dutch, Belgian (Flemish)")}, 2, 0xFF, 0, true, false, true},
-        {"Delete: its eight strings go with the line", [&] { m.Delete(); }, {kGerman, kEnglish}, 0, 0b110, 0, true,
-         false, true},
+         [&] { m.AddLanguage(2067); },
+         {kGerman, kEnglish, QStringLiteral("Dutch, Belgian (Flemish)")},
+         0,
+         0b110,
+         0,
+         true,
+         false,
+         true},
+        {"the new language",
+         [&] { m.ChooseLanguage(2); },
+         {kGerman, kEnglish, QStringLiteral("Dutch, Belgian (Flemish)")},
+         2,
+         0xFF,
+         0,
+         true,
+         false,
+         true},
+        {"Delete: its eight strings go with the line",
+         [&] { m.Delete(); },
+         {kGerman, kEnglish},
+         0,
+         0b110,
+         0,
+         true,
+         false,
+         true},
     };
     for (const TStep& s : steps) {
         s.act();
@@ -163,8 +197,8 @@ TEST(NamingModel, CopyAndPasteCarryTextsAndChecks) {
     // their check and take the copied text (German has no full name: empty).
     EXPECT_EQ(CheckedMask(m), 0b10010110);
     const std::vector<std::pair<uint16_t, std::optional<std::string>>> want = {
-        {0, std::nullopt}, {1, "Schrift"}, {2, "Fett"}, {3, std::nullopt}, {4, ""},
-        {5, std::nullopt}, {6, std::nullopt}, {7, "Marke"}};
+        {0, std::nullopt}, {1, "Schrift"},    {2, "Fett"},       {3, std::nullopt},
+        {4, ""},           {5, std::nullopt}, {6, std::nullopt}, {7, "Marke"}};
     for (const auto& [id, text] : want)
         EXPECT_EQ(TextOf(*font, 3, 1, 1033, id), text) << id;
     EXPECT_EQ(TextOf(*font, 3, 1, 1031, 1), "Schrift") << "the source stays";
@@ -449,15 +483,16 @@ TEST_F(NamingDialog, EditedNamesAreReadBackByOutsideTools) {
         return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralNameItem"))->trigger();
-    EXPECT_EQ(Modal.Shown(), (QStringList{QStringLiteral("ovl::TNamingDlg"), QStringLiteral("ovl::TAddLocalLanguageDataForm"),
-                                          QStringLiteral("ovl::TAdvancedNamingForm")}));
+    EXPECT_EQ(Modal.Shown(),
+              (QStringList{QStringLiteral("ovl::TNamingDlg"), QStringLiteral("ovl::TAddLocalLanguageDataForm"),
+                           QStringLiteral("ovl::TAdvancedNamingForm")}));
     EXPECT_TRUE(font.Modified);
     const QString saved = Dir.filePath(QStringLiteral("naming-saved.ttf"));
     ASSERT_TRUE(font.SaveToFile(saved.toStdString()));
     EXPECT_TRUE(NewOtsMessages(path, saved).empty());
-    EXPECT_EQ(FontTools(saved, {QStringLiteral("n:3,1,1033,1"), QStringLiteral("n:3,1,1033,3"),
-                                QStringLiteral("n:3,1,1031,1"), QStringLiteral("n:3,1,1031,7"),
-                                QStringLiteral("n:3,1,1033,9"), QStringLiteral("n:1,0,0,1")}),
+    EXPECT_EQ(FontTools(saved,
+                        {QStringLiteral("n:3,1,1033,1"), QStringLiteral("n:3,1,1033,3"), QStringLiteral("n:3,1,1031,1"),
+                         QStringLiteral("n:3,1,1031,7"), QStringLiteral("n:3,1,1033,9"), QStringLiteral("n:1,0,0,1")}),
               (QStringList{QStringLiteral("'Ovalin Sans'"), QStringLiteral("'Zeile zwei \U0001F600'"),
                            QStringLiteral("'Schrift'"), QStringLiteral("-"), QStringLiteral("'Velloran'"),
                            QStringLiteral("'DejaVu Sans'")}));

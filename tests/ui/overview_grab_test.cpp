@@ -183,9 +183,12 @@ TEST_F(OverviewGrab, KeysMoveThisWindowsCurrentGlyph) {
     SubOf(o)->resize(200, 300);  // three columns
     QCoreApplication::processEvents();
     ASSERT_EQ(o->Geometry().Columns, 3);
-    struct { Qt::Key key; int current; } steps[] = {
+    struct {
+        Qt::Key key;
+        int current;
+    } steps[] = {
         {Qt::Key_Right, 0}, {Qt::Key_Right, 1}, {Qt::Key_Down, 1},  // row 1 has only glyph 3
-        {Qt::Key_Left, 0}, {Qt::Key_Left, 0}, {Qt::Key_End, 3}, {Qt::Key_Up, 0}, {Qt::Key_Home, 0},
+        {Qt::Key_Left, 0},  {Qt::Key_Left, 0},  {Qt::Key_End, 3},  {Qt::Key_Up, 0}, {Qt::Key_Home, 0},
     };
     for (const auto& s : steps) {
         QTest::keyClick(o, s.key);

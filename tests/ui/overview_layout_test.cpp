@@ -42,15 +42,12 @@ TEST(OverviewLayout, GridTable) {
 
 TEST(OverviewLayout, GlyphUnderPoint) {
     const TOverviewGeometry g = TOverviewGeometry::Compute(200, 420, 330, 52, 66);
-    struct { int x, y, position, expected; } cases[] = {
-        {0, 0, 0, 0},
-        {53, 0, 0, 1},
-        {0, 66, 0, 8},
-        {0, 0, 20, 160},
-        {7 * 52 + 51, 4 * 66 + 65, 20, 199},
-        {8 * 52, 0, 0, -1},   // right of the last column
-        {-1, 0, 0, -1},
-        {0, 5 * 66, 20, -1},  // below the last row
+    struct {
+        int x, y, position, expected;
+    } cases[] = {
+        {0, 0, 0, 0},       {53, 0, 0, 1},       {0, 66, 0, 8}, {0, 0, 20, 160}, {7 * 52 + 51, 4 * 66 + 65, 20, 199},
+        {8 * 52, 0, 0, -1},                       // right of the last column
+        {-1, 0, 0, -1},     {0, 5 * 66, 20, -1},  // below the last row
     };
     for (const auto& c : cases)
         EXPECT_EQ(g.GlyphAt(c.x, c.y, c.position, 200, 52, 66), c.expected) << c.x << "," << c.y;
@@ -72,7 +69,12 @@ TEST(OverviewLayout, VisibleGlyphsStayInsideTheFont) {
 TEST(OverviewLayout, CaptionShortening) {
     // Every character 6 pixels wide.
     auto width = [](const QString& t) { return int(t.size()) * 6; };
-    struct { const char* name; int cellWidth; const char* text; int x; } cases[] = {
+    struct {
+        const char* name;
+        int cellWidth;
+        const char* text;
+        int x;
+    } cases[] = {
         {"A", 52, "A", (52 - 10 - 6) / 2 - 5},
         {"space", 52, "space", (52 - 10 - 30) / 2 - 5},
         {"nonmarkingreturn", 52, "non...", 0},

@@ -84,9 +84,9 @@ TEST_F(RealX, ThreeFontsStayInsideAndClearOfTheTransformWindow) {
     EXPECT_NEAR(Form->height(), available.height() * 3 / 4, 4);
 
     // Copies, so that the backups made on opening stay in the test folder.
-    for (const char* font : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                             "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
+    for (const char* font :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+          "/usr/share/fonts/truetype/freefont/FreeSerif.ttf"}) {
         const QString copy = Dir.filePath(QFileInfo(QString::fromLatin1(font)).fileName());
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(QString::fromLatin1(font), copy));

@@ -56,8 +56,8 @@ TEST(PlatformModel, LinesAddAndDelete) {
     EXPECT_EQ(font->Cmap->Subtable(iso)->format, 4);
     EXPECT_TRUE(font->Cmap->Subtable(iso)->mappings.empty());
     EXPECT_EQ(RecordsOf(*font, 2, 0), (std::vector<TOneRec>{{2, 0, 0, 2, ""}}));
-    EXPECT_EQ(Texts(m), (QStringList{QStringLiteral("Macintosh"), QStringLiteral("ISO 0"),
-                                     QStringLiteral("Microsoft Unicode")}));
+    EXPECT_EQ(Texts(m),
+              (QStringList{QStringLiteral("Macintosh"), QStringLiteral("ISO 0"), QStringLiteral("Microsoft Unicode")}));
 
     const size_t records = font->Name->RecordCount();
     const size_t macRecords = RecordsOf(*font, 1, 0).size();
@@ -193,7 +193,8 @@ TEST_F(PlatformDialog, AnAddedPlatformIsReadBackByOutsideTools) {
         return int(QDialog::Accepted);
     });
     FindCommand(*Form, QStringLiteral("GeneralPlatformItem"))->trigger();
-    EXPECT_EQ(Modal.Shown(), (QStringList{QStringLiteral("ovl::TPlatformDlg"), QStringLiteral("ovl::TAddPlatformForm")}));
+    EXPECT_EQ(Modal.Shown(),
+              (QStringList{QStringLiteral("ovl::TPlatformDlg"), QStringLiteral("ovl::TAddPlatformForm")}));
     EXPECT_TRUE(font.Modified);
     const QString saved = Dir.filePath(QStringLiteral("platform-saved.ttf"));
     ASSERT_TRUE(font.SaveToFile(saved.toStdString()));

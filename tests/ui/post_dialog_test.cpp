@@ -93,7 +93,12 @@ TEST(PostModel, CommitRules) {
         {"non-ASCII is refused", 5, QStringLiteral("caf\u00e9"), -1, TPostModel::Refused, -1, {}},
         {"129 characters are refused", 5, QString(129, QLatin1Char('x')), -1, TPostModel::Refused, -1, {}},
         {"another glyph's own name is refused", 5, QStringLiteral("my.name_1"), -1, TPostModel::Refused, -1, {}},
-        {"another glyph's standard name, typed, is refused", 5, QStringLiteral("space"), -1, TPostModel::Refused, -1,
+        {"another glyph's standard name, typed, is refused",
+         5,
+         QStringLiteral("space"),
+         -1,
+         TPostModel::Refused,
+         -1,
          {}},
         {"another glyph's standard name, picked, is refused", 5, QString(), 3, TPostModel::Refused, -1, {}},
     };
@@ -131,8 +136,10 @@ TEST(PostModel, RefusedNamesSayWhy) {
          only + QStringLiteral("\"\u00dcn\u00efc\u00f8d\u00e9\" holds U+00DC \"\u00dc\".")},
         {QStringLiteral("a b"), -1, only + QStringLiteral("\"a b\" holds U+0020 \" \".")},
         {QStringLiteral("tab\there"), -1, only + QStringLiteral("\"tab\there\" holds U+0009.")},
-        {QString(129, QLatin1Char('x')), -1, QStringLiteral("A glyph name may hold at most 128 characters; this one has 129.")},
-        {QStringLiteral("A"), -1, QStringLiteral("The glyph [36] is already named \"A\": two glyphs cannot share a name.")},
+        {QString(129, QLatin1Char('x')), -1,
+         QStringLiteral("A glyph name may hold at most 128 characters; this one has 129.")},
+        {QStringLiteral("A"), -1,
+         QStringLiteral("The glyph [36] is already named \"A\": two glyphs cannot share a name.")},
         {QString(), 36, QStringLiteral("The glyph [36] is already named \"A\": two glyphs cannot share a name.")},
     };
     const QString before = m.StoredName();

@@ -2,11 +2,11 @@
 // and, under a real X server, pictures of it docked at the left and top.
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
-#include <QApplication>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -149,8 +149,8 @@ TEST_F(SamplesStrip, BuiltInFontDrawsNavyGlyphsOnButtonFaceCells) {
     QStringList captions;
     for (QAction* a : Strip->PMSamplesColumns->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"&1 column", "&2 columns", "&3 columns", "&4 columns", "&6 columns",
-                                     "&12 columns"}));
+    EXPECT_EQ(captions,
+              (QStringList{"&1 column", "&2 columns", "&3 columns", "&4 columns", "&6 columns", "&12 columns"}));
 }
 
 TEST_F(SamplesStrip, DragCarriesTheBuiltBlockOfASimpleGlyphOnly) {
@@ -224,8 +224,8 @@ TEST_F(SamplesStrip, FramesDragBlockIsTheContourBlockOfTheGlyph) {
     std::unique_ptr<QMimeData> mime(strip->SampleMimeData());
     ASSERT_TRUE(mime);
     const QByteArray block = mime->data(QString::fromLatin1(kGlyphContoursFormat));
-    const auto parsed = ParseContourBlock(
-        ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 2048);
+    const auto parsed =
+        ParseContourBlock(ByteSpan(reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size())), 2048);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->UnitsPerEm, 1000u);
     TGlyphSimpleData scratch;

@@ -34,7 +34,8 @@ inline TOtsVerdict OtsSanitize(const QString& path) {
         return v;
     v.Ran = true;
     v.ExitCode = p.exitCode();
-    for (const QString& l : QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()).split(QLatin1Char('\n')))
+    for (const QString& l :
+         QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (!l.trimmed().isEmpty())
             v.Lines << l.trimmed();
     return v;
@@ -44,7 +45,8 @@ inline TOtsVerdict OtsSanitize(const QString& path) {
 // it prints, or "ERROR: ..." when Python fails.
 inline QString FontTools(const QString& path, const QString& body) {
     QProcess p;
-    const QString script = QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\nfont = TTFont(sys.argv[1])\n") + body;
+    const QString script =
+        QStringLiteral("import sys\nfrom fontTools.ttLib import TTFont\nfont = TTFont(sys.argv[1])\n") + body;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
     if (!p.waitForFinished(120000))
         return QStringLiteral("ERROR: timeout");

@@ -48,7 +48,6 @@ protected:
     }
 };
 
-
 TEST_F(RealXDialogs, MetricsDialogs) {
     Modal.Queue([this](QDialog& d) {
         auto& metrics = static_cast<TFontMetricsForm&>(d);
@@ -64,7 +63,8 @@ TEST_F(RealXDialogs, MetricsDialogs) {
         return int(QDialog::Rejected);
     });
     Open("GeneralMetricsItem");
-    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TFontMetricsForm", "ovl::TUnicodeRangeForm", "ovl::TCodePageRangeForm"}));
+    EXPECT_EQ(Modal.Shown(),
+              (QStringList{"ovl::TFontMetricsForm", "ovl::TUnicodeRangeForm", "ovl::TCodePageRangeForm"}));
 }
 
 TEST_F(RealXDialogs, GrayscaleDialogs) {
@@ -112,8 +112,8 @@ TEST_F(RealXDialogs, GlyphPropertiesGridAndHeader) {
     Open("ViewGridOptionsItem");
     Modal.Queue([](QDialog& d) { return ShowAndGrab(d, QStringLiteral("header")); });
     Open("GeneralHeaderItem");
-    EXPECT_EQ(Modal.Shown(), (QStringList{"ovl::TGlyphPropertiesForm", "ovl::TChangeGridDistanceForm",
-                                          "ovl::TFontHeaderForm"}));
+    EXPECT_EQ(Modal.Shown(),
+              (QStringList{"ovl::TGlyphPropertiesForm", "ovl::TChangeGridDistanceForm", "ovl::TFontHeaderForm"}));
 }
 
 }  // namespace

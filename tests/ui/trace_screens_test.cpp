@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>

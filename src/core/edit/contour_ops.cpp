@@ -81,7 +81,8 @@ size_t FirstOf(const TGlyphSimpleData& s, size_t contour) {  // 0-based contour
 // The identity map of a glyph's n points, to be edited into a command's.
 std::vector<int32_t> Identity(size_t n) {
     std::vector<int32_t> m(n);
-    for (size_t k = 0; k < n; ++k) m[k] = int32_t(k);
+    for (size_t k = 0; k < n; ++k)
+        m[k] = int32_t(k);
     return m;
 }
 
@@ -179,7 +180,8 @@ bool TContourEditor::DeleteContours(const std::vector<uint16_t>& contours) {
                 ++next;
                 continue;
             }
-            for (size_t p = FirstOf(*s, c); p <= s->endPoints[c]; ++p) oldOf.push_back(int32_t(p));
+            for (size_t p = FirstOf(*s, c); p <= s->endPoints[c]; ++p)
+                oldOf.push_back(int32_t(p));
         }
         KeepVariations(oldOf);
     }
@@ -229,7 +231,8 @@ bool TContourEditor::InsertContours(const TContourBlock& block, const std::vecto
                 oldOf.insert(oldOf.end(), block.Counts[next] - from, -1);
                 ++next;
             } else {
-                for (size_t p = FirstOf(*s, old); p <= s->endPoints[old]; ++p) oldOf.push_back(int32_t(p));
+                for (size_t p = FirstOf(*s, old); p <= s->endPoints[old]; ++p)
+                    oldOf.push_back(int32_t(p));
                 ++old;
             }
         }
@@ -268,7 +271,8 @@ bool TContourEditor::ReverseContours(const std::vector<uint16_t>& contours) {
     {
         std::vector<int32_t> oldOf = Identity(s->points.size());
         for (const uint16_t c : contours)
-            std::reverse(oldOf.begin() + ptrdiff_t(FirstOf(*s, c - 1u)), oldOf.begin() + ptrdiff_t(s->endPoints[c - 1u]) + 1);
+            std::reverse(oldOf.begin() + ptrdiff_t(FirstOf(*s, c - 1u)),
+                         oldOf.begin() + ptrdiff_t(s->endPoints[c - 1u]) + 1);
         KeepVariations(oldOf);
     }
     Outline.SelectedContours = contours;
@@ -307,10 +311,12 @@ bool TContourEditor::InsertPoints(const std::vector<uint16_t>& after, const std:
         oldOf.reserve(s->points.size() + n);
         size_t o = 0;
         for (size_t k = 0; k < n; ++k) {
-            while (o < after[k]) oldOf.push_back(int32_t(o++));
+            while (o < after[k])
+                oldOf.push_back(int32_t(o++));
             oldOf.push_back(-1);
         }
-        while (o < s->points.size()) oldOf.push_back(int32_t(o++));
+        while (o < s->points.size())
+            oldOf.push_back(int32_t(o++));
         KeepVariations(oldOf);
     }
     std::vector<TGlyphPoint> points;

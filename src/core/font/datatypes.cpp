@@ -10,19 +10,24 @@ namespace ovl {
 double RoundHalfEvenSlow(double v) { return std::nearbyint(v); }  // default mode rounds to even
 
 std::optional<int64_t> RoundToInt64Slow(double v) {
-    if (!std::isfinite(v)) return std::nullopt;
+    if (!std::isfinite(v))
+        return std::nullopt;
     double r = std::nearbyint(v);
-    if (r < -4.611686018427388e18 || r > 4.611686018427388e18) return std::nullopt;
+    if (r < -4.611686018427388e18 || r > 4.611686018427388e18)
+        return std::nullopt;
     return static_cast<int64_t>(r);
 }
 
 double F2Dot14ToDouble(int16_t v) { return v / 16384.0; }
 
 int16_t DoubleToF2Dot14(double x) {
-    if (std::isnan(x)) return 0;
+    if (std::isnan(x))
+        return 0;
     double r = std::nearbyint(x * 16384.0);
-    if (r < -32768.0) return -32768;
-    if (r > 32767.0) return 32767;
+    if (r < -32768.0)
+        return -32768;
+    if (r > 32767.0)
+        return 32767;
     return static_cast<int16_t>(r);
 }
 
@@ -33,16 +38,20 @@ double LongDateTimeToDateTime(uint64_t field) {
     // A fourth byte of 4 or more reads as date-time 0. Below that the low 34
     // bits count: dates after 2040-02-06 need more than 32 bits of seconds,
     // and 34 bits reach beyond 2400.
-    if (((field >> 32) & 0xFF) >= 4) return 0.0;
+    if (((field >> 32) & 0xFF) >= 4)
+        return 0.0;
     const uint64_t seconds = field & 0x3FFFFFFFFull;
     return (double(seconds) + kEpochShift) / 86400.0;
 }
 
 uint64_t DateTimeToLongDateTime(double dateTime) {
-    if (!std::isfinite(dateTime)) return 0;
+    if (!std::isfinite(dateTime))
+        return 0;
     double s = std::nearbyint(dateTime * 86400.0) - kEpochShift;
-    if (s < 0) return 0;
-    if (s > 1.8e19) return 0;
+    if (s < 0)
+        return 0;
+    if (s > 1.8e19)
+        return 0;
     return static_cast<uint64_t>(s);
 }
 
@@ -57,7 +66,8 @@ std::string TagToString(Tag tag) {
 
 Tag StringToTag(const std::string& s) {
     Tag t = 0;
-    for (size_t i = 0; i < 4; ++i) t = (t << 8) | uint8_t(i < s.size() ? s[i] : ' ');
+    for (size_t i = 0; i < 4; ++i)
+        t = (t << 8) | uint8_t(i < s.size() ? s[i] : ' ');
     return t;
 }
 
@@ -75,10 +85,10 @@ std::string PlatformEncodingName(uint16_t p, uint16_t e) {
     case 1: return e == 0 ? "Macintosh" : "Macintosh " + es;
     case 2: return "ISO " + es;
     case 3: {
-        static const char* names[] = {"Microsoft Symbol", "Microsoft Unicode", "Microsoft ShiftJIS",
-                                      "Microsoft Big5",   "Microsoft PRC",     "Microsoft Wansung",
-                                      "Microsoft Johab"};
-        if (e < 7) return names[e];
+        static const char* names[] = {"Microsoft Symbol", "Microsoft Unicode", "Microsoft ShiftJIS", "Microsoft Big5",
+                                      "Microsoft PRC",    "Microsoft Wansung", "Microsoft Johab"};
+        if (e < 7)
+            return names[e];
         return "Microsoft " + es;
     }
     default: return "Platform: " + std::to_string(p) + "," + es;
@@ -99,7 +109,10 @@ const std::array<ThePlatformRecord, 10> KnownPlatforms = {{
 }};
 
 std::string TableDescription(const std::string& tag) {
-    static const struct { const char* tag; const char* desc; } table[] = {
+    static const struct {
+        const char* tag;
+        const char* desc;
+    } table[] = {
         {"cmap", "character to glyph mapping"},
         {"glyf", "glyph data"},
         {"head", "font header"},
@@ -126,7 +139,8 @@ std::string TableDescription(const std::string& tag) {
         {"vmtx", "Vertical Metrics"},
     };
     for (const auto& e : table)
-        if (tag == e.tag) return e.desc;
+        if (tag == e.tag)
+            return e.desc;
     return {};
 }
 
@@ -134,7 +148,8 @@ bool IsParsedTable(const std::string& tag) {
     static const char* parsed[] = {"cmap", "gasp", "glyf", "head", "hhea", "hmtx",
                                    "kern", "loca", "maxp", "name", "post", "OS/2"};
     for (const char* t : parsed)
-        if (tag == t) return true;
+        if (tag == t)
+            return true;
     return false;
 }
 

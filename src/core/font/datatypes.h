@@ -15,7 +15,8 @@ inline double RoundHalfEven(double v) {
     // Outline coordinates are nearly always whole already: skip the library call.
     if (v > -1e9 && v < 1e9) {
         const double t = double(int64_t(v));
-        if (t == v) return v;
+        if (t == v)
+            return v;
     }
     return RoundHalfEvenSlow(v);
 }
@@ -25,7 +26,8 @@ std::optional<int64_t> RoundToInt64Slow(double v);
 inline std::optional<int64_t> RoundToInt64(double v) {
     if (v > -1e9 && v < 1e9) {
         const int64_t i = int64_t(v);
-        if (double(i) == v) return i;
+        if (double(i) == v)
+            return i;
     }
     return RoundToInt64Slow(v);
 }
@@ -58,7 +60,8 @@ struct SearchHeader {
 // standard library, shares the one rule.
 inline SearchHeader BinarySearchHeader(uint32_t n, uint32_t entrySize) {
     SearchHeader h;
-    if (n == 0) return h;
+    if (n == 0)
+        return h;
     uint32_t power = 1, log = 0;
     while (power <= n / 2) {
         power *= 2;

@@ -1,16 +1,16 @@
 #include "font/font.h"
 #include "font/variations/instance.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <cctype>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 
 namespace ovl {
 
@@ -33,7 +33,10 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 // once, not twice.
 bool ReadWholeFile(const std::string& path, TSharedBytes& out, std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) { error = ErrnoText(errno); return false; }
+    if (fd < 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 0) {
         error = "cannot determine the file size";
@@ -45,7 +48,8 @@ bool ReadWholeFile(const std::string& path, TSharedBytes& out, std::string& erro
     size_t done = 0;
     while (done < size) {
         ssize_t k = ::read(fd, data.get() + done, size - done);
-        if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && errno == EINTR)
+            continue;
         if (k <= 0) {
             error = k < 0 ? ErrnoText(errno) : "read error";
             ::close(fd);
@@ -65,7 +69,8 @@ uint32_t CheckSum(ByteSpan data) {
         sum += (uint32_t(data[i]) << 24) | (uint32_t(data[i + 1]) << 16) | (uint32_t(data[i + 2]) << 8) | data[i + 3];
     if (i < data.size()) {
         uint32_t last = 0;
-        for (size_t k = 0; k < 4; ++k) last = (last << 8) | (i + k < data.size() ? data[i + k] : 0);
+        for (size_t k = 0; k < 4; ++k)
+            last = (last << 8) | (i + k < data.size() ? data[i + k] : 0);
         sum += last;
     }
     return sum;
@@ -76,12 +81,14 @@ uint64_t HashBytes(ByteSpan data, uint64_t h) {
     size_t i = 0;
     for (; i + 8 <= data.size(); i += 8) {
         uint64_t w = 0;
-        for (size_t k = 0; k < 8; ++k) w = (w << 8) | data[i + k];
+        for (size_t k = 0; k < 8; ++k)
+            w = (w << 8) | data[i + k];
         w *= 0x9E3779B97F4A7C15ull;
         w ^= w >> 29;
         h = (h ^ w) * 0x100000001B3ull;
     }
-    for (; i < data.size(); ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+    for (; i < data.size(); ++i)
+        h = (h ^ data[i]) * 0x100000001B3ull;
     return h;
 }
 
@@ -96,7 +103,8 @@ std::vector<TTableStamp> StampTables(ByteSpan image) {
         const Tag tag = r.U32();
         r.U32();
         const uint32_t offset = r.U32(), length = r.U32();
-        if (offset > image.size() || length > image.size() - offset) continue;
+        if (offset > image.size() || length > image.size() - offset)
+            continue;
         const ByteSpan t = image.subspan(offset, length);
         uint64_t h = 0xCBF29CE484222325ull;
         if (tag == kHead && t.size() >= 12)
@@ -114,14 +122,16 @@ std::vector<TTableStamp> StampTables(ByteSpan image) {
 std::string FormatSaveReport(const TSaveReport& r) {
     auto join = [](const std::vector<std::string>& list) {
         std::string s;
-        for (size_t i = 0; i < list.size(); ++i) s += (i ? ", " : "") + list[i];
+        for (size_t i = 0; i < list.size(); ++i)
+            s += (i ? ", " : "") + list[i];
         return s;
     };
     std::string text = r.Rewritten.empty() ? "rewrote no table" : "rewrote " + join(r.Rewritten);
     if (!r.Kept.empty())
         text += "; kept " + (r.Kept.size() == 1 ? std::string("1 table") : std::to_string(r.Kept.size()) + " tables") +
                 " as read: " + join(r.Kept);
-    if (!r.Dropped.empty()) text += "; dropped " + join(r.Dropped);
+    if (!r.Dropped.empty())
+        text += "; dropped " + join(r.Dropped);
     return text;
 }
 
@@ -131,13 +141,15 @@ TFTfont::~TFTfont() = default;
 void TFTfont::Message(TMessageKind kind, const std::string& text) {
     TMessage m{kind, text};
     Messages.push_back(m);
-    if (OnMessage) OnMessage(m);
+    if (OnMessage)
+        OnMessage(m);
 }
 
 const TFTunknown* TFTfont::FindRaw(const std::string& tag) const {
     Tag t = StringToTag(tag);
     for (const auto& r : RawTables)
-        if (r.tag == t) return &r;
+        if (r.tag == t)
+            return &r;
     return nullptr;
 }
 
@@ -177,7 +189,8 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBy
         Message(TMessageKind::Information, "Corrupted TrueType Font File: \n\r" + name + "\n\r" + why);
         return false;
     };
-    if (image.size() < 12) return corrupted("the file is shorter than the 12-byte offset table");
+    if (image.size() < 12)
+        return corrupted("the file is shorter than the 12-byte offset table");
     Reader r(image);
     uint32_t version = r.U32();
     if (version == MakeTag("ttcf"))
@@ -185,7 +198,8 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBy
     if (version == MakeTag("OTTO"))
         return corrupted("this font has PostScript outlines (OTTO); Ovalin edits TrueType outlines");
     uint16_t numTables = r.U16();
-    if (numTables == 0) return corrupted("the file holds no tables");
+    if (numTables == 0)
+        return corrupted("the file holds no tables");
     if (uint64_t(12) + 16ull * numTables > image.size())
         return corrupted("the table directory claims " + std::to_string(numTables) + " tables beyond the file end");
     r.Seek(12);
@@ -204,7 +218,8 @@ bool TFTfont::LoadImage(ByteSpan image, const std::string& name, const TSharedBy
     } catch (const std::bad_alloc&) {
         return corrupted("not enough memory to read the font");
     }
-    if (!ok) return corrupted("the tables could not be read");
+    if (!ok)
+        return corrupted("the tables could not be read");
     return true;
 }
 
@@ -220,18 +235,21 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         DirRecord d{r.U32(), r.U32(), r.U32(), r.U32()};
         std::string tag = TagToString(d.tag);
         TableInfo.push_back({tag, TableDescription(tag), d.length, IsParsedTable(tag), false});
-        bool duplicate = std::any_of(records.begin(), records.end(), [&](const DirRecord& o) { return o.tag == d.tag; });
+        bool duplicate =
+            std::any_of(records.begin(), records.end(), [&](const DirRecord& o) { return o.tag == d.tag; });
         if (duplicate) {
             // Two records with one tag make an invalid file: keep the first.
             Problems.push_back("'" + tag + "': a second directory record with this tag was dropped");
             continue;
         }
-        if (d.length == 0) continue;  // empty tables disappear
+        if (d.length == 0)
+            continue;  // empty tables disappear
         records.push_back(d);
     }
     auto find = [&](Tag t) -> DirRecord* {
         for (auto& d : records)
-            if (d.tag == t) return &d;
+            if (d.tag == t)
+                return &d;
         return nullptr;
     };
     auto span = [&](const DirRecord& d) { return image.subspan(d.offset, d.length); };
@@ -241,13 +259,15 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
     // document's fixed order. A table that cannot be read is kept raw.
     auto parse = [&](Tag tag, auto& slot, auto&& read) {
         DirRecord* d = find(tag);
-        if (!d) return;
+        if (!d)
+            return;
         using T = typename std::remove_reference_t<decltype(slot)>::element_type;
         auto t = std::make_unique<T>();
         std::vector<std::string> warnings;
         std::string error;
         bool ok = read(*t, span(*d), warnings, error);
-        for (auto& w : warnings) Problems.push_back(w);
+        for (auto& w : warnings)
+            Problems.push_back(w);
         if (ok) {
             slot = std::move(t);
             d->consumed = true;
@@ -282,14 +302,15 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
             if ((Head->indexToLocFormat == 0 || Head->indexToLocFormat == 1) && loca.size() < needed) {
                 uint64_t room = image.size() - locaRec->offset;
                 for (const DirRecord& d : records)
-                    if (d.offset > locaRec->offset) room = std::min<uint64_t>(room, d.offset - locaRec->offset);
+                    if (d.offset > locaRec->offset)
+                        room = std::min<uint64_t>(room, d.offset - locaRec->offset);
                 const std::string claimed = "loca: the directory gives " + std::to_string(loca.size()) +
-                                            " bytes, too short for " + std::to_string(Maxp->numGlyphs + 1) +
-                                            " offsets";
+                                            " bytes, too short for " + std::to_string(Maxp->numGlyphs + 1) + " offsets";
                 if (room >= needed) {
                     loca = image.subspan(locaRec->offset, needed);
-                    Problems.push_back(claimed + "; they were read from the bytes that follow, as other programs "
-                                                 "read them, and are written in full on saving");
+                    Problems.push_back(claimed +
+                                       "; they were read from the bytes that follow, as other programs "
+                                       "read them, and are written in full on saving");
                 } else if (loca.size() >= 2 * entry) {
                     const uint16_t kept = uint16_t(loca.size() / entry - 1);
                     Problems.push_back(claimed + "; the font keeps the " + std::to_string(kept) +
@@ -311,8 +332,11 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         if (Hhea && Maxp) {
             auto t = std::make_unique<TFThmtx>();
             std::string e;
-            if (t->Read(span(*d), Hhea->numberOfHMetrics, Maxp->numGlyphs, e)) { Hmtx = std::move(t); d->consumed = true; }
-            else failed(e);
+            if (t->Read(span(*d), Hhea->numberOfHMetrics, Maxp->numGlyphs, e)) {
+                Hmtx = std::move(t);
+                d->consumed = true;
+            } else
+                failed(e);
         } else {
             Problems.push_back("hmtx is kept unparsed: hhea or maxp could not be read");
         }
@@ -328,22 +352,27 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         std::vector<uint8_t> ok;
         Glyf->ComputeAllBoxes(boxes, ok);
         for (int g = 1; g <= Glyf->Count(); ++g) {
-            if (!ok[size_t(g - 1)]) continue;
+            if (!ok[size_t(g - 1)])
+                continue;
             const TGlyphBox& computed = boxes[size_t(g - 1)];
-            if (Glyf->Kind(g) == GlyphSimple && Glyf->Counts(g).points == 0) continue;
+            if (Glyf->Kind(g) == GlyphSimple && Glyf->Counts(g).points == 0)
+                continue;
             const TGlyphBox stored = Glyf->GlyphBox(g);  // whole numbers as read
-            if (stored == computed) continue;
+            if (stored == computed)
+                continue;
             if (Hmtx && size_t(g) <= Hmtx->Count()) {
                 THmtxEntry e = Hmtx->Get(g);
                 int64_t lsb = int64_t(e.leftSideBearing) + (computed.xMin - stored.xMin);
-                if (lsb < -32768 || lsb > 32767) continue;
+                if (lsb < -32768 || lsb > 32767)
+                    continue;
                 Hmtx->Set(g, e.advanceWidth, int16_t(lsb));
             }
             Glyf->SetGlyphBox(g, computed);
             ++corrected;
         }
         if (corrected)
-            Problems.push_back(std::to_string(corrected) + " glyph boxes disagreed with their points and were corrected");
+            Problems.push_back(std::to_string(corrected) +
+                               " glyph boxes disagreed with their points and were corrected");
     }
 
     // Ids beyond the glyph count name no glyph. Every command and its undo
@@ -355,24 +384,37 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
         bool cmap = false, kern = false, glyf = false;
         for (size_t s = 1; Cmap && s <= Cmap->SubtableCount() && !cmap; ++s)
             for (const auto& m : Cmap->Subtable(s)->mappings)
-                if (m.glyphId >= n) { cmap = true; break; }
+                if (m.glyphId >= n) {
+                    cmap = true;
+                    break;
+                }
         for (size_t s = 0; Kern && s < Kern->SubtableCount() && !kern; ++s)
             for (const auto& p : Kern->GetSubtable(s)->Pairs())
-                if (p.left >= n || p.right >= n) { kern = true; break; }
+                if (p.left >= n || p.right >= n) {
+                    kern = true;
+                    break;
+                }
         for (int g = 1; Glyf && g <= Glyf->Count() && !glyf; ++g)
             if (const TGlyphCompositeData* c = Glyf->Composite(g))
                 for (const auto& k : c->components)
-                    if (k.glyphIndex >= n) { glyf = true; break; }
-        if (cmap) add("cmap");
-        if (kern) add("kern");
-        if (glyf) add("glyf components");
+                    if (k.glyphIndex >= n) {
+                        glyf = true;
+                        break;
+                    }
+        if (cmap)
+            add("cmap");
+        if (kern)
+            add("kern");
+        if (glyf)
+            add("glyf components");
         if (!where.empty())
             Problems.push_back(where + ": glyph ids beyond the font's " + std::to_string(n) +
                                " glyphs refer to no glyph and are kept as they are");
     }
 
     for (const auto& d : records) {
-        if (d.consumed) continue;
+        if (d.consumed)
+            continue;
         TFTunknown t;
         t.tag = d.tag;
         auto s = span(d);
@@ -383,13 +425,15 @@ bool TFTfont::ParseTables(ByteSpan image, const TSharedBytes& owner) {
 
     if (!OS2) {
         Message(TMessageKind::Warning,
-                "Ovalin does not support this old TrueType font format.\n\rBut you are allowed to perform certain operations.");
+                "Ovalin does not support this old TrueType font format.\n\rBut you are allowed to perform certain "
+                "operations.");
     }
     return true;
 }
 
 void TFTfont::RecalculateMetrics() {
-    if (!Glyf) return;
+    if (!Glyf)
+        return;
     Glyf->RecomputeGlyphBounds();
     const int n = Glyf->Count();
     const auto stats = Glyf->AllCompositeStats();
@@ -399,17 +443,26 @@ void TFTfont::RecalculateMetrics() {
         bool any = false;
         for (int g = 1; g <= n; ++g) {
             const int16_t kind = Glyf->Kind(g);
-            if (kind == GlyphSimple && Glyf->Counts(g).points == 0) continue;
-            if (kind == GlyphEmpty) continue;
+            if (kind == GlyphSimple && Glyf->Counts(g).points == 0)
+                continue;
+            if (kind == GlyphEmpty)
+                continue;
             TGlyphBox b = Glyf->GlyphBox(g);
-            x0 = std::min<double>(x0, b.xMin); y0 = std::min<double>(y0, b.yMin);
-            x1 = std::max<double>(x1, b.xMax); y1 = std::max<double>(y1, b.yMax);
+            x0 = std::min<double>(x0, b.xMin);
+            y0 = std::min<double>(y0, b.yMin);
+            x1 = std::max<double>(x1, b.xMax);
+            y1 = std::max<double>(y1, b.yMax);
             any = true;
         }
-        if (!any) x0 = y0 = x1 = y1 = 0;
+        if (!any)
+            x0 = y0 = x1 = y1 = 0;
         for (double v : {x0, y0, x1, y1})
-            if (v < -32768 || v > 32767) throw TFontWriteError("head: font bounding box outside 16 bits");
-        Head->xMin = int16_t(x0); Head->yMin = int16_t(y0); Head->xMax = int16_t(x1); Head->yMax = int16_t(y1);
+            if (v < -32768 || v > 32767)
+                throw TFontWriteError("head: font bounding box outside 16 bits");
+        Head->xMin = int16_t(x0);
+        Head->yMin = int16_t(y0);
+        Head->xMax = int16_t(x1);
+        Head->yMax = int16_t(y1);
     }
 
     if (Maxp) {
@@ -443,12 +496,16 @@ void TFTfont::RecalculateMetrics() {
 
     if (Hhea && Hmtx) {
         int64_t awMax = 0, minL = 32000, minR = 32000, extent = -32000;
-        for (const auto& e : Hmtx->entries) awMax = std::max<int64_t>(awMax, e.advanceWidth);
+        for (const auto& e : Hmtx->entries)
+            awMax = std::max<int64_t>(awMax, e.advanceWidth);
         for (int g = 1; g <= n && size_t(g) <= Hmtx->Count(); ++g) {
             bool hasContours = false;
-            if (Glyf->Kind(g) == GlyphSimple) hasContours = Glyf->Counts(g).contours > 0;
-            else if (Glyf->Composite(g)) hasContours = stats[size_t(g - 1)].contours > 0;
-            if (!hasContours) continue;
+            if (Glyf->Kind(g) == GlyphSimple)
+                hasContours = Glyf->Counts(g).contours > 0;
+            else if (Glyf->Composite(g))
+                hasContours = stats[size_t(g - 1)].contours > 0;
+            if (!hasContours)
+                continue;
             THmtxEntry e = Hmtx->Get(g);
             TGlyphBox b = Glyf->GlyphBox(g);
             int64_t w = int64_t(b.xMax) - b.xMin;
@@ -457,7 +514,8 @@ void TFTfont::RecalculateMetrics() {
             extent = std::max<int64_t>(extent, int64_t(e.leftSideBearing) + w);
         }
         for (int64_t v : {minL, minR, extent})
-            if (v < -32768 || v > 32767) throw TFontWriteError("hhea: recomputed side bearing or extent outside 16 bits");
+            if (v < -32768 || v > 32767)
+                throw TFontWriteError("hhea: recomputed side bearing or extent outside 16 bits");
         Hhea->advanceWidthMax = uint16_t(awMax);
         Hhea->minLeftSideBearing = int16_t(minL);
         Hhea->minRightSideBearing = int16_t(minR);
@@ -482,61 +540,82 @@ Bytes TFTfont::BuildFileImage() {
     if (Glyf) {
         if (Maxp && Glyf->Count() != Maxp->numGlyphs)
             throw TFontWriteError("glyf: glyph count differs from maxp's numGlyphs");
-        if (Head) Head->indexToLocFormat = 1;
+        if (Head)
+            Head->indexToLocFormat = 1;
     }
     if (Hmtx) {
         if (Maxp && Hmtx->Count() != Maxp->numGlyphs)
             throw TFontWriteError("hmtx: entry count differs from maxp's numGlyphs");
-        if (Hmtx->Count() == 0) throw TFontWriteError("hmtx: no glyph to write");
+        if (Hmtx->Count() == 0)
+            throw TFontWriteError("hmtx: no glyph to write");
         uint16_t numberOfHMetrics = 0;
         hmtxData = Hmtx->Write(numberOfHMetrics);
-        if (Hhea) Hhea->numberOfHMetrics = numberOfHMetrics;
+        if (Hhea)
+            Hhea->numberOfHMetrics = numberOfHMetrics;
     }
     // The data follow the program's fixed order; the directory is sorted.
     // glyf and loca stand in the list with no data until they are written.
-    if (OS2) tables.push_back({kOS2, OS2->Write()});
-    if (Cmap) tables.push_back({MakeTag("cmap"), Cmap->Write()});
-    if (Gasp && !Gasp->IsEmpty()) tables.push_back({MakeTag("gasp"), Gasp->Write()});
-    if (Glyf) tables.push_back({kGlyf, {}});
+    if (OS2)
+        tables.push_back({kOS2, OS2->Write()});
+    if (Cmap)
+        tables.push_back({MakeTag("cmap"), Cmap->Write()});
+    if (Gasp && !Gasp->IsEmpty())
+        tables.push_back({MakeTag("gasp"), Gasp->Write()});
+    if (Glyf)
+        tables.push_back({kGlyf, {}});
     if (Head) {
         Bytes h = Head->Write();
         std::fill(h.begin() + 8, h.begin() + 12, 0);  // checkSumAdjustment, set below
         tables.push_back({kHead, std::move(h)});
     }
-    if (Hhea) tables.push_back({kHhea, Hhea->Write()});
-    if (Hmtx) tables.push_back({kHmtx, std::move(hmtxData)});
-    if (Glyf) tables.push_back({kLoca, {}});
-    if (Kern && !Kern->IsEmpty()) tables.push_back({MakeTag("kern"), Kern->Write()});
-    if (Maxp) tables.push_back({kMaxp, Maxp->Write()});
-    if (Name) tables.push_back({MakeTag("name"), Name->Write()});
-    if (Post) tables.push_back({MakeTag("post"), Post->Write(Maxp ? Maxp->numGlyphs : uint16_t(Post->EntryCount()))});
+    if (Hhea)
+        tables.push_back({kHhea, Hhea->Write()});
+    if (Hmtx)
+        tables.push_back({kHmtx, std::move(hmtxData)});
+    if (Glyf)
+        tables.push_back({kLoca, {}});
+    if (Kern && !Kern->IsEmpty())
+        tables.push_back({MakeTag("kern"), Kern->Write()});
+    if (Maxp)
+        tables.push_back({kMaxp, Maxp->Write()});
+    if (Name)
+        tables.push_back({MakeTag("name"), Name->Write()});
+    if (Post)
+        tables.push_back({MakeTag("post"), Post->Write(Maxp ? Maxp->numGlyphs : uint16_t(Post->EntryCount()))});
     // A tag held as a parsed table is never written twice.
     std::vector<Tag> written;
-    for (const auto& t : tables) written.push_back(t.tag);
+    for (const auto& t : tables)
+        written.push_back(t.tag);
     for (const auto& raw : RawTables)
-        if (std::find(written.begin(), written.end(), raw.tag) == written.end()) tables.push_back({raw.tag, raw.data});
+        if (std::find(written.begin(), written.end(), raw.tag) == written.end())
+            tables.push_back({raw.tag, raw.data});
     // Parsed tables that precede glyf in the fixed order come first.
     auto rank = [](Tag t) {
-        static const Tag order[] = {kOS2, MakeTag("cmap"), MakeTag("gasp"), kGlyf, kHead, kHhea, kHmtx, kLoca,
-                                    MakeTag("kern"), kMaxp, MakeTag("name"), MakeTag("post")};
+        static const Tag order[] = {kOS2,  MakeTag("cmap"), MakeTag("gasp"), kGlyf, kHead,           kHhea,
+                                    kHmtx, kLoca,           MakeTag("kern"), kMaxp, MakeTag("name"), MakeTag("post")};
         for (size_t i = 0; i < std::size(order); ++i)
-            if (order[i] == t) return int(i);
+            if (order[i] == t)
+                return int(i);
         return 100;
     };
-    std::stable_sort(tables.begin(), tables.end(), [&](const Out& a, const Out& b) { return rank(a.tag) < rank(b.tag); });
+    std::stable_sort(tables.begin(), tables.end(),
+                     [&](const Out& a, const Out& b) { return rank(a.tag) < rank(b.tag); });
     const bool withGlyf = Glyf != nullptr;
     auto isGlyfOrLoca = [&](Tag t) { return withGlyf && (t == kGlyf || t == kLoca); };
 
     for (const auto& t : tables)
         if (t.data.empty() && !isGlyfOrLoca(t.tag))
             throw TFontWriteError("'" + TagToString(t.tag) + "': the table would be empty");
-    if (tables.size() > 0xFFFF) throw TFontWriteError("too many tables");
+    if (tables.size() > 0xFFFF)
+        throw TFontWriteError("too many tables");
 
     const uint16_t numTables = uint16_t(tables.size());
     Writer w;
     size_t total = 12 + 16 * size_t(numTables);
-    for (const auto& t : tables) total += (t.data.size() + 3) & ~size_t(3);
-    if (withGlyf) total += ((Glyf->EstimatedSize() + 3) & ~size_t(3)) + 4 * (size_t(Glyf->Count()) + 1);
+    for (const auto& t : tables)
+        total += (t.data.size() + 3) & ~size_t(3);
+    if (withGlyf)
+        total += ((Glyf->EstimatedSize() + 3) & ~size_t(3)) + 4 * (size_t(Glyf->Count()) + 1);
     w.Reserve(total);
     SearchHeader sh = BinarySearchHeader(numTables, 16);
     w.U32(SfntVersion);
@@ -551,7 +630,8 @@ Bytes TFTfont::BuildFileImage() {
         offsets[i] = w.Size();
         if (withGlyf && tables[i].tag == kGlyf) {
             Glyf->Write(w, locaData);
-            if (w.Size() == offsets[i]) throw TFontWriteError("'glyf': the table would be empty");
+            if (w.Size() == offsets[i])
+                throw TFontWriteError("'glyf': the table would be empty");
         } else if (withGlyf && tables[i].tag == kLoca) {
             w.Append(locaData);
         } else {
@@ -559,10 +639,12 @@ Bytes TFTfont::BuildFileImage() {
         }
         lengths[i] = w.Size() - offsets[i];
         w.PadTo4();
-        if (w.Size() > 0xFFFFFFFFull) throw TFontWriteError("the font would be larger than 4 GB");
+        if (w.Size() > 0xFFFFFFFFull)
+            throw TFontWriteError("the font would be larger than 4 GB");
     }
     std::vector<size_t> order(tables.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return tables[a].tag < tables[b].tag; });
     size_t headOffset = 0;
     bool haveHead = false;
@@ -581,13 +663,17 @@ Bytes TFTfont::BuildFileImage() {
         at += 16;
         // Only a parsed head gets the whole-file adjustment; a head kept raw
         // (it could not be read) is written exactly as it was.
-        if (tag == kHead && Head) { headOffset = offsets[k]; haveHead = true; }
+        if (tag == kHead && Head) {
+            headOffset = offsets[k];
+            haveHead = true;
+        }
     }
     fileSum += CheckSum(ByteSpan(w.Data()).first(directory + 16 * size_t(numTables)));
     Bytes image = w.Take();
     if (haveHead) {
         uint32_t adjustment = 0xB1B0AFBAu - fileSum;
-        for (int i = 0; i < 4; ++i) image[headOffset + 8 + size_t(i)] = uint8_t(adjustment >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            image[headOffset + 8 + size_t(i)] = uint8_t(adjustment >> (24 - 8 * i));
         Head->checkSumAdjustment = adjustment;
     }
     return image;
@@ -597,8 +683,10 @@ namespace {
 
 std::string FolderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -612,7 +700,8 @@ bool WriteAll(int fd, const Bytes& image, std::string& error) {
     while (done < image.size()) {
         ssize_t k = ::write(fd, image.data() + done, image.size() - done);
         if (k < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             error = ErrnoText(errno);
             return false;
         }
@@ -627,7 +716,8 @@ bool WriteAll(int fd, const Bytes& image, std::string& error) {
 
 mode_t ModeFor(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::stat(path.c_str(), &st) == 0)
+        return st.st_mode & 07777;
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -636,9 +726,11 @@ mode_t ModeFor(const std::string& path) {
 // A name beside `path` that mkstemp would have made of ".NAME.XXXXXX".
 bool IsOwnTemporaryName(const std::string& entry, const std::string& base) {
     const std::string prefix = "." + base + ".";
-    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
     for (size_t k = prefix.size(); k < entry.size(); ++k)
-        if (!std::isalnum(static_cast<unsigned char>(entry[k]))) return false;
+        if (!std::isalnum(static_cast<unsigned char>(entry[k])))
+            return false;
     return true;
 }
 
@@ -649,11 +741,13 @@ bool IsOwnTemporaryName(const std::string& entry, const std::string& base) {
 void RemoveStaleTemporaries(const std::string& path) {
     const std::string folder = FolderOf(path), base = BaseName(path);
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir)
+        return;
     const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
         const std::string entry = e->d_name;
-        if (!IsOwnTemporaryName(entry, base)) continue;
+        if (!IsOwnTemporaryName(entry, base))
+            continue;
         const std::string full = folder + "/" + entry;
         struct stat st {};
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -679,7 +773,8 @@ std::string FreshTemporaryName(const std::string& tmpl) {
 // Gives the unnamed file `fd` the name `to`.
 bool LinkUnnamed(int fd, const std::string& to) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
     return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;
 }
 
@@ -730,7 +825,8 @@ bool WriteFileAtomically(const std::string& path, const Bytes& image, std::strin
             error = ErrnoText(errno);
             return false;
         }
-        if (linked) return true;
+        if (linked)
+            return true;
         // The file system takes unnamed files but not their linking: the
         // named way below.
     }
@@ -738,7 +834,10 @@ bool WriteFileAtomically(const std::string& path, const Bytes& image, std::strin
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     fd = ::mkstemp(name.data());
-    if (fd < 0) { error = ErrnoText(errno); return false; }
+    if (fd < 0) {
+        error = ErrnoText(errno);
+        return false;
+    }
     ::fchmod(fd, mode);
     if (!WriteAll(fd, image, error)) {
         ::close(fd);

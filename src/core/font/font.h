@@ -60,7 +60,7 @@ struct TTableInfo {
     std::string tag;
     std::string description;
     uint32_t length = 0;
-    bool parsed = false;  // one of the twelve tags the document parses
+    bool parsed = false;   // one of the twelve tags the document parses
     bool removed = false;  // the user removed this raw table
 };
 

@@ -37,7 +37,6 @@ struct TGlyphSimpleData {
     // End points ascend strictly and the last one is the last point.
     bool IsConsistent() const;
     bool operator==(const TGlyphSimpleData&) const = default;
-
 };
 
 // Component flag bits of the composite glyph format.
@@ -60,8 +59,8 @@ constexpr uint16_t KeptHighBits = 0xFC00;
 }  // namespace CompFlag
 
 struct TGlyphComponent {
-    uint16_t glyphIndex = 0;  // glyph id from 0
-    int16_t dx = 0, dy = 0;   // with argsAreXYValues
+    uint16_t glyphIndex = 0;          // glyph id from 0
+    int16_t dx = 0, dy = 0;           // with argsAreXYValues
     uint16_t point1 = 0, point2 = 0;  // point numbers otherwise (unsigned)
     double xscale = 1.0, yscale = 1.0, scale01 = 0.0, scale10 = 0.0;
     bool argsAreXYValues = true;
@@ -232,13 +231,13 @@ public:
 private:
     static void EncodeCompact(ByteSpan data, const TCompactGlyph& c, Writer& w, uint16_t glyphId);
     ByteSpan CompactBytes(const TCompactGlyph& c) const { return store_.Span().subspan(c.at, c.size); }
-    bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath,
-                       bool& any, double& x0, double& y0, double& x1, double& y1) const;
+    bool ComputeBoxRec(int glyph, double m[6], int depth, std::vector<uint8_t>& onPath, bool& any, double& x0,
+                       double& y0, double& x1, double& y1) const;
     std::vector<TGlyphEntry> glyphs_;
     // The glyf table as read: compact glyphs point into it. Shared, so that a
     // copy of the table costs no copy of the bytes.
     TSharedBytes store_;
-    mutable TGlyphSimpleData boxScratch_;  // a compact outline decoded for a box
+    mutable TGlyphSimpleData boxScratch_;       // a compact outline decoded for a box
     mutable std::vector<uint8_t> pathScratch_;  // composite traversal marks, all 0 between calls
     // Boxes of simple glyphs with whole coordinates, valid during one pass
     // over all glyphs: a component moved by whole units then needs no walk

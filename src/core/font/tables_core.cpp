@@ -8,7 +8,10 @@ namespace ovl {
 
 bool TFThead::Read(ByteSpan data, std::string& error) {
     Reader r(data);
-    if (!r.Need(kSize)) { error = "head: table too short (" + std::to_string(data.size()) + " bytes, 54 needed)"; return false; }
+    if (!r.Need(kSize)) {
+        error = "head: table too short (" + std::to_string(data.size()) + " bytes, 54 needed)";
+        return false;
+    }
     version = r.U32();
     fontRevision = r.U32();
     checkSumAdjustment = r.U32();
@@ -19,13 +22,17 @@ bool TFThead::Read(ByteSpan data, std::string& error) {
     modifiedRaw = r.U64();
     created = LongDateTimeToDateTime(createdRaw);
     modified = LongDateTimeToDateTime(modifiedRaw);
-    xMin = r.S16(); yMin = r.S16(); xMax = r.S16(); yMax = r.S16();
+    xMin = r.S16();
+    yMin = r.S16();
+    xMax = r.S16();
+    yMax = r.S16();
     macStyle = r.U16();
     lowestRecPPEM = r.U16();
     fontDirectionHint = r.S16();
     indexToLocFormat = r.S16();
     glyphDataFormat = r.S16();
-    if (!r.Ok()) return false;
+    if (!r.Ok())
+        return false;
     // The invariants every reader relies on, checked where they are read.
     char hex[16];
     if (magicNumber != 0x5F0F3CF5) {
@@ -47,7 +54,8 @@ bool TFThead::Read(ByteSpan data, std::string& error) {
 // A date field is written back as read unless its value was edited, so
 // that fields beyond 32 bits of seconds survive a round trip.
 static uint64_t DateField(double value, uint64_t raw) {
-    if (raw != 0 && LongDateTimeToDateTime(raw) == value) return raw;
+    if (raw != 0 && LongDateTimeToDateTime(raw) == value)
+        return raw;
     return DateTimeToLongDateTime(value);
 }
 
@@ -61,7 +69,10 @@ Bytes TFThead::Write() const {
     w.U16(unitsPerEm);
     w.U64(DateField(created, createdRaw));
     w.U64(DateField(modified, modifiedRaw));
-    w.S16(xMin); w.S16(yMin); w.S16(xMax); w.S16(yMax);
+    w.S16(xMin);
+    w.S16(yMin);
+    w.S16(xMax);
+    w.S16(yMax);
     w.U16(macStyle);
     w.U16(lowestRecPPEM);
     w.S16(fontDirectionHint);
@@ -72,13 +83,22 @@ Bytes TFThead::Write() const {
 
 bool TFThhea::Read(ByteSpan data, std::string& error) {
     Reader r(data);
-    if (!r.Need(kSize)) { error = "hhea: table too short (" + std::to_string(data.size()) + " bytes, 36 needed)"; return false; }
+    if (!r.Need(kSize)) {
+        error = "hhea: table too short (" + std::to_string(data.size()) + " bytes, 36 needed)";
+        return false;
+    }
     version = r.U32();
-    ascender = r.S16(); descender = r.S16(); lineGap = r.S16();
+    ascender = r.S16();
+    descender = r.S16();
+    lineGap = r.S16();
     advanceWidthMax = r.U16();
-    minLeftSideBearing = r.S16(); minRightSideBearing = r.S16(); xMaxExtent = r.S16();
-    caretSlopeRise = r.S16(); caretSlopeRun = r.S16();
-    for (auto& v : reserved) v = r.S16();
+    minLeftSideBearing = r.S16();
+    minRightSideBearing = r.S16();
+    xMaxExtent = r.S16();
+    caretSlopeRise = r.S16();
+    caretSlopeRun = r.S16();
+    for (auto& v : reserved)
+        v = r.S16();
     metricDataFormat = r.S16();
     numberOfHMetrics = r.U16();
     return r.Ok();
@@ -87,11 +107,17 @@ bool TFThhea::Read(ByteSpan data, std::string& error) {
 Bytes TFThhea::Write() const {
     Writer w;
     w.U32(version);
-    w.S16(ascender); w.S16(descender); w.S16(lineGap);
+    w.S16(ascender);
+    w.S16(descender);
+    w.S16(lineGap);
     w.U16(advanceWidthMax);
-    w.S16(minLeftSideBearing); w.S16(minRightSideBearing); w.S16(xMaxExtent);
-    w.S16(caretSlopeRise); w.S16(caretSlopeRun);
-    for (auto v : reserved) w.S16(v);
+    w.S16(minLeftSideBearing);
+    w.S16(minRightSideBearing);
+    w.S16(xMaxExtent);
+    w.S16(caretSlopeRise);
+    w.S16(caretSlopeRun);
+    for (auto v : reserved)
+        w.S16(v);
     w.S16(metricDataFormat);
     w.U16(numberOfHMetrics);
     return w.Take();
@@ -106,12 +132,19 @@ bool TFTmaxp::Read(ByteSpan data, std::string& error) {
         return false;
     }
     numGlyphs = r.U16();
-    maxPoints = r.U16(); maxContours = r.U16();
-    maxCompositePoints = r.U16(); maxCompositeContours = r.U16();
-    maxZones = r.U16(); maxTwilightPoints = r.U16(); maxStorage = r.U16();
-    maxFunctionDefs = r.U16(); maxInstructionDefs = r.U16(); maxStackElements = r.U16();
+    maxPoints = r.U16();
+    maxContours = r.U16();
+    maxCompositePoints = r.U16();
+    maxCompositeContours = r.U16();
+    maxZones = r.U16();
+    maxTwilightPoints = r.U16();
+    maxStorage = r.U16();
+    maxFunctionDefs = r.U16();
+    maxInstructionDefs = r.U16();
+    maxStackElements = r.U16();
     maxSizeOfInstructions = r.U16();
-    maxComponentElements = r.U16(); maxComponentDepth = r.U16();
+    maxComponentElements = r.U16();
+    maxComponentDepth = r.U16();
     return r.Ok();
 }
 
@@ -128,7 +161,10 @@ Bytes TFTmaxp::Write() const {
 bool TFThmtx::Read(ByteSpan data, uint16_t numberOfHMetrics, uint16_t numGlyphs, std::string& error) {
     // 0 < numberOfHMetrics <= numGlyphs; a larger count is read as numGlyphs
     // (the extra long metrics are ignored), a count of 0 cannot be read.
-    if (numberOfHMetrics == 0 && numGlyphs > 0) { error = "hmtx: numberOfHMetrics is 0"; return false; }
+    if (numberOfHMetrics == 0 && numGlyphs > 0) {
+        error = "hmtx: numberOfHMetrics is 0";
+        return false;
+    }
     uint32_t longCount = std::min<uint32_t>(numberOfHMetrics, numGlyphs);
     uint64_t need = 4ull * longCount + 2ull * (numGlyphs - longCount);
     if (need > data.size()) {
@@ -152,38 +188,48 @@ bool TFThmtx::Read(ByteSpan data, uint16_t numberOfHMetrics, uint16_t numGlyphs,
 
 Bytes TFThmtx::Write(uint16_t& numberOfHMetrics) const {
     size_t n = entries.size();
-    if (n == 0) { numberOfHMetrics = 0; return {}; }
+    if (n == 0) {
+        numberOfHMetrics = 0;
+        return {};
+    }
     size_t first = n - 1;
     const uint16_t w = entries[n - 1].advanceWidth;
-    while (first > 0 && entries[first - 1].advanceWidth == w) --first;
+    while (first > 0 && entries[first - 1].advanceWidth == w)
+        --first;
     numberOfHMetrics = static_cast<uint16_t>(first + 1);
     Writer out;
     out.Reserve(4 * n);
     for (size_t i = 0; i < n; ++i) {
-        if (i < numberOfHMetrics) out.U16(entries[i].advanceWidth);
+        if (i < numberOfHMetrics)
+            out.U16(entries[i].advanceWidth);
         out.S16(entries[i].leftSideBearing);
     }
     return out.Take();
 }
 
 THmtxEntry TFThmtx::Get(int glyph) const {
-    if (glyph < 1 || size_t(glyph) > entries.size()) return {};
+    if (glyph < 1 || size_t(glyph) > entries.size())
+        return {};
     return entries[size_t(glyph - 1)];
 }
 
 void TFThmtx::Set(int glyph, uint16_t advanceWidth, int16_t leftSideBearing) {
-    if (glyph < 1 || size_t(glyph) > entries.size()) return;
+    if (glyph < 1 || size_t(glyph) > entries.size())
+        return;
     entries[size_t(glyph - 1)] = {advanceWidth, leftSideBearing};
 }
 
 void TFThmtx::Insert(int position, THmtxEntry e) {
-    if (position < 1) position = 1;
-    if (size_t(position) > entries.size() + 1) position = int(entries.size() + 1);
+    if (position < 1)
+        position = 1;
+    if (size_t(position) > entries.size() + 1)
+        position = int(entries.size() + 1);
     entries.insert(entries.begin() + (position - 1), e);
 }
 
 void TFThmtx::Delete(int position) {
-    if (position < 1 || size_t(position) > entries.size()) return;
+    if (position < 1 || size_t(position) > entries.size())
+        return;
     entries.erase(entries.begin() + (position - 1));
 }
 

@@ -19,7 +19,7 @@ public:
     uint32_t magicNumber = 0x5F0F3CF5;
     uint16_t flags = 0;
     uint16_t unitsPerEm = 2048;
-    double created = 0;   // date-time: days since 1899-12-30
+    double created = 0;  // date-time: days since 1899-12-30
     double modified = 0;
     // The raw 8-byte date fields as read: written back unchanged while the
     // date-time value was not edited, so no precision is lost.

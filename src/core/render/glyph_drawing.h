@@ -36,13 +36,11 @@ bool AddGlyphOutline(const TFTglyf& glyf, int glyph, TPixelCoordinates& raster,
 // strokes its outline with the same colour. The baseline lies on row
 // (height / 2) + originY, font x = 0 on column originX; rows above clipTop
 // stay untouched. True when drawn (or nothing to draw: an empty glyph).
-bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size,
-                       int32_t clipTop, int32_t originY, int32_t originX,
-                       const TScreenResolution& dpi, TPixelBuffer& bitmap,
+bool DrawGlyphToBitmap(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, double size, int32_t clipTop,
+                       int32_t originY, int32_t originX, const TScreenResolution& dpi, TPixelBuffer& bitmap,
                        const TGlyphInstancer* instance = nullptr);
-bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop,
-                       int32_t originY, int32_t originX, const TScreenResolution& dpi,
-                       TPixelBuffer& bitmap, const TGlyphInstancer* instance = nullptr);
+bool DrawGlyphToBitmap(const TFTfont& font, int glyph, double size, int32_t clipTop, int32_t originY, int32_t originX,
+                       const TScreenResolution& dpi, TPixelBuffer& bitmap, const TGlyphInstancer* instance = nullptr);
 
 // DrawGlyphToBitmap in two halves, so that many glyphs can be drawn on
 // several threads while only the font's owner reads the font: Prepare reads
@@ -53,9 +51,9 @@ struct TPreparedGlyph {
     TPixelCoordinates raster;
     bool ok = false;
 };
-TPreparedGlyph PrepareGlyphDrawing(const TFTfont& font, int glyph, double size, int32_t clipTop,
-                                   int32_t originY, int32_t originX, const TScreenResolution& dpi,
-                                   int32_t width, int32_t height, const TGlyphInstancer* instance = nullptr);
+TPreparedGlyph PrepareGlyphDrawing(const TFTfont& font, int glyph, double size, int32_t clipTop, int32_t originY,
+                                   int32_t originX, const TScreenResolution& dpi, int32_t width, int32_t height,
+                                   const TGlyphInstancer* instance = nullptr);
 bool DrawPreparedGlyph(TPreparedGlyph& prepared, TPixelBuffer& bitmap);
 
 // Where the overview puts a glyph in its cell: a cell singleWidth wide with
@@ -66,8 +64,7 @@ struct TCellGeometry {
     int32_t clipTop = -1, originY = 0, originX = 0;
     double size = 0;  // points
 };
-TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, int32_t textHeight,
-                                   double glyphSize);
+TCellGeometry OverviewCellGeometry(int32_t singleWidth, int32_t singleHeight, int32_t textHeight, double glyphSize);
 
 // A sheet of overview cells (no caption strip): glyphs first .. first+count-1
 // at pixelsPerEm pixels per em (96 pixels per inch), cells twice that size,
@@ -78,8 +75,8 @@ struct TSheetResult {
     int drawn = 0, failed = 0;
     int64_t filledPixels = 0;
 };
-TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixelsPerEm,
-                            int columns, TPixelBuffer* sheet, const TGlyphInstancer* instance = nullptr);
+TSheetResult DrawGlyphSheet(const TFTfont& font, int first, int count, int pixelsPerEm, int columns,
+                            TPixelBuffer* sheet, const TGlyphInstancer* instance = nullptr);
 
 // A target that fills polygons itself (a printer or PDF page through a vector
 // path with the winding fill rule). It receives the clipped polygons of one
@@ -94,9 +91,9 @@ public:
 // As DrawGlyphToBitmap, clipped to clipRect, with the baseline on row
 // (round(2 * size) / 2) + originY. The canvas is called once when the glyph
 // has polygons.
-bool DrawGlyphOnCanvas(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, TGlyphCanvas& canvas,
-                       double size, int32_t originY, int32_t originX, const TPixelRect& clipRect);
-bool DrawGlyphOnCanvas(const TFTfont& font, int glyph, TGlyphCanvas& canvas, double size,
+bool DrawGlyphOnCanvas(const TFTglyf& glyf, uint16_t unitsPerEm, int glyph, TGlyphCanvas& canvas, double size,
                        int32_t originY, int32_t originX, const TPixelRect& clipRect);
+bool DrawGlyphOnCanvas(const TFTfont& font, int glyph, TGlyphCanvas& canvas, double size, int32_t originY,
+                       int32_t originX, const TPixelRect& clipRect);
 
 }  // namespace ovl

@@ -10,7 +10,8 @@ namespace {
 // Floor of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
-    if (a % b != 0 && a < 0) --q;
+    if (a % b != 0 && a < 0)
+        --q;
     return q;
 }
 
@@ -18,7 +19,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 int64_t RoundDiv(int64_t a, int64_t b) {
     int64_t q = FloorDiv(a, b);
     int64_t r = a - q * b;  // 0 <= r < b
-    if (2 * r > b || (2 * r == b && (q & 1) != 0)) ++q;
+    if (2 * r > b || (2 * r == b && (q & 1) != 0))
+        ++q;
     return q;
 }
 
@@ -88,28 +90,32 @@ bool TPixelEngine::ToPixel(double fx, double fy, TPixelPoint& out) const {
     // Range test before the conversion: a double outside the integer range
     // converted to an integer is undefined.
     const double lim = static_cast<double>(kPixelLimit);
-    if (!(std::fabs(sx) <= lim) || !(std::fabs(sy) <= lim)) return false;  // also NaN
+    if (!(std::fabs(sx) <= lim) || !(std::fabs(sy) <= lim))
+        return false;  // also NaN
     const int64_t x = static_cast<int64_t>(RoundHalfEven(sx)) + OriginX;
     const int64_t y = int64_t(VerticalExtent / 2) + OriginY - static_cast<int64_t>(RoundHalfEven(sy));
-    if (!InPixelRange(x) || !InPixelRange(y)) return false;
+    if (!InPixelRange(x) || !InPixelRange(y))
+        return false;
     out = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     return true;
 }
 
-bool TPixelEngine::ConsistentOutline(std::span<const TGlyphPoint> points,
-                                     std::span<const uint16_t> endPoints) {
-    if (endPoints.empty()) return false;
+bool TPixelEngine::ConsistentOutline(std::span<const TGlyphPoint> points, std::span<const uint16_t> endPoints) {
+    if (endPoints.empty())
+        return false;
     for (size_t k = 1; k < endPoints.size(); ++k)
-        if (endPoints[k] <= endPoints[k - 1]) return false;
+        if (endPoints[k] <= endPoints[k - 1])
+            return false;
     return size_t(endPoints.back()) < points.size();
 }
 
-bool TPixelEngine::AppendOutline(std::span<const TGlyphPoint> points,
-                                 std::span<const uint16_t> endPoints,
+bool TPixelEngine::AppendOutline(std::span<const TGlyphPoint> points, std::span<const uint16_t> endPoints,
                                  const TOutlineTransform& transform) {
-    if (!ConsistentOutline(points, endPoints)) return false;
+    if (!ConsistentOutline(points, endPoints))
+        return false;
     const size_t count = size_t(endPoints.back()) + 1;
-    if (count > kMaxSourcePoints - sourcePoints_.size()) return false;
+    if (count > kMaxSourcePoints - sourcePoints_.size())
+        return false;
 
     const size_t base = sourcePoints_.size();
     sourcePoints_.resize(base + count);
@@ -122,7 +128,8 @@ bool TPixelEngine::AppendOutline(std::span<const TGlyphPoint> points,
         }
     }
     sourceOnCurve_.reserve(base + count);
-    for (size_t i = 0; i < count; ++i) sourceOnCurve_.push_back(points[i].onCurve ? 1 : 0);
+    for (size_t i = 0; i < count; ++i)
+        sourceOnCurve_.push_back(points[i].onCurve ? 1 : 0);
     int32_t prev = -1;
     for (uint16_t e : endPoints) {
         sourceContourSizes_.push_back(int32_t(e) - prev);
@@ -133,7 +140,8 @@ bool TPixelEngine::AppendOutline(std::span<const TGlyphPoint> points,
 
 TPixelRect TPixelCoordinates::GetBounds() const {
     const auto& pts = SourcePoints();
-    if (SourceContourCount() == 0 || pts.empty()) return {};
+    if (SourceContourCount() == 0 || pts.empty())
+        return {};
     int32_t minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
     for (const TPixelPoint& p : pts) {
         minX = std::min(minX, p.x);
@@ -146,20 +154,23 @@ TPixelRect TPixelCoordinates::GetBounds() const {
 
 bool TPixelCoordinatesGlyphSimple::AddOutline(std::span<const TGlyphPoint> points,
                                               std::span<const uint16_t> endPoints) {
-    if (!ConsistentOutline(points, endPoints)) return false;
+    if (!ConsistentOutline(points, endPoints))
+        return false;
     // The extents are in font units, not pixels: they get their own range test.
     TPixelRect ext = FontExtents;
     const size_t count = size_t(endPoints.back()) + 1;
     const double lim = static_cast<double>(kPixelLimit);
     for (size_t i = 0; i < count; ++i) {
         const double x = RoundHalfEven(points[i].x), y = RoundHalfEven(points[i].y);
-        if (!(std::fabs(x) <= lim) || !(std::fabs(y) <= lim)) return false;
+        if (!(std::fabs(x) <= lim) || !(std::fabs(y) <= lim))
+            return false;
         ext.left = std::min(ext.left, static_cast<int32_t>(x));
         ext.top = std::min(ext.top, static_cast<int32_t>(y));
         ext.right = std::max(ext.right, static_cast<int32_t>(x));
         ext.bottom = std::max(ext.bottom, static_cast<int32_t>(y));
     }
-    if (!AppendOutline(points, endPoints, TOutlineTransform::Identity())) return false;
+    if (!AppendOutline(points, endPoints, TOutlineTransform::Identity()))
+        return false;
     FontExtents = ext;
     return true;
 }
@@ -199,12 +210,13 @@ bool TPixelEngine::BuildPolygons() {
     curveFailed_ = false;
 
     const TPixelRect& c = ClipRect;
-    if (!InPixelRange(c.left) || !InPixelRange(c.top) || !InPixelRange(c.right) ||
-        !InPixelRange(c.bottom))
+    if (!InPixelRange(c.left) || !InPixelRange(c.top) || !InPixelRange(c.right) || !InPixelRange(c.bottom))
         return false;
 
-    if (normPoints_.capacity() < 500) normPoints_.reserve(500);
-    if (OutPoints.capacity() < 500) OutPoints.reserve(500);
+    if (normPoints_.capacity() < 500)
+        normPoints_.reserve(500);
+    if (OutPoints.capacity() < 500)
+        OutPoints.reserve(500);
 
     // Stage 1: implied on-curve points.
     size_t s = 0;
@@ -212,7 +224,8 @@ bool TPixelEngine::BuildPolygons() {
         const size_t size = size_t(sourceContourSizes_[k]);
         const size_t first = s;
         s += size;
-        if (size == 0 || (size < 3 && !policy_.keepShortContours)) continue;
+        if (size == 0 || (size < 3 && !policy_.keepShortContours))
+            continue;
         const size_t normStart = normPoints_.size();
         NormaliseContour(first, first + size - 1);
         const size_t normSize = normPoints_.size() - normStart;
@@ -245,7 +258,8 @@ bool TPixelEngine::BuildPolygons() {
         firstOfContour_ = true;
         TraceContour(ns, ns + size - 1);
         ns += size;
-        if (curveFailed_) break;
+        if (curveFailed_)
+            break;
         const size_t emitted = OutPoints.size() - polygonStart_;
         if (emitted < 3) {
             OutPoints.resize(polygonStart_);
@@ -286,11 +300,13 @@ bool TPixelEngine::NormaliseContour(size_t s, size_t e) {
         i = s + 1;
     }
     for (; i <= e; ++i) {
-        if (!normOnCurve_.back() && !on[i]) push(Midpoint(normPoints_.back(), P[i]), true);
+        if (!normOnCurve_.back() && !on[i])
+            push(Midpoint(normPoints_.back(), P[i]), true);
         push(P[i], on[i] != 0);
     }
     if (wrap) {
-        if (!normOnCurve_.back()) push(Midpoint(normPoints_.back(), P[s]), true);
+        if (!normOnCurve_.back())
+            push(Midpoint(normPoints_.back(), P[s]), true);
         push(P[s], false);
     }
     return true;
@@ -306,17 +322,21 @@ void TPixelEngine::TraceContour(size_t s, size_t e) {
             p += 1;
         } else {
             const size_t r = (p + 1 == e) ? s : p + 2;
-            if (!AddCurveSegment(Q[p], Q[q], Q[r])) curveFailed_ = true;
+            if (!AddCurveSegment(Q[p], Q[q], Q[r]))
+                curveFailed_ = true;
             p += 2;
         }
-        if (!policy_.repeatFilterAfterFirstVertex) firstOfContour_ = false;
+        if (!policy_.repeatFilterAfterFirstVertex)
+            firstOfContour_ = false;
     }
 }
 
 int TPixelEngine::RegionOf(TPixelPoint p) const {
     const TPixelRect& c = ClipRect;
-    if (p.y <= c.top) return p.x <= c.left ? 1 : (p.x >= c.right ? 3 : 2);
-    if (p.y >= c.bottom) return p.x <= c.left ? 7 : (p.x >= c.right ? 5 : 6);
+    if (p.y <= c.top)
+        return p.x <= c.left ? 1 : (p.x >= c.right ? 3 : 2);
+    if (p.y >= c.bottom)
+        return p.x <= c.left ? 7 : (p.x >= c.right ? 5 : 6);
     return p.x <= c.left ? 8 : (p.x >= c.right ? 4 : 0);
 }
 
@@ -325,18 +345,19 @@ void TPixelEngine::EmitPoint(TPixelPoint v) {
         if (policy_.cornerLeadIn && OutPoints.size() == polygonStart_) {
             const TPixelRect& c = ClipRect;
             const int32_t m = kCornerMargin;
-            const bool corner = (v.x == c.left - m || v.x == c.right + m) &&
-                                (v.y == c.top - m || v.y == c.bottom + m);
+            const bool corner = (v.x == c.left - m || v.x == c.right + m) && (v.y == c.top - m || v.y == c.bottom + m);
             if (corner) {
                 OutPoints.push_back({v.x + 2, v.y});
                 OutPoints.push_back({v.x + 2, v.y + 2});
             }
         }
         OutPoints.push_back(v);
-        if (policy_.repeatFilterAfterFirstVertex) firstOfContour_ = false;
+        if (policy_.repeatFilterAfterFirstVertex)
+            firstOfContour_ = false;
         return;
     }
-    if (OutPoints.size() > polygonStart_ && OutPoints.back() == v) return;
+    if (OutPoints.size() > polygonStart_ && OutPoints.back() == v)
+        return;
     OutPoints.push_back(v);
 }
 
@@ -347,20 +368,28 @@ int TPixelEngine::ComputeIntersections(TPixelPoint p1, TPixelPoint p2, TPixelPoi
     int n = 0;
     if (p1.x != p2.x) {
         for (int32_t X : {c.left, c.right}) {
-            if (X < std::min(p1.x, p2.x) || X > std::max(p1.x, p2.x)) continue;
+            if (X < std::min(p1.x, p2.x) || X > std::max(p1.x, p2.x))
+                continue;
             int64_t num = (int64_t(X) - p1.x) * (int64_t(p2.y) - p1.y);
             int64_t den = int64_t(p2.x) - p1.x;
-            if (den < 0) { num = -num; den = -den; }
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
             if ((int64_t(c.top) - p1.y) * den <= num && num <= (int64_t(c.bottom) - p1.y) * den)
                 out[n++] = {X, static_cast<int32_t>(p1.y + RoundDiv(num, den))};
         }
     }
     if (p1.y != p2.y) {
         for (int32_t Y : {c.top, c.bottom}) {
-            if (Y < std::min(p1.y, p2.y) || Y > std::max(p1.y, p2.y)) continue;
+            if (Y < std::min(p1.y, p2.y) || Y > std::max(p1.y, p2.y))
+                continue;
             int64_t num = (int64_t(Y) - p1.y) * (int64_t(p2.x) - p1.x);
             int64_t den = int64_t(p2.y) - p1.y;
-            if (den < 0) { num = -num; den = -den; }
+            if (den < 0) {
+                num = -num;
+                den = -den;
+            }
             if ((int64_t(c.left) - p1.x) * den < num && num < (int64_t(c.right) - p1.x) * den)
                 out[n++] = {static_cast<int32_t>(p1.x + RoundDiv(num, den)), Y};
         }
@@ -389,10 +418,12 @@ TPixelPoint TPixelEngine::AddCorner(int code, TPixelPoint p1, TPixelPoint p2) co
         return cross < 0 ? -cross : cross;
     };
     if (code == 15) {
-        if (lineDistance(c.right, c.bottom) <= lineDistance(c.left, c.top)) return {c.right + d, c.bottom + d};
+        if (lineDistance(c.right, c.bottom) <= lineDistance(c.left, c.top))
+            return {c.right + d, c.bottom + d};
         return {c.left - d, c.top - d};
     }
-    if (lineDistance(c.right, c.top) < lineDistance(c.left, c.bottom)) return {c.right + d, c.top - d};
+    if (lineDistance(c.right, c.top) < lineDistance(c.left, c.bottom))
+        return {c.right + d, c.top - d};
     return {c.left - d, c.bottom + d};
 }
 
@@ -406,7 +437,8 @@ void TPixelEngine::AddLineSegment(TPixelPoint p1, TPixelPoint p2) {
     const int n = (r1 == r2) ? 0 : ComputeIntersections(p1, p2, is);
     if (n == 1 || n == 2) {
         if (n == 1) {
-            if (r1 == 0) EmitPoint(p1);
+            if (r1 == 0)
+                EmitPoint(p1);
             EmitPoint(is[0]);
         } else if (Dist2(p1, is[0]) < Dist2(p1, is[1])) {
             EmitPoint(is[0]);
@@ -419,7 +451,8 @@ void TPixelEngine::AddLineSegment(TPixelPoint p1, TPixelPoint p2) {
         // Without it the next vertex (where the outline comes back in, often
         // on the other edge of the corner) would be joined by a chord across
         // the rectangle and change the winding of the pixels it cuts off.
-        if (r2 == 1 || r2 == 3 || r2 == 5 || r2 == 7) EmitPoint(AddCorner(r2, p1, p2));
+        if (r2 == 1 || r2 == 3 || r2 == 5 || r2 == 7)
+            EmitPoint(AddCorner(r2, p1, p2));
         return;
     }
     // No crossing (or, which exact tests rule out, more than two): the path
@@ -427,7 +460,8 @@ void TPixelEngine::AddLineSegment(TPixelPoint p1, TPixelPoint p2) {
     // inside always crosses, so r1 is not 0 here; the table has no corners
     // for it anyway.
     for (int8_t code : kCorners[r1][r2]) {
-        if (code == 0) break;
+        if (code == 0)
+            break;
         EmitPoint(AddCorner(code, p1, p2));
     }
 }
@@ -437,18 +471,22 @@ bool TPixelEngine::AddCurveSegment(TPixelPoint s, TPixelPoint c, TPixelPoint e) 
                         static_cast<int32_t>(RoundDiv(int64_t(s.y) + 2 * int64_t(c.y) + e.y, 4))};
     const double bulge = std::sqrt(static_cast<double>(Dist2(m, c)));
     double pieces = RoundHalfEven(4.0 * bulge);
-    if (pieces == 0) pieces = 1;
+    if (pieces == 0)
+        pieces = 1;
     pieces += 1;
-    if (!(pieces <= static_cast<double>(policy_.maxCurvePieces))) pieces = double(policy_.maxCurvePieces);
+    if (!(pieces <= static_cast<double>(policy_.maxCurvePieces)))
+        pieces = double(policy_.maxCurvePieces);
     const int64_t n = static_cast<int64_t>(pieces);
-    if (n < 1) return false;
+    if (n < 1)
+        return false;
 
     TPixelPoint prev = s;
     int h = RegionOf(s);
     bool first = true;
     const double sx = s.x, sy = s.y, cx = c.x, cy = c.y, ex = e.x, ey = e.y;
     auto sample = [&](int64_t k) -> TPixelPoint {
-        if (k == n) return e;
+        if (k == n)
+            return e;
         const double t = double(k) / double(n), u = 1.0 - t;
         const double a = u * u, b = 2.0 * t * u, w = t * t;
         // A convex combination of pixel points: stays within their range.
@@ -474,13 +512,21 @@ bool TPixelEngine::AddCurveSegment(TPixelPoint s, TPixelPoint c, TPixelPoint e) 
         const double L = clip.left, T = clip.top, R = clip.right, B = clip.bottom;
         bool xOk, yOk;
         switch (g) {
-        case 1: case 8: case 7: xOk = maxX <= L - 1.0; break;
-        case 3: case 4: case 5: xOk = minX >= R + 1.0; break;
+        case 1:
+        case 8:
+        case 7: xOk = maxX <= L - 1.0; break;
+        case 3:
+        case 4:
+        case 5: xOk = minX >= R + 1.0; break;
         default: xOk = minX >= L + 1.0 && maxX <= R - 1.0; break;
         }
         switch (g) {
-        case 1: case 2: case 3: yOk = maxY <= T - 1.0; break;
-        case 7: case 6: case 5: yOk = minY >= B + 1.0; break;
+        case 1:
+        case 2:
+        case 3: yOk = maxY <= T - 1.0; break;
+        case 7:
+        case 6:
+        case 5: yOk = minY >= B + 1.0; break;
         default: yOk = minY >= T + 1.0 && maxY <= B - 1.0; break;
         }
         return xOk && yOk;
@@ -496,7 +542,8 @@ bool TPixelEngine::AddCurveSegment(TPixelPoint s, TPixelPoint c, TPixelPoint e) 
         }
         prev = q;
         h = g;
-        if (g == 0 || policy_.sampleEveryPiece || k + 1 >= n) continue;
+        if (g == 0 || policy_.sampleEveryPiece || k + 1 >= n)
+            continue;
         // Step over the run of samples that stays in this area: gallop, then
         // halve, so a run costs a few tests whatever its length. Only its last
         // sample matters (it starts the next piece that is drawn).
@@ -505,14 +552,18 @@ bool TPixelEngine::AddCurveSegment(TPixelPoint s, TPixelPoint c, TPixelPoint e) 
             good = step;
             step *= 2;
         }
-        if (good == 0) continue;
+        if (good == 0)
+            continue;
         int64_t bad = std::min(step, n - k);  // k + bad may be n: not known to be inside
         while (bad - good > 1) {
             const int64_t mid = good + (bad - good) / 2;
-            if (partInside(k, k + mid, g)) good = mid;
-            else bad = mid;
+            if (partInside(k, k + mid, g))
+                good = mid;
+            else
+                bad = mid;
         }
-        if (good < 2) continue;
+        if (good < 2)
+            continue;
         k += good - 1;  // the loop's next sample is k + good, the run's last
     }
     return true;

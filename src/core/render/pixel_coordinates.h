@@ -190,8 +190,7 @@ public:
                     const TOutlineTransform& transform = TOutlineTransform::Identity()) {
         return AppendOutline(points, endPoints, transform);
     }
-    bool AddOutline(const TGlyphSimpleData& glyph,
-                    const TOutlineTransform& transform = TOutlineTransform::Identity()) {
+    bool AddOutline(const TGlyphSimpleData& glyph, const TOutlineTransform& transform = TOutlineTransform::Identity()) {
         return AppendOutline(glyph.points, glyph.endPoints, transform);
     }
 

@@ -9,7 +9,8 @@ namespace {
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
-    if (a % b != 0 && a < 0) --q;
+    if (a % b != 0 && a < 0)
+        --q;
     return q;
 }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
@@ -27,7 +28,8 @@ template <typename F>
 void ForEachEdge(const TPolygonSet& polygons, F&& f) {
     size_t base = 0;
     for (int32_t size : polygons.sizes) {
-        if (size <= 0 || size_t(size) > polygons.points.size() - base) return;
+        if (size <= 0 || size_t(size) > polygons.points.size() - base)
+            return;
         for (int32_t i = 0; i < size; ++i) {
             const TPixelPoint a = polygons.points[base + size_t(i)];
             const TPixelPoint b = polygons.points[base + size_t(i + 1 == size ? 0 : i + 1)];
@@ -63,7 +65,8 @@ bool TPixelBuffer::Reset(int32_t width, int32_t height, uint32_t background) {
         // White and black cells repeat one byte: a plain memset clears them
         // several times faster than storing pixel by pixel.
         pixels_.resize(n);
-        if (n) std::memset(pixels_.data(), b0, n * sizeof(uint32_t));
+        if (n)
+            std::memset(pixels_.data(), b0, n * sizeof(uint32_t));
     } else {
         pixels_.assign(n, background);
     }
@@ -83,10 +86,10 @@ struct Area {
 };
 }  // namespace
 
-void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint32_t brush,
-                  const TPixelRect& clip) {
+void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint32_t brush, const TPixelRect& clip) {
     const Area area(buffer, clip);
-    if (area.Empty()) return;
+    if (area.Empty())
+        return;
     // The edges that cross the area, by the first row of the area they
     // cross: a counting sort over the rows (the area is at most a buffer
     // high), in the order the polygons give them.
@@ -95,26 +98,33 @@ void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint3
     size_t kept = 0;
     auto startRow = [&](const Edge& e) { return size_t(std::max<int64_t>(e.ya, area.y0) - area.y0); };
     ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
-        if (a.y == b.y) return;
+        if (a.y == b.y)
+            return;
         const Edge e = MakeEdge(a, b);
-        if (e.yb <= area.y0 || e.ya >= area.y1) return;
+        if (e.yb <= area.y0 || e.ya >= area.y1)
+            return;
         ++firstOfRow[startRow(e) + 1];
         ++kept;
     });
-    if (kept == 0) return;
-    for (size_t r = 0; r < rows; ++r) firstOfRow[r + 1] += firstOfRow[r];
+    if (kept == 0)
+        return;
+    for (size_t r = 0; r < rows; ++r)
+        firstOfRow[r + 1] += firstOfRow[r];
     std::vector<Edge> edges(kept);
     {
         std::vector<uint32_t> fill(firstOfRow.begin(), firstOfRow.end() - 1);
         ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
-            if (a.y == b.y) return;
+            if (a.y == b.y)
+                return;
             const Edge e = MakeEdge(a, b);
-            if (e.yb <= area.y0 || e.ya >= area.y1) return;
+            if (e.yb <= area.y0 || e.ya >= area.y1)
+                return;
             edges[fill[startRow(e)]++] = e;
         });
     }
     int64_t rowEnd = 0;
-    for (const Edge& e : edges) rowEnd = std::max<int64_t>(rowEnd, std::min<int64_t>(e.yb, area.y1));
+    for (const Edge& e : edges)
+        rowEnd = std::max<int64_t>(rowEnd, std::min<int64_t>(e.yb, area.y1));
 
     // The edges crossing the current row, kept in the order of their
     // crossings: from one row to the next the order barely changes, so the
@@ -129,16 +139,18 @@ void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint3
     };
     const auto byX = [](const Active& l, const Active& r) { return l.x < r.x; };
     std::vector<Active> active, starting, merged;
-    for (int64_t y = area.y0 + int64_t(std::upper_bound(firstOfRow.begin(), firstOfRow.end(), 0u) -
-                                       firstOfRow.begin()) - 1;
+    for (int64_t y =
+             area.y0 + int64_t(std::upper_bound(firstOfRow.begin(), firstOfRow.end(), 0u) - firstOfRow.begin()) - 1;
          y < rowEnd; ++y) {
         const size_t row = size_t(y - area.y0);
         std::erase_if(active, [y](const Active& e) { return e.yb <= y; });
         for (size_t i = 1; i < active.size(); ++i) {
-            if (active[i - 1].x <= active[i].x) continue;
+            if (active[i - 1].x <= active[i].x)
+                continue;
             Active c = active[i];
             size_t j = i;
-            for (; j > 0 && active[j - 1].x > c.x; --j) active[j] = active[j - 1];
+            for (; j > 0 && active[j - 1].x > c.x; --j)
+                active[j] = active[j - 1];
             active[j] = c;
         }
         if (firstOfRow[row] != firstOfRow[row + 1]) {
@@ -159,15 +171,18 @@ void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint3
                 active.swap(merged);
             }
         }
-        if (active.empty()) continue;
+        if (active.empty())
+            continue;
         uint32_t* line = buffer.Row(int32_t(y));
         int64_t winding = 0;
         for (size_t i = 0; i + 1 < active.size(); ++i) {
             winding += active[i].dir;
-            if (winding == 0) continue;
+            if (winding == 0)
+                continue;
             const int64_t x0 = std::max<int64_t>(active[i].x, area.x0);
             const int64_t x1 = std::min<int64_t>(active[i + 1].x, area.x1);
-            if (x0 < x1) std::fill(line + x0, line + x1, brush);
+            if (x0 < x1)
+                std::fill(line + x0, line + x1, brush);
         }
         for (Active& e : active) {
             e.x += e.stepQ;
@@ -180,10 +195,10 @@ void FillPolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint3
     }
 }
 
-void StrokePolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint32_t pen,
-                    const TPixelRect& clip) {
+void StrokePolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uint32_t pen, const TPixelRect& clip) {
     const Area area(buffer, clip);
-    if (area.Empty()) return;
+    if (area.Empty())
+        return;
     ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
         // Whole edge beyond one side of the area: nothing to light.
         if ((a.x < area.x0 && b.x < area.x0) || (a.y < area.y0 && b.y < area.y0) ||
@@ -191,21 +206,25 @@ void StrokePolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uin
             return;
         const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
         if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy)) {
-            if (a.x > b.x) std::swap(a, b);
+            if (a.x > b.x)
+                std::swap(a, b);
             const int64_t ddx = int64_t(b.x) - a.x, ddy = int64_t(b.y) - a.y;
             const int64_t from = std::max<int64_t>(a.x, area.x0), to = std::min<int64_t>(b.x, area.x1 - 1);
             for (int64_t x = from; x <= to; ++x) {
                 // Nearest centre, ties up: floor(ya + (x - xa) * ddy / ddx + 1/2).
                 const int64_t y = ddx == 0 ? a.y : a.y + FloorDiv(2 * (x - a.x) * ddy + ddx, 2 * ddx);
-                if (y >= area.y0 && y < area.y1) buffer.Row(int32_t(y))[x] = pen;
+                if (y >= area.y0 && y < area.y1)
+                    buffer.Row(int32_t(y))[x] = pen;
             }
         } else {
-            if (a.y > b.y) std::swap(a, b);
+            if (a.y > b.y)
+                std::swap(a, b);
             const int64_t ddx = int64_t(b.x) - a.x, ddy = int64_t(b.y) - a.y;
             const int64_t from = std::max<int64_t>(a.y, area.y0), to = std::min<int64_t>(b.y, area.y1 - 1);
             for (int64_t y = from; y <= to; ++y) {
                 const int64_t x = a.x + FloorDiv(2 * (y - a.y) * ddx + ddy, 2 * ddy);
-                if (x >= area.x0 && x < area.x1) buffer.Row(int32_t(y))[x] = pen;
+                if (x >= area.x0 && x < area.x1)
+                    buffer.Row(int32_t(y))[x] = pen;
             }
         }
     });
@@ -214,10 +233,13 @@ void StrokePolygons(const TPixelTarget& buffer, const TPolygonSet& polygons, uin
 int64_t WindingNumberAt(const TPolygonSet& polygons, int32_t x, int32_t y) {
     int64_t winding = 0;
     ForEachEdge(polygons, [&](TPixelPoint a, TPixelPoint b) {
-        if (a.y == b.y) return;
+        if (a.y == b.y)
+            return;
         const Edge e = MakeEdge(a, b);
-        if (y < e.ya || y >= e.yb) return;
-        if (e.CrossingAt(y) <= x) winding += e.dir;
+        if (y < e.ya || y >= e.yb)
+            return;
+        if (e.CrossingAt(y) <= x)
+            winding += e.dir;
     });
     return winding;
 }

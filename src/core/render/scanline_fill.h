@@ -41,9 +41,7 @@ public:
     static constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
     TPixelBuffer() = default;
-    TPixelBuffer(int32_t width, int32_t height, uint32_t background = 0xFFFFFFFFu) {
-        Reset(width, height, background);
-    }
+    TPixelBuffer(int32_t width, int32_t height, uint32_t background = 0xFFFFFFFFu) { Reset(width, height, background); }
     // False (and an empty buffer) for negative or oversized dimensions.
     bool Reset(int32_t width, int32_t height, uint32_t background = 0xFFFFFFFFu);
 
@@ -69,17 +67,13 @@ private:
 // Only pixels strictly inside clip are written (its edges excluded, as the
 // rasteriser counts them outside): clipped polygons are exact there and only
 // there, and beyond an edge lies the margin that their corner points fill.
-void FillPolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t brush,
-                  const TPixelRect& clip);
+void FillPolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t brush, const TPixelRect& clip);
 // Strokes every polygon's closed outline with a one-pixel pen, within clip likewise.
-void StrokePolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t pen,
-                    const TPixelRect& clip);
-inline void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush,
-                         const TPixelRect& clip) {
+void StrokePolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t pen, const TPixelRect& clip);
+inline void FillPolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush, const TPixelRect& clip) {
     FillPolygons(buffer.Target(), polygons, brush, clip);
 }
-inline void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen,
-                           const TPixelRect& clip) {
+inline void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t pen, const TPixelRect& clip) {
     StrokePolygons(buffer.Target(), polygons, pen, clip);
 }
 // The whole buffer as clip.
@@ -91,13 +85,13 @@ inline void StrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, ui
     StrokePolygons(buffer, polygons, pen, WholeBuffer(buffer));
 }
 // What the drawing does: fill with brush, then stroke with pen.
-inline void FillAndStrokePolygons(const TPixelTarget& target, const TPolygonSet& polygons,
-                                  uint32_t brush, uint32_t pen, const TPixelRect& clip) {
+inline void FillAndStrokePolygons(const TPixelTarget& target, const TPolygonSet& polygons, uint32_t brush, uint32_t pen,
+                                  const TPixelRect& clip) {
     FillPolygons(target, polygons, brush, clip);
     StrokePolygons(target, polygons, pen, clip);
 }
-inline void FillAndStrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons,
-                                  uint32_t brush, uint32_t pen, const TPixelRect& clip) {
+inline void FillAndStrokePolygons(TPixelBuffer& buffer, const TPolygonSet& polygons, uint32_t brush, uint32_t pen,
+                                  const TPixelRect& clip) {
     FillAndStrokePolygons(buffer.Target(), polygons, brush, pen, clip);
 }
 

@@ -22,9 +22,7 @@ void TScreenTrueTypePointList::Add(const TScreenTrueTypePoint& p) {
     Points_.push_back(p);
 }
 
-void TScreenTrueTypePointList::Delete(int i) {
-    Points_.erase(Points_.begin() + static_cast<std::ptrdiff_t>(Wrap(i)));
-}
+void TScreenTrueTypePointList::Delete(int i) { Points_.erase(Points_.begin() + static_cast<std::ptrdiff_t>(Wrap(i))); }
 
 TScreenTrueTypePointList& TContourList::Add(TScreenTrueTypePointList list) {
     Lists_.push_back(std::move(list));

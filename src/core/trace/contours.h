@@ -11,7 +11,7 @@ namespace ovl {
 // font units in a finished result.
 struct TScreenTrueTypePoint {
     static constexpr std::uint8_t Ordinary = 0;
-    static constexpr std::uint8_t OnCurve = 1;   // also a fixed break point while fitting
+    static constexpr std::uint8_t OnCurve = 1;  // also a fixed break point while fitting
     static constexpr std::uint8_t OffCurve = 2;
 
     std::int32_t X = 0;
@@ -26,8 +26,7 @@ struct TScreenTrueTypePoint {
 class TScreenTrueTypePointList {
 public:
     TScreenTrueTypePointList() = default;
-    explicit TScreenTrueTypePointList(std::vector<TScreenTrueTypePoint> points)
-        : Points_(std::move(points)) {}
+    explicit TScreenTrueTypePointList(std::vector<TScreenTrueTypePoint> points) : Points_(std::move(points)) {}
 
     int Count() const { return static_cast<int>(Points_.size()); }
     bool Empty() const { return Points_.empty(); }

@@ -50,20 +50,20 @@ struct TTracePoint {
 };
 
 struct TTraceSettings {
-    std::uint8_t Threshold = 128;       // grey level separating set and clear pixels
-    bool NegativeImage = false;         // false: dark pixels are set
-    std::int32_t ErodeDilate = 0;       // > 0 growing passes, < 0 shrinking passes
-    bool IncludeDiagonals = true;       // corner-touching pixels share one outline
-    std::int32_t MinimumPoints = 10;    // smaller polygons are dropped
+    std::uint8_t Threshold = 128;     // grey level separating set and clear pixels
+    bool NegativeImage = false;       // false: dark pixels are set
+    std::int32_t ErodeDilate = 0;     // > 0 growing passes, < 0 shrinking passes
+    bool IncludeDiagonals = true;     // corner-touching pixels share one outline
+    std::int32_t MinimumPoints = 10;  // smaller polygons are dropped
     bool RemoveKnees = true;
     double MaxQuadraticError = 0;
     double MaxErrorDistance = 0;
     std::int32_t MaxAttempts = 60;
-    double MaxAngleDifference = 7.5;    // degrees
-    bool BoundByContours = false;       // place relative to the traced shapes, not the image
-    std::uint8_t Anchor = 0;            // 0 ... 8, 3 x 3 grid row by row from the top-left
+    double MaxAngleDifference = 7.5;  // degrees
+    bool BoundByContours = false;     // place relative to the traced shapes, not the image
+    std::uint8_t Anchor = 0;          // 0 ... 8, 3 x 3 grid row by row from the top-left
     TTracePoint Origin;
-    std::int32_t Multiplier = 0;        // font units per pixel
+    std::int32_t Multiplier = 0;  // font units per pixel
     // Refuse results a glyph cannot hold (16-bit coordinates and steps,
     // 65,535 points, 32,767 contours). Only callers that never put the
     // result into a glyph turn this off.
@@ -100,16 +100,15 @@ inline constexpr std::size_t kMaxGlyphContours = 32767;
 // Traces image with settings on the calling thread. stop, when given, is
 // polled between stages and inside every long loop; once it reads true no
 // more progress is reported and the outcome is Cancelled.
-TTraceOutcome TraceBitmap(const TTraceImage& image, const TTraceSettings& settings,
-                          const TTraceProgress& progress = {},
+TTraceOutcome TraceBitmap(const TTraceImage& image, const TTraceSettings& settings, const TTraceProgress& progress = {},
                           const std::atomic<bool>* stop = nullptr);
 
 // Binarised and grown or shrunk image as the tracer would see it: 0 where a
 // cell is set, 255 elsewhere. Empty image (0 x 0) when the input is refused;
 // error then holds the reason. stop, when given, is polled like TraceBitmap's;
 // a stopped preview gives the empty image and no error.
-TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settings,
-                          std::string* error = nullptr, const std::atomic<bool>* stop = nullptr);
+TTraceImage PreviewBitmap(const TTraceImage& image, const TTraceSettings& settings, std::string* error = nullptr,
+                          const std::atomic<bool>* stop = nullptr);
 
 // Two-dimensional grid of 32-bit cells, zero-filled at creation. Stored row
 // after row: every stage walks it row by row, and this keeps those walks
@@ -123,9 +122,7 @@ public:
 
     std::int32_t Width() const { return Width_; }
     std::int32_t Height() const { return Height_; }
-    bool Inside(std::int32_t x, std::int32_t y) const {
-        return x >= 0 && y >= 0 && x < Width_ && y < Height_;
-    }
+    bool Inside(std::int32_t x, std::int32_t y) const { return x >= 0 && y >= 0 && x < Width_ && y < Height_; }
     // Checked access; throws std::out_of_range("Wrong Row, Column pair!").
     std::int32_t& Cell(std::int32_t x, std::int32_t y);
     std::int32_t Cell(std::int32_t x, std::int32_t y) const;
@@ -205,8 +202,7 @@ public:
     // Closest sampled point of the quadratic piece p0, c, p2 to q, searching
     // forward from t; t returns the parameter found (0 when the distance kept
     // falling to the end of the piece, in which case q itself is returned).
-    static TCurvePoint ClosestPointOnCurve(TCurvePoint p0, TCurvePoint c, TCurvePoint p2,
-                                           TCurvePoint q, double& t);
+    static TCurvePoint ClosestPointOnCurve(TCurvePoint p0, TCurvePoint c, TCurvePoint p2, TCurvePoint q, double& t);
     // Direction of a -> b in radians, in (-pi/2, 3pi/2].
     static double Bearing(const TScreenTrueTypePoint& a, const TScreenTrueTypePoint& b);
 
@@ -234,8 +230,7 @@ private:
     void ReportFitted(std::size_t donePoints);
     int FittingThreadCount() const;
     void FitPolygonsInParallel(int threads);
-    void FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir,
-                        TScreenTrueTypePointList& list);
+    void FollowBoundary(std::int32_t x, std::int32_t y, int corner, int dir, TScreenTrueTypePointList& list);
 
     // Set cells as bits, row after row, BitWords_ words a row; bits past the
     // last column are 1, as everything outside the grid counts as set. Kept

@@ -16,7 +16,8 @@ std::string CutCaption(std::string_view caption) {
     for (size_t i = 0; i < caption.size(); ++i) {
         const auto byte = static_cast<unsigned char>(caption[i]);
         if ((byte & 0xC0) != 0x80) {
-            if (chars == TvrcUndoRedoRepeat::kMaxCaptionLength) return std::string(caption.substr(0, i));
+            if (chars == TvrcUndoRedoRepeat::kMaxCaptionLength)
+                return std::string(caption.substr(0, i));
             ++chars;
         }
     }
@@ -49,7 +50,8 @@ TvrcUndoRedoRepeat::TUndoRecord TvrcUndoRedoRepeat::MakeRecord(TUndoProc&& proc,
 // --- Properties -------------------------------------------------------------
 
 void TvrcUndoRedoRepeat::SetActive(bool active) {
-    if (active == active_) return;
+    if (active == active_)
+        return;
     active_ = active;
     Notify();
 }
@@ -70,7 +72,8 @@ void TvrcUndoRedoRepeat::SetMaxCount(int levels) {
 
 void TvrcUndoRedoRepeat::BeginUpdate(std::string_view caption) {
     std::string cut = CutCaption(caption);
-    if (!active_) return;
+    if (!active_)
+        return;
     if (updating_) {
         // A command that calls another command: both belong to the outer level.
         ++updateDepth_;
@@ -82,9 +85,10 @@ void TvrcUndoRedoRepeat::BeginUpdate(std::string_view caption) {
     }
     ClearRepeat();
     RemoveRedoRecords();
-    const bool continues = position_ > 0 && allowGroupUndo_ && lastWasUpdate_ &&
-                           captions_[static_cast<size_t>(position_ - 1)] == cut;
-    if (!continues) ++position_;
+    const bool continues =
+        position_ > 0 && allowGroupUndo_ && lastWasUpdate_ && captions_[static_cast<size_t>(position_ - 1)] == cut;
+    if (!continues)
+        ++position_;
     captions_.resize(static_cast<size_t>(position_));
     captions_.back() = cut;
     repeatCaption_ = std::move(cut);
@@ -96,8 +100,10 @@ void TvrcUndoRedoRepeat::BeginUpdate(std::string_view caption) {
 }
 
 void TvrcUndoRedoRepeat::EndUpdate() {
-    if (!active_ || !updating_) return;
-    if (--updateDepth_ > 0) return;
+    if (!active_ || !updating_)
+        return;
+    if (--updateDepth_ > 0)
+        return;
     if (history_.empty()) {
         position_ = 0;
         levelCount_ = 0;
@@ -127,7 +133,8 @@ void TvrcUndoRedoRepeat::AddUndoHolding(int64_t heldBytes, TUndoProc proc) {
 
 void TvrcUndoRedoRepeat::AddRecord(TUndoProc&& proc, TUndoBlock data1, TUndoBlock data2, TUndoBlock data3,
                                    int64_t held) {
-    if (!active_) return;
+    if (!active_)
+        return;
     if (proc) {
         if (running_ != TRunMode::None) {
             const int level = running_ == TRunMode::Undoing ? position_ : position_ + 1;
@@ -145,7 +152,8 @@ void TvrcUndoRedoRepeat::AddRecord(TUndoProc&& proc, TUndoBlock data1, TUndoBloc
 }
 
 void TvrcUndoRedoRepeat::AddUndoToPrevious(TUndoProc proc, TUndoBlock data1, TUndoBlock data2, TUndoBlock data3) {
-    if (!active_ || !updating_ || running_ != TRunMode::None || recordedInUpdate_ || !proc) return;
+    if (!active_ || !updating_ || running_ != TRunMode::None || recordedInUpdate_ || !proc)
+        return;
     const int level = position_ - 1;
     TUndoRecord rec = MakeRecord(std::move(proc), data1, data2, data3, level);
     const int64_t memory = rec.Memory();
@@ -159,7 +167,8 @@ void TvrcUndoRedoRepeat::AddUndoToPrevious(TUndoProc proc, TUndoBlock data1, TUn
 }
 
 void TvrcUndoRedoRepeat::AddRepeat(TUndoProc proc, TUndoBlock data1, TUndoBlock data2, TUndoBlock data3) {
-    if (!active_) return;
+    if (!active_)
+        return;
     if (updating_ && running_ == TRunMode::None && proc) {
         repeat_.push_back(MakeRecord(std::move(proc), data1, data2, data3, position_));
         memSize_ += repeat_.back().Memory();
@@ -174,7 +183,8 @@ bool TvrcUndoRedoRepeat::Undo() { return Step(TRunMode::Undoing); }
 bool TvrcUndoRedoRepeat::Redo() { return Step(TRunMode::Redoing); }
 
 bool TvrcUndoRedoRepeat::Step(TRunMode mode) {
-    if (!active_) return false;
+    if (!active_)
+        return false;
     if (running_ != TRunMode::None) {
         // A callback may not start another run while its own is under way.
         ReportError("Already in some other undo mode!");
@@ -207,7 +217,8 @@ bool TvrcUndoRedoRepeat::RunLevel(TRunMode mode) {
     const auto firstIt = std::lower_bound(history_.begin(), history_.end(), level, byLevel);
     const size_t first = static_cast<size_t>(firstIt - history_.begin());
     size_t last = first;
-    while (last < history_.size() && history_[last].level == level) ++last;
+    while (last < history_.size() && history_[last].level == level)
+        ++last;
 
     running_ = mode;
     try {
@@ -230,7 +241,8 @@ bool TvrcUndoRedoRepeat::RunLevel(TRunMode mode) {
 
     // Undo ran the level backwards, so the reverse of the first-stored record
     // came last; reversing the collected records lets Redo run it first.
-    if (undoing) std::reverse(pending_.begin(), pending_.end());
+    if (undoing)
+        std::reverse(pending_.begin(), pending_.end());
     const auto at = history_.erase(history_.begin() + static_cast<std::ptrdiff_t>(first),
                                    history_.begin() + static_cast<std::ptrdiff_t>(last));
     history_.insert(at, std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
@@ -240,7 +252,8 @@ bool TvrcUndoRedoRepeat::RunLevel(TRunMode mode) {
 }
 
 bool TvrcUndoRedoRepeat::Repeat() {
-    if (!active_) return false;
+    if (!active_)
+        return false;
     if (running_ != TRunMode::None) {
         ReportError("Already in some other undo mode!");
         return false;
@@ -261,7 +274,8 @@ bool TvrcUndoRedoRepeat::Repeat() {
         try {
             // AddRepeat stores nothing outside an update, so the list cannot
             // change under this loop.
-            for (const TUndoRecord& rec : repeat_) rec.proc(rec.data1, rec.data2, rec.data3);
+            for (const TUndoRecord& rec : repeat_)
+                rec.proc(rec.data1, rec.data2, rec.data3);
             failed = false;
         } catch (const TUndoRefused& e) {
             // Nothing of the history changed; what earlier records of this
@@ -273,7 +287,8 @@ bool TvrcUndoRedoRepeat::Repeat() {
                     memSize_ -= it->Memory();
                     it->proc(it->data1, it->data2, it->data3);
                 }
-                for (const TUndoRecord& rec : pending_) memSize_ -= rec.Memory();
+                for (const TUndoRecord& rec : pending_)
+                    memSize_ -= rec.Memory();
                 pending_.clear();
                 running_ = TRunMode::None;
                 lastError_ = e.what();
@@ -304,7 +319,8 @@ bool TvrcUndoRedoRepeat::Repeat() {
         // its records from the last stored to the first.
         RemoveRedoRecords();
         position_ += 1;
-        for (TUndoRecord& rec : pending_) rec.level = position_;
+        for (TUndoRecord& rec : pending_)
+            rec.level = position_;
         history_.insert(history_.end(), std::make_move_iterator(pending_.begin()),
                         std::make_move_iterator(pending_.end()));
         pending_.clear();
@@ -327,18 +343,21 @@ void TvrcUndoRedoRepeat::Fail(const char* action, const std::string& what) {
     DiscardHistory();
     memSize_ = 0;
     lastError_ = std::string(action) + " failed: " + what + "\nThe undo history has been cleared.";
-    if (onError_) onError_(lastError_);
+    if (onError_)
+        onError_(lastError_);
 }
 
 // --- History maintenance ----------------------------------------------------
 
 void TvrcUndoRedoRepeat::ClearRepeat() {
-    for (const TUndoRecord& rec : repeat_) memSize_ -= rec.Memory();
+    for (const TUndoRecord& rec : repeat_)
+        memSize_ -= rec.Memory();
     repeat_.clear();
 }
 
 void TvrcUndoRedoRepeat::DiscardHistory() {
-    for (const TUndoRecord& rec : history_) memSize_ -= rec.Memory();
+    for (const TUndoRecord& rec : history_)
+        memSize_ -= rec.Memory();
     history_.clear();
     captions_.clear();
     position_ = 0;
@@ -346,9 +365,10 @@ void TvrcUndoRedoRepeat::DiscardHistory() {
 }
 
 void TvrcUndoRedoRepeat::RemoveRedoRecords() {
-    auto firstRedo = std::find_if(history_.begin(), history_.end(),
-                                  [this](const TUndoRecord& r) { return r.level > position_; });
-    for (auto it = firstRedo; it != history_.end(); ++it) memSize_ -= it->Memory();
+    auto firstRedo =
+        std::find_if(history_.begin(), history_.end(), [this](const TUndoRecord& r) { return r.level > position_; });
+    for (auto it = firstRedo; it != history_.end(); ++it)
+        memSize_ -= it->Memory();
     history_.erase(firstRedo, history_.end());
     levelCount_ = position_;
     captions_.resize(static_cast<size_t>(levelCount_));
@@ -357,7 +377,8 @@ void TvrcUndoRedoRepeat::RemoveRedoRecords() {
 // Returns false when nothing could be dropped, which ends the limit loops.
 bool TvrcUndoRedoRepeat::DropOldestLevel() {
     if (position_ <= 1) {
-        if (history_.empty() && levelCount_ == 0 && captions_.empty()) return false;
+        if (history_.empty() && levelCount_ == 0 && captions_.empty())
+            return false;
         DiscardHistory();
         return true;
     }
@@ -365,33 +386,43 @@ bool TvrcUndoRedoRepeat::DropOldestLevel() {
     // go first; level 1 then becomes the unreachable level 0 and goes next.
     const int oldest = (!history_.empty() && history_.front().level == 0) ? 0 : 1;
     size_t k = 0;
-    while (k < history_.size() && history_[k].level == oldest) ++k;
-    if (k != 0 && k == history_.size()) return false;
-    for (size_t i = 0; i < k; ++i) memSize_ -= history_[i].Memory();
+    while (k < history_.size() && history_[k].level == oldest)
+        ++k;
+    if (k != 0 && k == history_.size())
+        return false;
+    for (size_t i = 0; i < k; ++i)
+        memSize_ -= history_[i].Memory();
     history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(k));
-    for (TUndoRecord& rec : history_) rec.level -= 1;
+    for (TUndoRecord& rec : history_)
+        rec.level -= 1;
     position_ -= 1;
     levelCount_ -= 1;
-    if (!captions_.empty()) captions_.erase(captions_.begin());
+    if (!captions_.empty())
+        captions_.erase(captions_.begin());
     return true;
 }
 
 void TvrcUndoRedoRepeat::ApplyLimits() {
     // Dropping levels under an open update or a running callback would pull
     // records from under them; the limits are applied when those end.
-    if (updating_ || running_ != TRunMode::None) return;
+    if (updating_ || running_ != TRunMode::None)
+        return;
     while (maxSize_ != 0 && memSize_ > maxSize_)
-        if (!DropOldestLevel()) break;
+        if (!DropOldestLevel())
+            break;
     while (maxCount_ != 0 && levelCount_ > maxCount_)
-        if (!DropOldestLevel()) break;
+        if (!DropOldestLevel())
+            break;
 }
 
 void TvrcUndoRedoRepeat::ReportError(const std::string& message) {
-    if (debugging_ && onError_) onError_(message);
+    if (debugging_ && onError_)
+        onError_(message);
 }
 
 void TvrcUndoRedoRepeat::Notify() {
-    if (onChange_) onChange_();
+    if (onChange_)
+        onChange_();
 }
 
 // --- Queries ----------------------------------------------------------------
@@ -412,14 +443,17 @@ std::string TvrcUndoRedoRepeat::RepeatCaption() const { return CanRepeat() ? rep
 
 std::vector<std::string> TvrcUndoRedoRepeat::UndoCaptions() const {
     std::vector<std::string> list;
-    if (!CanUndo()) return list;
-    for (int level = position_; level >= 1; --level) list.push_back(captions_[static_cast<size_t>(level - 1)]);
+    if (!CanUndo())
+        return list;
+    for (int level = position_; level >= 1; --level)
+        list.push_back(captions_[static_cast<size_t>(level - 1)]);
     return list;
 }
 
 std::vector<std::string> TvrcUndoRedoRepeat::RedoCaptions() const {
     std::vector<std::string> list;
-    if (!CanRedo()) return list;
+    if (!CanRedo())
+        return list;
     for (int level = position_ + 1; level <= levelCount_; ++level)
         list.push_back(captions_[static_cast<size_t>(level - 1)]);
     return list;
@@ -429,7 +463,8 @@ TUndoMenuState TvrcUndoRedoRepeat::MenuState(const char* word, bool enabled, con
     TUndoMenuState state;
     state.enabled = enabled;
     state.caption = word;
-    if (enabled) state.caption += " " + caption;
+    if (enabled)
+        state.caption += " " + caption;
     return state;
 }
 

@@ -73,11 +73,20 @@ public:
     // After a failed Parse: the unknown options that are not the window
     // system's (those the application object takes out of the command line).
     QStringList UnknownOptionsBesidesWindowSystems() const {
-        static const QStringList qtOptions{
-            "platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
-            "qwindowicon", "qwindowtitle", "reverse", "session", "display", "geometry", "title", "name",
-            "style", "stylesheet", "widgetcount", "nograb", "dograb", "sync", "visual", "ncols", "cmap",
-            "testability", "fontengine", "dialogs", "dpiawareness", "darkmode"};
+        static const QStringList qtOptions{"platform",      "platformpluginpath",
+                                           "platformtheme", "plugin",
+                                           "qmljsdebugger", "qwindowgeometry",
+                                           "qwindowicon",   "qwindowtitle",
+                                           "reverse",       "session",
+                                           "display",       "geometry",
+                                           "title",         "name",
+                                           "style",         "stylesheet",
+                                           "widgetcount",   "nograb",
+                                           "dograb",        "sync",
+                                           "visual",        "ncols",
+                                           "cmap",          "testability",
+                                           "fontengine",    "dialogs",
+                                           "dpiawareness",  "darkmode"};
         QStringList unknown = Parser.unknownOptionNames();
         unknown.removeIf([](const QString& name) { return qtOptions.contains(name); });
         return unknown;

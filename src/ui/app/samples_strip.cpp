@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/contour_block.h"
 #include "font/font.h"
 #include "font/glyf.h"
 #include "font/templates.h"
@@ -30,7 +31,6 @@
 #include "platform/settings.h"
 #include "render/glyph_drawing.h"
 #include "render/scanline_fill.h"
-#include "edit/contour_block.h"
 
 namespace ovl {
 
@@ -282,7 +282,8 @@ bool TSamplesStrip::DrawSamples(QImage& bitmap, double size) {
             const int to = std::min(W, bitmap.width() - left);
             if (to <= from)
                 continue;
-            std::copy(cell.Row(y) + from, cell.Row(y) + to, reinterpret_cast<uint32_t*>(bitmap.scanLine(by)) + left + from);
+            std::copy(cell.Row(y) + from, cell.Row(y) + to,
+                      reinterpret_cast<uint32_t*>(bitmap.scanLine(by)) + left + from);
         }
     }
     QGuiApplication::restoreOverrideCursor();
@@ -305,7 +306,8 @@ void TSamplesStrip::UpdateSamplesScrollRange() {
     if (!Loaded || !Font)
         return;
     const QSize image = SamplesImagePresentation->size();
-    const TOverviewGeometry g = TOverviewGeometry::Compute(Font->NumGlyphs(), image.width(), image.height(), Geo.W, Geo.H);
+    const TOverviewGeometry g =
+        TOverviewGeometry::Compute(Font->NumGlyphs(), image.width(), image.height(), Geo.W, Geo.H);
     const QSignalBlocker block(SamplesScrollBar);
     const int before = SamplesScrollBar->value();
     if (g.ScrollEnabled) {
@@ -327,15 +329,9 @@ void TSamplesStrip::Resize(QSize strip) {
     if (delta.isNull())
         return;
     switch (DockSide()) {
-    case TSamplesDock::Left:
-        Frame.resizeDocks({&Dock}, {Dock.width() + delta.width()}, Qt::Horizontal);
-        break;
-    case TSamplesDock::Top:
-        Frame.resizeDocks({&Dock}, {Dock.height() + delta.height()}, Qt::Vertical);
-        break;
-    case TSamplesDock::Floating:
-        Dock.resize(Dock.size() + delta);
-        break;
+    case TSamplesDock::Left: Frame.resizeDocks({&Dock}, {Dock.width() + delta.width()}, Qt::Horizontal); break;
+    case TSamplesDock::Top: Frame.resizeDocks({&Dock}, {Dock.height() + delta.height()}, Qt::Vertical); break;
+    case TSamplesDock::Floating: Dock.resize(Dock.size() + delta); break;
     }
 }
 

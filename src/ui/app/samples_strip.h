@@ -30,7 +30,7 @@ struct TSamplesGeometry {
     int W = 64;
     int H = 56;
 
-    int Columns(int imageWidth) const;      // at least 1
+    int Columns(int imageWidth) const;  // at least 1
     int VisibleRows(int imageHeight) const;
     // The image size FitSamplesWindow settles on: a side it snaps (not the
     // one that follows the dock) grows to one cell or shrinks to whole cells.

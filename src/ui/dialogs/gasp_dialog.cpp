@@ -18,8 +18,8 @@
 #include "font/font.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
-#include "widgets/spin_edit.h"
 #include "widgets/list_keys.h"
+#include "widgets/spin_edit.h"
 
 namespace ovl {
 
@@ -36,8 +36,9 @@ bool TGaspModel::Editable() const { return Font.HasGasp() || !Font.FindRaw(kTag)
 QString TGaspModel::Notice() const {
     if (Editable())
         return {};
-    return QStringLiteral("This font's gasp table could not be read. It is kept as it is; "
-                          "ranges cannot be inserted here.");
+    return QStringLiteral(
+        "This font's gasp table could not be read. It is kept as it is; "
+        "ranges cannot be inserted here.");
 }
 
 int TGaspModel::RowCount() const { return Font.HasGasp() ? int(Font.Gasp->RangeCount()) : 0; }
@@ -56,14 +57,10 @@ QString TGaspModel::LimitText(int row) const { return QString::asprintf("%5d", L
 
 QString TGaspModel::FlagsText(uint16_t behavior) {
     switch (behavior & (TFTGasp::kGridFit | TFTGasp::kDoGray)) {
-    case TFTGasp::kGridFit:
-        return QStringLiteral("Gridfitting");
-    case TFTGasp::kDoGray:
-        return QStringLiteral("Grayscale rendering");
-    case TFTGasp::kGridFit | TFTGasp::kDoGray:
-        return QStringLiteral("Gridfitting and grayscale rendering");
-    default:
-        return {};
+    case TFTGasp::kGridFit: return QStringLiteral("Gridfitting");
+    case TFTGasp::kDoGray: return QStringLiteral("Grayscale rendering");
+    case TFTGasp::kGridFit | TFTGasp::kDoGray: return QStringLiteral("Gridfitting and grayscale rendering");
+    default: return {};
     }
 }
 
@@ -182,7 +179,8 @@ TAddGaspForm::TAddGaspForm(QWidget* parent) : QDialog(parent) {
     limitRow->addWidget(new QLabel(tr("Upper limit:"), this));
     limitRow->addWidget(LimitEdit);
     limitRow->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TAddGaspForm"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -269,7 +267,8 @@ TGaspForm::TGaspForm(TFTfont& font, QWidget* parent) : QDialog(parent), State(fo
     rangeLayout->addWidget(GrayBox);
     rangeLayout->addStretch();
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TGaspForm"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

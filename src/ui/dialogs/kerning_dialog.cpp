@@ -19,16 +19,16 @@
 
 #include "common/help.h"
 #include "dialogs/glyph_preview.h"
-#include "dialogs/report_view.h"
 #include "dialogs/gpos_kerning_model.h"
+#include "dialogs/report_view.h"
 #include "font/font.h"
 #include "font/glyph_search.h"
 #include "font/kerning.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "widgets/glyph_search.h"
-#include "widgets/spin_edit.h"
 #include "widgets/list_keys.h"
+#include "widgets/spin_edit.h"
 
 namespace ovl {
 
@@ -53,8 +53,9 @@ bool TKerningModel::Editable() const { return Font.HasKern() || !Font.FindRaw(kT
 QString TKerningModel::Notice() const {
     if (Editable())
         return {};
-    return QStringLiteral("This font's kern table is not in the Windows layout and is kept as it is; "
-                          "pairs cannot be added here.");
+    return QStringLiteral(
+        "This font's kern table is not in the Windows layout and is kept as it is; "
+        "pairs cannot be added here.");
 }
 
 bool TKerningModel::CanAdd() const { return Editable() && Font.NumGlyphs() > 0; }
@@ -312,7 +313,8 @@ TAddKerningPairForm::TAddKerningPairForm(const TFTfont& font, QWidget* parent) :
         connect(f, &QLineEdit::textEdited, this, &TAddKerningPairForm::ShowPairPreviews);
         connect(f, &TvrcExtendedSpinEdit::ValueStepped, this, &TAddKerningPairForm::ShowPairPreviews);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TAddKerningPairForm"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -428,7 +430,8 @@ TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Fo
         previews->addWidget(Groups[k]);
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TKerningForm"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -437,13 +440,12 @@ TKerningForm::TKerningForm(TFTfont& font, QWidget* parent) : QDialog(parent), Fo
     layout->addLayout(previews);
     layout->addWidget(buttons);
 
-    connect(Pairs->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (Selecting)
-                    return;
-                State.Select(current.isValid() ? current.row() : -1);
-                UpdatePairControls();
-            });
+    connect(Pairs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (Selecting)
+            return;
+        State.Select(current.isValid() ? current.row() : -1);
+        UpdatePairControls();
+    });
     connect(AddBtn, &QPushButton::clicked, this, &TKerningForm::AddPair);
     connect(DeleteBtn, &QPushButton::clicked, this, &TKerningForm::DeleteSelectedPair);
     connect(ValueEdit, &QLineEdit::textEdited, this, &TKerningForm::TakeTypedValue);
@@ -534,7 +536,8 @@ void TKerningForm::SelectIndex(const QModelIndex& at) {
     if (at.isValid()) {
         if (at.parent().isValid())
             GposTree->expand(at.parent());
-        GposTree->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        GposTree->selectionModel()->setCurrentIndex(at,
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         GposTree->scrollTo(at);
     } else {
         GposTree->selectionModel()->clearSelection();
@@ -648,7 +651,8 @@ void TKerningForm::UpdatePairControls() {
         }
         return;
     }
-    const TovlKerningPair* p = static_cast<const TFTkern&>(*Font.Kern).GetSubtable(size_t(at.first))->GetPair(size_t(at.second));
+    const TovlKerningPair* p =
+        static_cast<const TFTkern&>(*Font.Kern).GetSubtable(size_t(at.first))->GetPair(size_t(at.second));
     ShowPreview(Font, p->left, Groups[0], Previews[0]);
     ShowPreview(Font, p->right, Groups[1], Previews[1]);
 }

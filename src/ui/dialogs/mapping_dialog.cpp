@@ -21,8 +21,8 @@
 #include "dialogs/glyph_preview.h"
 #include "font/font.h"
 #include "platform/messages.h"
-#include "widgets/list_keys.h"
 #include "widgets/glyph_search.h"
+#include "widgets/list_keys.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl {

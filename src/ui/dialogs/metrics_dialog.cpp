@@ -42,27 +42,26 @@ const QStringList& PanoseItems(int k) {
     static const QStringList lists[10] = {
         Names({"Any", "No Fit", "Text and Display", "Script", "Decorative", "Pictorial"}),
         Names({"Any", "No Fit", "Cove", "Obtuse Cove", "Square Cove", "Obtuse Square Cove", "Square", "Thin", "Bone",
-              "Exaggerated", "Triangle", "Normal Sans", "Obtuse Sans", "Perp Sans", "Flared", "Rounded"}),
+               "Exaggerated", "Triangle", "Normal Sans", "Obtuse Sans", "Perp Sans", "Flared", "Rounded"}),
         Names({"Any", "No Fit", "Very Light", "Light", "Thin", "Book", "Medium", "Demi", "Bold", "Heavy", "Black",
-              "Nord"}),
+               "Nord"}),
         Names({"Any", "No Fit", "Old Style", "Modern", "Even Width", "Expanded", "Condensed", "Very Expanded",
-              "Very Condensed", "Monospaced"}),
-        Names({"Any", "No Fit", "None", "Very Low", "Low", "Medium Low", "Medium", "Medium High", "High",
-              "Very High"}),
+               "Very Condensed", "Monospaced"}),
+        Names({"Any", "No Fit", "None", "Very Low", "Low", "Medium Low", "Medium", "Medium High", "High", "Very High"}),
         Names({"Any", "No Fit", "Gradual/Diagonal", "Gradual/Transitional", "Gradual/Vertical", "Gradual/Horizontal",
-              "Rapid/Vertical", "Rapid/Horizontal", "Instant/Vertical"}),
+               "Rapid/Vertical", "Rapid/Horizontal", "Instant/Vertical"}),
         Names({"Any", "No Fit", "Straight Arms/Horizontal", "Straight Arms/Wedge", "Straight Arms/Vertical",
-              "Straight Arms/Single Serif", "Straight Arms/Double Serif", "Non-Straight Arms/Horizontal",
-              "Non-Straight Arms/Wedge", "Non-Straight Arms/Vertical", "Non-Straight Arms/Single Serif",
-              "Non-Straight Arms/Double Serif"}),
+               "Straight Arms/Single Serif", "Straight Arms/Double Serif", "Non-Straight Arms/Horizontal",
+               "Non-Straight Arms/Wedge", "Non-Straight Arms/Vertical", "Non-Straight Arms/Single Serif",
+               "Non-Straight Arms/Double Serif"}),
         Names({"Any", "No Fit", "Normal/Contact", "Normal/Weighted", "Normal/Boxed", "Normal/Flattened",
-              "Normal/Rounded", "Normal/Off Center", "Normal/Square", "Oblique/Contact", "Oblique/Weighted",
-              "Oblique/Boxed", "Oblique/Flattened", "Oblique/Rounded", "Oblique/Off Center", "Oblique/Square"}),
+               "Normal/Rounded", "Normal/Off Center", "Normal/Square", "Oblique/Contact", "Oblique/Weighted",
+               "Oblique/Boxed", "Oblique/Flattened", "Oblique/Rounded", "Oblique/Off Center", "Oblique/Square"}),
         Names({"Any", "No Fit", "Standard/Trimmed", "Standard/Pointed", "Standard/Serifed", "High/Trimmed",
-              "High/Pointed", "High/Serifed", "Constant/Trimmed", "Constant/Pointed", "Constant/Serifed",
-              "Low/Trimmed", "Low/Pointed", "Low/Serifed"}),
+               "High/Pointed", "High/Serifed", "Constant/Trimmed", "Constant/Pointed", "Constant/Serifed",
+               "Low/Trimmed", "Low/Pointed", "Low/Serifed"}),
         Names({"Any", "No Fit", "Constant/Small", "Constant/Standard", "Constant/Large", "Ducking/Small",
-              "Ducking/Standard", "Ducking/Large"}),
+               "Ducking/Standard", "Ducking/Large"}),
     };
     return lists[k];
 }
@@ -72,25 +71,25 @@ const QStringList& SubclassItems(int familyClass) {
     static const QStringList byClass[13] = {
         none,
         Names({"No Classification", "IBM Rounded Legibility", "Garalde", "Venetian", "Modified Venetian",
-              "Dutch Modern", "Dutch Traditional", "Contemporary", "Calligraphic", "Miscellaneous"}),
+               "Dutch Modern", "Dutch Traditional", "Contemporary", "Calligraphic", "Miscellaneous"}),
         Names({"No Classification", "Direct Line", "Script", "Miscellaneous"}),
         Names({"No Classification", "Italian", "Script", "Miscellaneous"}),
         Names({"No Classification", "Clarendon", "Modern", "Traditional", "Newspaper", "Stub Serif", "Monotone",
-              "Typewriter", "Miscellaneous"}),
+               "Typewriter", "Miscellaneous"}),
         Names({"No Classification", "Monotone", "Humanist", "Geometric", "Swiss", "Typewriter", "Miscellaneous"}),
         none,
         Names({"No Classification", "Modern", "Miscellaneous"}),
         Names({"No Classification", "IBM Neo-grotesque Gothic", "Humanist", "Low-x Round Geometric",
-              "High-x Round Geometric", "Neo-grotesque Gothic", "Modified Neo-grotesque Gothic",
-              "(reserved for future use)", "(reserved for future use)", "Typwriter Gothic", "Matrix",
-              "Miscellaneous"}),
+               "High-x Round Geometric", "Neo-grotesque Gothic", "Modified Neo-grotesque Gothic",
+               "(reserved for future use)", "(reserved for future use)", "Typwriter Gothic", "Matrix",
+               "Miscellaneous"}),
         Names({"No Classification", "Engraver", "Black Letter", "Decorative", "Three Dimensional", "Miscellaneous"}),
         Names({"No Classification", "Unical", "Brush Joined", "Formal Joined", "Monotone Joined", "Calligraphic",
-              "Brush Unjoined", "Formal Unjoined", "Monotone Unjoined", "Miscellaneous"}),
+               "Brush Unjoined", "Formal Unjoined", "Monotone Unjoined", "Miscellaneous"}),
         none,
         Names({"No Classification", "(reserved for future use)", "(reserved for future use)", "Mixed Serif",
-              "(reserved for future use)", "(reserved for future use)", "Oldstyle Serif", "Neo-grotesque Sans Serif",
-              "Miscellaneous"}),
+               "(reserved for future use)", "(reserved for future use)", "Oldstyle Serif", "Neo-grotesque Sans Serif",
+               "Miscellaneous"}),
     };
     return familyClass >= 0 && familyClass < 13 ? byClass[familyClass] : none;
 }
@@ -99,10 +98,10 @@ const QStringList& SubclassItems(int familyClass) {
 constexpr uint16_t kFsType[] = {2, 4, 8, 0, 12};
 
 int16_t* FieldOf(TFTos_2& t, TOs2Form::TField f) {
-    int16_t* fields[] = {&t.ySubscriptXSize,   &t.ySubscriptYSize,    &t.ySubscriptXOffset,  &t.ySubscriptYOffset,
+    int16_t* fields[] = {&t.ySubscriptXSize,   &t.ySubscriptYSize,    &t.ySubscriptXOffset,   &t.ySubscriptYOffset,
                          &t.ySuperscriptXSize, &t.ySuperscriptYSize,  &t.ySuperscriptXOffset, &t.ySuperscriptYOffset,
-                         &t.yStrikeoutSize,    &t.yStrikeoutPosition, &t.xAvgCharWidth,      &t.sTypoAscender,
-                         &t.sTypoDescender,    &t.sTypoLineGap,       &t.usWinAscent,        &t.usWinDescent};
+                         &t.yStrikeoutSize,    &t.yStrikeoutPosition, &t.xAvgCharWidth,       &t.sTypoAscender,
+                         &t.sTypoDescender,    &t.sTypoLineGap,       &t.usWinAscent,         &t.usWinDescent};
     return fields[f];
 }
 
@@ -144,25 +143,23 @@ int TOs2Form::Minimum(TField field) { return field == WinAscent || field == WinD
 
 int TOs2Form::Maximum(TField field) { return field == WinAscent || field == WinDescent ? 65535 : 32767; }
 
-void TOs2Form::SetValue(TField field, int value) {
-    Values[field] = std::clamp(value, Minimum(field), Maximum(field));
-}
+void TOs2Form::SetValue(TField field, int value) { Values[field] = std::clamp(value, Minimum(field), Maximum(field)); }
 
 QStringList TOs2Form::ItemsOf(TList list, int familyClass) {
     switch (list) {
     case Weight:
         return Names({"Thin", "Extra-light (Ultra-light)", "Light", "Normal (Regular)", "Medium",
-                     "Semi-bold (Demi-bold)", "Bold", "Extra-Bold (Ultra-bold)", "Black (Heavy)"});
+                      "Semi-bold (Demi-bold)", "Bold", "Extra-Bold (Ultra-bold)", "Black (Heavy)"});
     case Width:
         return Names({"Ultra-condensed", "Extra-condensed", "Condensed", "Semi-condensed", "Medium (normal)",
-                     "Semi-expanded", "Expanded", "Extra-expanded", "Ultra-expanded"});
+                      "Semi-expanded", "Expanded", "Extra-expanded", "Ultra-expanded"});
     case Embedding:
-        return Names({"Restricted License", "Preview & Print", "Editable", "Installable",
-                     "Preview & Print and Editable"});
+        return Names(
+            {"Restricted License", "Preview & Print", "Editable", "Installable", "Preview & Print and Editable"});
     case FamilyClass:
         return Names({"No Classification", "OldStyle Serifs", "Transitional Serifs", "Modern Serifs",
-                     "Clarendon Serifs", "Slab Serifs", "(reserved for future use)", "Freedom Serifs", "Sans Serif",
-                     "Ornamentals", "Scripts", "(reserved for future use)", "Symbolic", "Reserved", "Reserved"});
+                      "Clarendon Serifs", "Slab Serifs", "(reserved for future use)", "Freedom Serifs", "Sans Serif",
+                      "Ornamentals", "Scripts", "(reserved for future use)", "Symbolic", "Reserved", "Reserved"});
     case FamilySubclass: return SubclassItems(familyClass);
     default: return list >= Panose1 && list < ListCount ? PanoseItems(list - Panose1) : QStringList();
     }
@@ -182,9 +179,12 @@ QString TOs2Form::VendorRefusal(const QString& text) {
     for (uint c : chars)
         if (c < 0x20 || c > 0x7E) {
             const char32_t ch = c;
-            const QString shown = c < 0x20 || (c >= 0x7F && c < 0xA0) ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromUcs4(&ch, 1));
-            return QStringLiteral("A vendor identification may hold only the printable characters of ASCII: \"%1\" "
-                                  "holds U+%2%3.")
+            const QString shown = c < 0x20 || (c >= 0x7F && c < 0xA0)
+                                      ? QString()
+                                      : QStringLiteral(" \"%1\"").arg(QString::fromUcs4(&ch, 1));
+            return QStringLiteral(
+                       "A vendor identification may hold only the printable characters of ASCII: \"%1\" "
+                       "holds U+%2%3.")
                 .arg(text)
                 .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')))
                 .arg(shown);
@@ -206,16 +206,43 @@ void TOs2Form::SetVendor(const QString& text) {
 const std::vector<TOs2Form::TVendor>& TOs2Form::Vendors() {
     static const std::vector<TVendor> vendors = [] {
         const char* const table[][2] = {
-            {"AGFA", "AGFA Compugraphic"}, {"ADBE", "Adobe"}, {"APPL", "Apple"}, {"ALTS", "Altsys"},
-            {"B&H", "Bigelow & Holmes"}, {"BERT", "Berthold"}, {"BITS", "Bitstream"}, {"CANO", "Canon"},
-            {"CTDL", "China Type Design Ltd."}, {"DTC", "Digital Typeface Corp."}, {"ELSE", "Elseware"},
-            {"EPSN", "Epson"}, {"GLYF", "Glyph Systems"}, {"GPI", "Gamma Productions, Inc."}, {"VL", "Velloran"},
-            {"HP", "Hewlett-Packard"}, {"HY", "HanYang System"}, {"IBM", "IBM"}, {"IMPR", "Impress"},
-            {"KATF", "Kingsley/ATF"}, {"LANS", "Lanston Type Co., Ltd."}, {"LEAF", "Interleaf, Inc"},
-            {"LETR", "Letraset"}, {"LINO", "Linotype"}, {"LTRX", "Lighttracks"}, {"MACR", "Macromedia"},
-            {"MONO", "Monotype"}, {"MLGC", "Micrologic Software"}, {"MS ", "Microsoft"}, {"NEC", "NEC"},
-            {"PARA", "ParaGraph Intl."}, {"PRFS", "Production First Software"}, {"QMSI", "QMS/Imagen"},
-            {"SFUN", "Soft Union"}, {"SWFT", "Swfte International"}, {"TILD", "SIA Tilde"}, {"URW", "URW"},
+            {"AGFA", "AGFA Compugraphic"},
+            {"ADBE", "Adobe"},
+            {"APPL", "Apple"},
+            {"ALTS", "Altsys"},
+            {"B&H", "Bigelow & Holmes"},
+            {"BERT", "Berthold"},
+            {"BITS", "Bitstream"},
+            {"CANO", "Canon"},
+            {"CTDL", "China Type Design Ltd."},
+            {"DTC", "Digital Typeface Corp."},
+            {"ELSE", "Elseware"},
+            {"EPSN", "Epson"},
+            {"GLYF", "Glyph Systems"},
+            {"GPI", "Gamma Productions, Inc."},
+            {"VL", "Velloran"},
+            {"HP", "Hewlett-Packard"},
+            {"HY", "HanYang System"},
+            {"IBM", "IBM"},
+            {"IMPR", "Impress"},
+            {"KATF", "Kingsley/ATF"},
+            {"LANS", "Lanston Type Co., Ltd."},
+            {"LEAF", "Interleaf, Inc"},
+            {"LETR", "Letraset"},
+            {"LINO", "Linotype"},
+            {"LTRX", "Lighttracks"},
+            {"MACR", "Macromedia"},
+            {"MONO", "Monotype"},
+            {"MLGC", "Micrologic Software"},
+            {"MS ", "Microsoft"},
+            {"NEC", "NEC"},
+            {"PARA", "ParaGraph Intl."},
+            {"PRFS", "Production First Software"},
+            {"QMSI", "QMS/Imagen"},
+            {"SFUN", "Soft Union"},
+            {"SWFT", "Swfte International"},
+            {"TILD", "SIA Tilde"},
+            {"URW", "URW"},
             {"ZSFT", "ZSoft"},
         };
         std::vector<TVendor> v;
@@ -303,10 +330,12 @@ TRangeBitsForm::TRangeBitsForm(const QString& caption, const QStringList& items,
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    ConnectHelpButton(buttons, items.size() > 64 ? QStringLiteral("TUnicodeRangeForm") : QStringLiteral("TCodePageRangeForm"));
+    ConnectHelpButton(buttons,
+                      items.size() > 64 ? QStringLiteral("TUnicodeRangeForm") : QStringLiteral("TCodePageRangeForm"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Ranges);
     layout->addWidget(buttons);
@@ -329,23 +358,76 @@ std::vector<uint32_t> TRangeBitsForm::Bits() const {
 }
 
 QStringList TUnicodeRangeForm::ItemNames() {
-    QStringList l = Names(
-        {"Basic Latin", "Latin-1 Supplement", "Latin Extended-A", "Latin Extended-B", "IPA Extensions",
-         "Spacing Modifier Letters", "Combining Diacritical Marks", "Basic Greek", "Greek Symbols And Coptic",
-         "Cyrillic", "Armenian", "Basic Hebrew", "Hebrew Extended (A and B blocks combined)", "Basic Arabic",
-         "Arabic Extended", "Devanagari", "Bengali", "Gurmukhi", "Gujarati", "Oriya", "Tamil", "Telugu", "Kannada",
-         "Malayalam", "Thai", "Lao", "Basic Georgian", "Georgian Extended", "Hangul Jamo",
-         "Latin Extended Additional", "Greek Extended", "General Punctuation", "Superscripts And Subscripts",
-         "Currency Symbols", "Combining Diacritical Marks For Symbols", "Letterlike Symbols", "Number Forms",
-         "Arrows", "Mathematical Operators", "Miscellaneous Technical", "Control Pictures",
-         "Optical Character Recognition", "Enclosed Alphanumerics", "Box Drawing", "Block Elements",
-         "Geometric Shapes", "Miscellaneous Symbols", "Dingbats", "CJK Symbols And Punctuation", "Hiragana",
-         "Katakana", "Bopomofo", "Hangul Compatibility Jamo", "CJK Miscellaneous", "Enclosed CJK Letters And Months",
-         "CJK Compatibility", "Hangul", "Reserved for Unicode SubRanges", "Reserved for Unicode SubRanges",
-         "CJK Unified Ideographs", "Private Use Area", "CJK Compatibility Ideographs",
-         "Alphabetic Presentation Forms", "Arabic Presentation Forms-A", "Combining Half Marks",
-         "CJK Compatibility Forms", "Small Form Variants", "Arabic Presentation Forms-B",
-         "Halfwidth And Fullwidth Forms", "Specials"});
+    QStringList l = Names({"Basic Latin",
+                           "Latin-1 Supplement",
+                           "Latin Extended-A",
+                           "Latin Extended-B",
+                           "IPA Extensions",
+                           "Spacing Modifier Letters",
+                           "Combining Diacritical Marks",
+                           "Basic Greek",
+                           "Greek Symbols And Coptic",
+                           "Cyrillic",
+                           "Armenian",
+                           "Basic Hebrew",
+                           "Hebrew Extended (A and B blocks combined)",
+                           "Basic Arabic",
+                           "Arabic Extended",
+                           "Devanagari",
+                           "Bengali",
+                           "Gurmukhi",
+                           "Gujarati",
+                           "Oriya",
+                           "Tamil",
+                           "Telugu",
+                           "Kannada",
+                           "Malayalam",
+                           "Thai",
+                           "Lao",
+                           "Basic Georgian",
+                           "Georgian Extended",
+                           "Hangul Jamo",
+                           "Latin Extended Additional",
+                           "Greek Extended",
+                           "General Punctuation",
+                           "Superscripts And Subscripts",
+                           "Currency Symbols",
+                           "Combining Diacritical Marks For Symbols",
+                           "Letterlike Symbols",
+                           "Number Forms",
+                           "Arrows",
+                           "Mathematical Operators",
+                           "Miscellaneous Technical",
+                           "Control Pictures",
+                           "Optical Character Recognition",
+                           "Enclosed Alphanumerics",
+                           "Box Drawing",
+                           "Block Elements",
+                           "Geometric Shapes",
+                           "Miscellaneous Symbols",
+                           "Dingbats",
+                           "CJK Symbols And Punctuation",
+                           "Hiragana",
+                           "Katakana",
+                           "Bopomofo",
+                           "Hangul Compatibility Jamo",
+                           "CJK Miscellaneous",
+                           "Enclosed CJK Letters And Months",
+                           "CJK Compatibility",
+                           "Hangul",
+                           "Reserved for Unicode SubRanges",
+                           "Reserved for Unicode SubRanges",
+                           "CJK Unified Ideographs",
+                           "Private Use Area",
+                           "CJK Compatibility Ideographs",
+                           "Alphabetic Presentation Forms",
+                           "Arabic Presentation Forms-A",
+                           "Combining Half Marks",
+                           "CJK Compatibility Forms",
+                           "Small Form Variants",
+                           "Arabic Presentation Forms-B",
+                           "Halfwidth And Fullwidth Forms",
+                           "Specials"});
     while (l.size() < 128)
         l << QStringLiteral("Reserved for Unicode SubRanges");
     return l;
@@ -355,20 +437,20 @@ TUnicodeRangeForm::TUnicodeRangeForm(QWidget* parent)
     : TRangeBitsForm(tr("Unicode Range Settings"), ItemNames(), parent) {}
 
 QStringList TCodePageRangeForm::ItemNames() {
-    QStringList l = Names({"Latin 1", "Latin 2: Eastern Europe", "Cyrillic", "Greek", "Turkish", "Hebrew", "Arabic",
-                          "Windows Baltic"});
+    QStringList l = Names(
+        {"Latin 1", "Latin 2: Eastern Europe", "Cyrillic", "Greek", "Turkish", "Hebrew", "Arabic", "Windows Baltic"});
     while (l.size() < 16)
         l << QStringLiteral("Reserved for Alternate ANSI");
     l << Names({"Thai", "JIS/Japan", "Chinese: Simplified chars--PRC and Singapore", "Korean Wansung",
-               "Chinese: Traditional chars--Taiwan and Hong Kong", "Korean Johab"});
+                "Chinese: Traditional chars--Taiwan and Hong Kong", "Korean Johab"});
     while (l.size() < 29)
         l << QStringLiteral("Reserved for Alternate ANSI & OEM");
     l << Names({"Macintosh Character Set (US Roman)", "OEM Character Set", "Symbol Character Set"});
     while (l.size() < 48)
         l << QStringLiteral("Reserved for OEM");
     l << Names({"IBM Greek", "MS-DOS Russian", "MS-DOS Nordic", "Arabic", "MS-DOS Canadian French", "Hebrew",
-               "MS-DOS Icelandic", "MS-DOS Portuguese", "IBM Turkish", "IBM Cyrillic; primarily Russian", "Latin 2",
-               "MS-DOS Baltic", "Greek; former 437 G", "Arabic; ASMO 708", "WE/Latin 1", "US"});
+                "MS-DOS Icelandic", "MS-DOS Portuguese", "IBM Turkish", "IBM Cyrillic; primarily Russian", "Latin 2",
+                "MS-DOS Baltic", "Greek; former 437 G", "Arabic; ASMO 708", "WE/Latin 1", "US"});
     return l;
 }
 
@@ -379,17 +461,27 @@ TCodePageRangeForm::TCodePageRangeForm(QWidget* parent)
 
 namespace {
 
-const char* const kFieldNames[] = {"spintySubscriptXSize",   "spintySubscriptYSize",    "spintySubscriptXOffset",
-                                   "spintySubscriptYOffset", "spintySuperscriptXSize",  "spintySuperscriptYSize",
-                                   "spintySuperscriptXOffset", "spintySuperscriptYOffset", "seStrikeOutSize",
-                                   "seStrikeOutPosition",    "seintxAvgCharWidth",      "seintsTypoAscender",
-                                   "seintsTypoDescender",    "seintsTypoLineGap",       "seintusWinAscent",
-                                   "seintusWinDecent"};
-const char* const kFieldLabels[] = {"Subscript, horizontal", "Subscript, vertical", "Subscript x offset",
-                                    "Subscript y offset", "Superscript, horizontal", "Superscript, vertical",
-                                    "Superscript x offset", "Superscript y offset", "Strikeout size",
-                                    "Strikeout position", "", "TypoAscender", "TypoDescender", "TypoLineGap",
-                                    "WinAscent", "WinDescent"};
+const char* const kFieldNames[] = {
+    "spintySubscriptXSize",   "spintySubscriptYSize",   "spintySubscriptXOffset",   "spintySubscriptYOffset",
+    "spintySuperscriptXSize", "spintySuperscriptYSize", "spintySuperscriptXOffset", "spintySuperscriptYOffset",
+    "seStrikeOutSize",        "seStrikeOutPosition",    "seintxAvgCharWidth",       "seintsTypoAscender",
+    "seintsTypoDescender",    "seintsTypoLineGap",      "seintusWinAscent",         "seintusWinDecent"};
+const char* const kFieldLabels[] = {"Subscript, horizontal",
+                                    "Subscript, vertical",
+                                    "Subscript x offset",
+                                    "Subscript y offset",
+                                    "Superscript, horizontal",
+                                    "Superscript, vertical",
+                                    "Superscript x offset",
+                                    "Superscript y offset",
+                                    "Strikeout size",
+                                    "Strikeout position",
+                                    "",
+                                    "TypoAscender",
+                                    "TypoDescender",
+                                    "TypoLineGap",
+                                    "WinAscent",
+                                    "WinDescent"};
 
 }  // namespace
 
@@ -483,8 +575,8 @@ TFontMetricsForm::TFontMetricsForm(TFTos_2& table, QWidget* parent) : QDialog(pa
     auto* classes = new QWidget;
     auto* panose = new QGroupBox(tr(" Panose "), classes);
     auto* panoseForm = new QFormLayout(panose);
-    const char* const panoseLabels[] = {"Family kind", "Serif Style", "Weight",    "Proportion", "Contrast",
-                                        "Stroke Variation", "Arm Style", "Letterform", "Midline", "X-height"};
+    const char* const panoseLabels[] = {"Family kind",      "Serif Style", "Weight",     "Proportion", "Contrast",
+                                        "Stroke Variation", "Arm Style",   "Letterform", "Midline",    "X-height"};
     for (int k = 0; k < 10; ++k)
         panoseForm->addRow(tr(panoseLabels[k]), Lists[TOs2Form::Panose1 + k]);
     auto* family = new QGroupBox(tr(" Font-family "), classes);
@@ -571,7 +663,8 @@ TFontMetricsForm::TFontMetricsForm(TFTos_2& table, QWidget* parent) : QDialog(pa
     windowsGrid->addWidget(codePages, 2, 0, 1, 2);
     Tabs->addTab(windows, tr("Windows"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TFontMetricsForm"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -618,8 +711,9 @@ bool TFontMetricsForm::eventFilter(QObject* watched, QEvent* event) {
         // A click on the list or its arrow and the keyboard's drop-down keys
         // (F4, Alt+Down, Alt+Up) look up the vendor before the list opens.
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
-        const bool dropDownKey = key && (key->key() == Qt::Key_F4 || ((key->modifiers() & Qt::AltModifier) &&
-                                                                      (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)));
+        const bool dropDownKey =
+            key && (key->key() == Qt::Key_F4 ||
+                    ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)));
         if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress || dropDownKey)
             LookUpVendor();
         else if (event->type() == QEvent::KeyRelease)

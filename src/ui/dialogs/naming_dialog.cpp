@@ -28,9 +28,9 @@ namespace ovl {
 namespace {
 
 const char* const kCaptions[TNamingModel::kLines] = {
-    "Include copyright notice:", "Include font family name:", "Include font subfamily name:",
-    "Include unique font identifier:", "Include full font name:", "Include version string:",
-    "Include postscript name:", "Include trademark:",
+    "Include copyright notice:",       "Include font family name:", "Include font subfamily name:",
+    "Include unique font identifier:", "Include full font name:",   "Include version string:",
+    "Include postscript name:",        "Include trademark:",
 };
 
 // Family, subfamily and full name: forced on the "English, American" line.
@@ -150,8 +150,8 @@ void TNamingModel::Refresh() {
     // The lines stay while the chosen language still has its place.
     const bool samePlace = PlatformLine >= 0 && size_t(PlatformLine) < PlatformRuns.size() &&
                            PlatformRuns[size_t(PlatformLine)].PlatformID == Current.PlatformID &&
-                           PlatformRuns[size_t(PlatformLine)].EncodingID == Current.EncodingID &&
-                           LanguageLine >= 0 && size_t(LanguageLine) < LanguageRuns.size() &&
+                           PlatformRuns[size_t(PlatformLine)].EncodingID == Current.EncodingID && LanguageLine >= 0 &&
+                           size_t(LanguageLine) < LanguageRuns.size() &&
                            LanguageRuns[size_t(LanguageLine)].LanguageID == Current.LanguageID;
     if (!samePlace)
         ChoosePlatform(PlatformLine);
@@ -267,8 +267,8 @@ TNamingDlg::TNamingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), State(
     const TAddLanguageModel languages({});
     for (const QString& n : languages.Offered())
         widest = std::max(widest, ListBox2->fontMetrics().horizontalAdvance(n));
-    const int listWidth = widest + 2 * ListBox2->frameWidth() +
-                          ListBox2->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
+    const int listWidth =
+        widest + 2 * ListBox2->frameWidth() + ListBox2->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
     ListBox1->setMinimumWidth(listWidth);
     ListBox2->setMinimumWidth(listWidth);
 

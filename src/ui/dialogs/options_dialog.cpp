@@ -41,7 +41,8 @@ TOptionsModel::TOptionsModel(const TOVLSettings& s, const std::optional<QString>
       BackupOriginal(s.BackupOriginal),
       PreviousCommand(previousCommand),
       WasAssociated(s.AssociateOVLFiles) {
-    Sizes = {s.SingleWidth, s.SingleHeight, s.GlyphSize, s.SamplesSingleWidth, s.SamplesSingleHeight, s.SamplesGlyphSize};
+    Sizes = {s.SingleWidth,        s.SingleHeight,        s.GlyphSize,
+             s.SamplesSingleWidth, s.SamplesSingleHeight, s.SamplesGlyphSize};
     UndoCount[OverviewRow] = s.UndoOptionOverviewMaxCount;
     UndoSize[OverviewRow] = s.UndoOptionOverviewMaxSize;
     UndoCount[GlyphEditingRow] = s.UndoOptionSimpleEditMaxCount;
@@ -223,8 +224,7 @@ QWidget* TOVLOptionsForm::NumberField(TOptionsModel::TField field, QWidget* pare
     return edit;
 }
 
-TOVLOptionsForm::TOVLOptionsForm(QWidget* parent)
-    : QDialog(parent), State(Settings(), RecordedPreviousCommand()) {
+TOVLOptionsForm::TOVLOptionsForm(QWidget* parent) : QDialog(parent), State(Settings(), RecordedPreviousCommand()) {
     using F = TOptionsModel;
     setWindowTitle(tr("Preferences"));
     auto* pages = new QTabWidget(this);
@@ -346,7 +346,8 @@ TOVLOptionsForm::TOVLOptionsForm(QWidget* parent)
     saveLayout->addStretch();
     pages->addTab(save, tr("Save"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TOVLOptionsForm"));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -53,9 +53,8 @@ std::vector<TPlatformModel::TChoice> TPlatformModel::AddChoices() const {
     std::vector<TChoice> out;
     for (const ThePlatformRecord& k : KnownPlatforms) {
         const QString text = QString::fromLatin1(k.name);
-        const bool used = std::any_of(List.begin(), List.end(), [&](const TLine& l) {
-            return l.PlatformID == k.platformID || l.Text == text;
-        });
+        const bool used = std::any_of(List.begin(), List.end(),
+                                      [&](const TLine& l) { return l.PlatformID == k.platformID || l.Text == text; });
         if (!used)
             out.push_back({k.platformID, k.encodingID, text});
     }

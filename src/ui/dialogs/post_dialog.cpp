@@ -19,8 +19,8 @@
 #include "common/help.h"
 #include "dialogs/glyph_preview.h"
 #include "font/font.h"
-#include "widgets/glyph_search.h"
 #include "platform/messages.h"
+#include "widgets/glyph_search.h"
 
 namespace ovl {
 
@@ -88,9 +88,11 @@ QString TPostModel::RefusalFor(const QString& text, int picked) const {
         for (uint c : chars)
             if (c < 0x21 || c > 0x7E) {
                 const char32_t ch = c;
-                const QString shown = c < 0x20 || c == 0x7F ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromUcs4(&ch, 1));
-                return QStringLiteral("A glyph name may hold only the characters ! to ~ of ASCII, without spaces: "
-                                      "\"%1\" holds U+%2%3.")
+                const QString shown =
+                    c < 0x20 || c == 0x7F ? QString() : QStringLiteral(" \"%1\"").arg(QString::fromUcs4(&ch, 1));
+                return QStringLiteral(
+                           "A glyph name may hold only the characters ! to ~ of ASCII, without spaces: "
+                           "\"%1\" holds U+%2%3.")
                     .arg(name)
                     .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')))
                     .arg(shown);
@@ -103,7 +105,8 @@ QString TPostModel::RefusalFor(const QString& text, int picked) const {
         if (int(i) == Glyph)
             continue;
         const TNameFormat2& e = entries[i];
-        const bool same = e.index < TFTpost::kFirstOwnIndex ? wanted == StandardMacGlyphNames[e.index] : wanted == e.name;
+        const bool same =
+            e.index < TFTpost::kFirstOwnIndex ? wanted == StandardMacGlyphNames[e.index] : wanted == e.name;
         if (same)
             return QStringLiteral("The glyph [%1] is already named \"%2\": two glyphs cannot share a name.")
                 .arg(i)

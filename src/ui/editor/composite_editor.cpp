@@ -27,9 +27,9 @@
 #include "editor/comp_add_glyph.h"
 #include "font/font.h"
 #include "font/variations/keep.h"
-#include "undo/undo_redo_repeat.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "undo/undo_redo_repeat.h"
 
 namespace ovl {
 
@@ -396,10 +396,10 @@ TGlyphEditCompositeForm::TGlyphEditCompositeForm(TFTfont& font, int glyph, QWidg
 
     GroupBoxOffset = new QGroupBox(QStringLiteral(" Position "), this);
     GroupBoxOffset->setObjectName(QStringLiteral("GroupBoxOffset"));
-    EditXOffset = MakeField(GroupBoxOffset, "EditXOffset", TCompositeEditorModel::kMinOffset,
-                            TCompositeEditorModel::kMaxOffset);
-    EditYOffset = MakeField(GroupBoxOffset, "EditYOffset", TCompositeEditorModel::kMinOffset,
-                            TCompositeEditorModel::kMaxOffset);
+    EditXOffset =
+        MakeField(GroupBoxOffset, "EditXOffset", TCompositeEditorModel::kMinOffset, TCompositeEditorModel::kMaxOffset);
+    EditYOffset =
+        MakeField(GroupBoxOffset, "EditYOffset", TCompositeEditorModel::kMinOffset, TCompositeEditorModel::kMaxOffset);
     PositionNote = new QLabel(GroupBoxOffset);
     PositionNote->setObjectName(QStringLiteral("LabelPlacedByPoints"));
     PositionNote->setWordWrap(true);

@@ -2,8 +2,8 @@
 #include "platform/messages.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -491,14 +491,14 @@ void TGlyphEditForm::PaintArea(QPainter& p) {
                 p.drawLine(r.left - 5, int(cy) - 3, r.left - 5, int(cy) + 3);
                 p.drawLine(r.right + 5, int(cy) - 3, r.right + 5, int(cy) + 3);
             } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::black);
-            const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
-                                      {r.left - 8, r.bottom + 2}, {r.right + 2, r.bottom + 2},
-                                      {int(cx) - 3, r.top - 8},   {int(cx) - 3, r.bottom + 2},
-                                      {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
-            for (const QPoint& at : handles)
-                p.drawRect(QRect(at, QSize(7, 7)));
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                const QPoint handles[] = {{r.left - 8, r.top - 8},    {r.right + 2, r.top - 8},
+                                          {r.left - 8, r.bottom + 2}, {r.right + 2, r.bottom + 2},
+                                          {int(cx) - 3, r.top - 8},   {int(cx) - 3, r.bottom + 2},
+                                          {r.left - 8, int(cy) - 3},  {r.right + 2, int(cy) - 3}};
+                for (const QPoint& at : handles)
+                    p.drawRect(QRect(at, QSize(7, 7)));
             }
         }
     }
@@ -609,7 +609,8 @@ void TGlyphEditForm::ShowPointerPosition(QPoint inArea) {
 bool TGlyphEditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove && (watched == Area || watched == TopRuler || watched == LeftRuler)) {
         auto* move = static_cast<QMouseEvent*>(event);
-        ShowPointerPosition(Area->mapFrom(this, static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())));
+        ShowPointerPosition(
+            Area->mapFrom(this, static_cast<QWidget*>(watched)->mapTo(this, move->position().toPoint())));
     }
     if ((watched == Area || watched == TopRuler || watched == LeftRuler) &&
         MouseEvent(static_cast<QWidget*>(watched), event))

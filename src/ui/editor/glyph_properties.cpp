@@ -390,8 +390,9 @@ void TGlyphPropertiesForm::AddClick() {
         SpinEdit1->selectAll();
         return;
     }
-    const TGlyphProperties::TMappingEdit e = State.Add(
-        *read.Code, SelectedCode(), [](const QString& question) { return Messages().Question(question) == TMsgButton::Yes; });
+    const TGlyphProperties::TMappingEdit e = State.Add(*read.Code, SelectedCode(), [](const QString& question) {
+        return Messages().Question(question) == TMsgButton::Yes;
+    });
     if (!e.Information.isEmpty())
         Messages().Info(e.Information);
     FillCodes(e.Select);

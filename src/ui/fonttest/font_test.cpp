@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QPrinter>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QRandomGenerator>
 #include <QRawFont>
+#include <QSaveFile>
 #include <QTextLayout>
 
 #include "font/font.h"
@@ -97,9 +97,8 @@ void PrintTestText(QPlainTextEdit* editor, const QString& fontPath) {
         return;
     printer.Printer().setDocName(QStringLiteral("Ovalin -- Testing font"));
     if (!PrintAsOutlines(editor->toPlainText(), editor->font(), printer.Printer()))
-        Messages().Error(printer.PdfOutput()
-                             ? QStringLiteral("Cannot write the PDF file %1").arg(printer.OutputFile())
-                             : QStringLiteral("The printer cannot start the print job."));
+        Messages().Error(printer.PdfOutput() ? QStringLiteral("Cannot write the PDF file %1").arg(printer.OutputFile())
+                                             : QStringLiteral("The printer cannot start the print job."));
 }
 
 }  // namespace
@@ -241,7 +240,8 @@ bool FontTestItemClick(TFTfont& doc, QWidget* parent, const std::function<void(T
             form.SetText(text);
         else
             Messages().Info(Errr());
-        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form, [&form, fontPath] { PrintTestText(form.Editor(), fontPath); });
+        QObject::connect(&form, &TViewCurrentForm::PrintRequested, &form,
+                         [&form, fontPath] { PrintTestText(form.Editor(), fontPath); });
         if (prepare)
             prepare(form);
         ModalDialogs().Exec(form);

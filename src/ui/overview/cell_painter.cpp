@@ -23,9 +23,7 @@ QColor Mix(const QColor& a, const QColor& b) {
 }
 }  // namespace
 
-int TCellStyle::CaptionHeight() const {
-    return QFontMetrics(CaptionFont).height() + 1;
-}
+int TCellStyle::CaptionHeight() const { return QFontMetrics(CaptionFont).height() + 1; }
 
 QColor KindColor(int kind) {
     switch (kind) {
@@ -38,8 +36,7 @@ QColor KindColor(int kind) {
 
 QFont CaptionFontFor(const QString& name, const TCellStyle& style) {
     QFont f = style.CaptionFont;
-    const bool number =
-        !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
+    const bool number = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); });
     if (!number)
         return f;
     const auto fits = [&](const QFont& font) {
@@ -66,9 +63,9 @@ TCellDrawing PrepareCell(const TFTfont& font, int glyph, const TCellStyle& style
     if (!font.DrawLocation.empty())
         instance.emplace(font, font.DrawLocation);
     TCellDrawing cell;
-    cell.Glyph = PrepareGlyphDrawing(font, glyph, style.GlyphSize, th - 1, originY, originX,
-                                     TScreenResolution{style.Dpi, style.Dpi}, w, cellHeight,
-                                     instance ? &*instance : nullptr);
+    cell.Glyph =
+        PrepareGlyphDrawing(font, glyph, style.GlyphSize, th - 1, originY, originX,
+                            TScreenResolution{style.Dpi, style.Dpi}, w, cellHeight, instance ? &*instance : nullptr);
     cell.Pixels.Reset(w, cellHeight, 0xFFFFFFFFu);
     cell.Pixels.Pen = 0xFF000000u;
     return cell;
@@ -79,8 +76,8 @@ void DrawCellGlyph(TCellDrawing& cell) {
     cell.Glyph = TPreparedGlyph();  // its arrays are not needed any more
 }
 
-QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
-                  const TCellStyle& style, bool* failed) {
+QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped, const TCellStyle& style,
+                  bool* failed) {
     TCellDrawing cell = PrepareCell(font, glyph, style);
     DrawCellGlyph(cell);
     if (failed)

@@ -38,8 +38,8 @@ QFont CaptionFontFor(const QString& name, const TCellStyle& style);
 
 // Renders glyph `glyph` (number from 1). `failed` tells whether the outline
 // could not be filled (the cell is then red).
-QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped,
-                  const TCellStyle& style, bool* failed = nullptr);
+QImage RenderCell(const TFTfont& font, int glyph, const QString& name, int kind, bool mapped, const TCellStyle& style,
+                  bool* failed = nullptr);
 
 // RenderCell in three steps, so that a screen of new cells can have its
 // glyphs drawn on several threads: PrepareCell reads the font (on the UI

@@ -2,8 +2,8 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +104,8 @@ TInsertDlg::TInsertDlg(int selectedGlyphs, QWidget* parent) : QDialog(parent), S
         });
     }
     Modes[State.Mode() - 1]->setChecked(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     ConnectHelpButton(buttons, QStringLiteral("TInsertDlg"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

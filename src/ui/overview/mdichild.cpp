@@ -8,8 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
@@ -169,8 +169,8 @@ void TMDIChild::GlyphAt(int x, int y) {
         return;
     const int count = Doc->HasGlyf() ? Doc->Glyf->Count() : 0;
     Current = Grid.GlyphAt(x, y, TopRow(), count, CellStyle.SingleWidth, CellStyle.CellHeight());
-    const QString hint = Current < 0 ? QString()
-                                     : GlyphHint(Captions.Kind(Current), Captions.Name(Current), Captions.Mapped(Current));
+    const QString hint =
+        Current < 0 ? QString() : GlyphHint(Captions.Kind(Current), Captions.Name(Current), Captions.Mapped(Current));
     if (hint != HintText) {
         HintText = hint;
         emit HintChanged(HintText);
@@ -182,8 +182,8 @@ const QImage& TMDIChild::CellImage(int index) {
     if (it != Cells.end())
         return *it;
     ++Rendered;
-    QImage cell = RenderCell(*Doc, index + 1, Captions.Name(index), Captions.Kind(index), Captions.Mapped(index),
-                             CellStyle);
+    QImage cell =
+        RenderCell(*Doc, index + 1, Captions.Name(index), Captions.Kind(index), Captions.Mapped(index), CellStyle);
     return *Cells.insert(index, std::move(cell));
 }
 

@@ -31,8 +31,7 @@ TOverviewGeometry TOverviewGeometry::Compute(int glyphCount, int imageWidth, int
     return g;
 }
 
-int TOverviewGeometry::GlyphAt(int x, int y, int position, int glyphCount, int singleWidth,
-                               int cellHeight) const {
+int TOverviewGeometry::GlyphAt(int x, int y, int position, int glyphCount, int singleWidth, int cellHeight) const {
     if (x < 0 || y < 0 || singleWidth <= 0 || cellHeight <= 0 || x >= Columns * singleWidth)
         return -1;
     const long long i = (static_cast<long long>(y / cellHeight) + position) * Columns + x / singleWidth;

@@ -21,8 +21,7 @@ struct TOverviewGeometry {
 
     // All arithmetic is signed: a font without glyphs must give an empty
     // grid, not a huge row count from (count - 1) wrapping around.
-    static TOverviewGeometry Compute(int glyphCount, int imageWidth, int imageHeight, int singleWidth,
-                                     int cellHeight);
+    static TOverviewGeometry Compute(int glyphCount, int imageWidth, int imageHeight, int singleWidth, int cellHeight);
 
     // 0-based glyph index under (x, y) with the top row `position`; -1 when
     // the point lies right of the columns, above the grid or past the last glyph.

@@ -197,8 +197,8 @@ void TPrintJob::PaintCell(const TCell& cell) {
     const QFontMetrics metrics = Painter.fontMetrics();
     int pad = 0;
     const std::string caption = FitCaption(
-        cell.Name, S,
-        [&metrics](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); }, &pad);
+        cell.Name, S, [&metrics](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); },
+        &pad);
     if (!caption.empty()) {
         // A face whose descenders reach below its stated descent stays in
         // the caption box instead of marking the glyph square.

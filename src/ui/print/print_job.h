@@ -128,8 +128,8 @@ private:
     QPainter Painter;
     TGlyphPainter GlyphPainter;
     QFont CaptionFont, HeaderFont;
-    int TextHeight12 = 0;  // height of a 12-point line, the header's place on later pages
-    long long PageTop = 0;   // of the page being prepared
+    int TextHeight12 = 0;   // height of a 12-point line, the header's place on later pages
+    long long PageTop = 0;  // of the page being prepared
     int PreparedPage = 1;
     std::atomic<int> CurrentPage = 0;  // the page being painted
     int Next = 1;                      // the next glyph to prepare, from 1

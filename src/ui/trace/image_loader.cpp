@@ -19,9 +19,7 @@ bool TooLarge(qint64 width, qint64 height) {
 }
 
 // Lays a non-premultiplied colour onto white.
-inline std::uint8_t OverWhite(int v, int a) {
-    return static_cast<std::uint8_t>((v * a + 255 * (255 - a) + 127) / 255);
-}
+inline std::uint8_t OverWhite(int v, int a) { return static_cast<std::uint8_t>((v * a + 255 * (255 - a) + 127) / 255); }
 
 // Colour tables and grey images convert through a table of their levels;
 // everything else row by row, reusing the last pixel's level while the
@@ -151,14 +149,17 @@ QSize DeclaredSizeOf(const QByteArray& head) {
     const QByteArray format = BuiltInFormatOf(head);
     if (format == "bmp") {
         // The info header's width and height (a negative height: rows top down).
-        if (head.size() < 26) return {};
+        if (head.size() < 26)
+            return {};
         auto le32 = [&head](int at) {
             quint32 v = 0;
-            for (int i = 3; i >= 0; --i) v = v << 8 | quint8(head[at + i]);
+            for (int i = 3; i >= 0; --i)
+                v = v << 8 | quint8(head[at + i]);
             return qint64(qint32(v));
         };
         const qint64 w = le32(18), h = le32(22);
-        if (w <= 0 || h == 0 || h == std::numeric_limits<qint32>::min()) return {};
+        if (w <= 0 || h == 0 || h == std::numeric_limits<qint32>::min())
+            return {};
         return {int(std::min<qint64>(w, INT_MAX)), int(std::min<qint64>(h < 0 ? -h : h, INT_MAX))};
     }
     if (format == "pbm" || format == "pgm" || format == "ppm") {
@@ -168,9 +169,11 @@ QSize DeclaredSizeOf(const QByteArray& head) {
         qint64 values[2] = {0, 0};
         for (qint64& v : values) {
             for (;;) {
-                while (at < head.size() && QByteArrayView(" \t\r\n").contains(head[at])) ++at;
+                while (at < head.size() && QByteArrayView(" \t\r\n").contains(head[at]))
+                    ++at;
                 if (at < head.size() && head[at] == '#') {
-                    while (at < head.size() && head[at] != '\n') ++at;
+                    while (at < head.size() && head[at] != '\n')
+                        ++at;
                     continue;
                 }
                 break;
@@ -178,7 +181,8 @@ QSize DeclaredSizeOf(const QByteArray& head) {
             const qsizetype start = at;
             while (at < head.size() && head[at] >= '0' && head[at] <= '9' && v <= INT_MAX)
                 v = v * 10 + (head[at++] - '0');
-            if (at == start || at >= head.size() || v <= 0) return {};
+            if (at == start || at >= head.size() || v <= 0)
+                return {};
         }
         return {int(std::min<qint64>(values[0], INT_MAX)), int(std::min<qint64>(values[1], INT_MAX))};
     }
@@ -198,7 +202,8 @@ TLoadedImage Read(QImageReader& reader, const QString& name, bool withPicture, c
     reader.setAllocationLimit(kImageAllocationLimitMB);
     // Refused from the header, before any pixel is decoded.
     QSize declared = reader.size();
-    if (!declared.isValid()) declared = DeclaredSizeOf(head);
+    if (!declared.isValid())
+        declared = DeclaredSizeOf(head);
     if (declared.isValid() && TooLarge(declared.width(), declared.height())) {
         out.Error = TooLargeMessage(name, declared.width(), declared.height());
         return out;
@@ -234,10 +239,8 @@ TTraceImage GreyLevels(const QImage& image) {
     if (image.isNull())
         return {};
     switch (image.format()) {
-    case QImage::Format_Grayscale8:
-        return GreyOfGrey8(image);
-    case QImage::Format_Grayscale16:
-        return GreyOfGrey8(image.convertToFormat(QImage::Format_Grayscale8));
+    case QImage::Format_Grayscale8: return GreyOfGrey8(image);
+    case QImage::Format_Grayscale16: return GreyOfGrey8(image.convertToFormat(QImage::Format_Grayscale8));
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
@@ -248,11 +251,10 @@ TTraceImage GreyLevels(const QImage& image) {
             return GreyOfIndexed(image.convertToFormat(QImage::Format_Indexed8));
         return GreyOfIndexed(image);
     case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return GreyOfArgb(image);
+    case QImage::Format_ARGB32: return GreyOfArgb(image);
     default:
-        return GreyOfArgb(image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                        : QImage::Format_RGB32));
+        return GreyOfArgb(
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32));
     }
 }
 
@@ -290,8 +292,7 @@ TLoadedImage LoadImageFile(const QString& path, bool withPicture) {
     return Read(reader, path, withPicture, head);
 }
 
-TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const QByteArray& format,
-                            bool withPicture) {
+TLoadedImage LoadImageBytes(const QByteArray& bytes, const QString& name, const QByteArray& format, bool withPicture) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);

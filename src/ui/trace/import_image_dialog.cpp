@@ -56,16 +56,12 @@ TTraceSettings TImportImageModel::Settings() const {
     s.RemoveKnees = RemoveKnees;
     s.MinimumPoints = Round(MinimumPoints);
     switch (Filter) {
-    case NoFilter:
-        s.ErodeDilate = 0;
-        break;
+    case NoFilter: s.ErodeDilate = 0; break;
     case Dilate:
         // Shrinking passes: the light background grows.
         s.ErodeDilate = -Round(ErodePasses);
         break;
-    case Erode:
-        s.ErodeDilate = Round(ErodePasses);
-        break;
+    case Erode: s.ErodeDilate = Round(ErodePasses); break;
     }
     s.Threshold = static_cast<std::uint8_t>(kTrackBarMax - Position);
     s.MaxQuadraticError = Round(MaxQuadraticError);
@@ -82,9 +78,7 @@ TTraceSettings TImportImageModel::Settings() const {
 
 // --- image view ---------------------------------------------------------------
 
-TImageView::TImageView(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+TImageView::TImageView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
 
 void TImageView::SetImage(QImage image) {
     Picture = std::move(image);
@@ -143,8 +137,8 @@ QImage PreviewPicture(const TTraceImage& grey) {
         return {};
     QImage out(grey.Width, grey.Height, QImage::Format_Grayscale8);
     for (int y = 0; y < grey.Height; ++y)
-        std::copy_n(grey.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grey.Width),
-                    grey.Width, out.scanLine(y));
+        std::copy_n(grey.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(grey.Width), grey.Width,
+                    out.scanLine(y));
     return out;
 }
 
@@ -238,8 +232,8 @@ TConvertBitmapToContoursForm::TConvertBitmapToContoursForm(QWidget* parent) : QD
     seMaxTrials = Field(settingsBox, "seMaxTrials", 10, 200, 0, 50);
     seMaxAngleDiff = Field(settingsBox, "seMaxAngleDiff", 1, 90, 2, 5);
     const std::pair<QString, TvrcExtendedSpinEdit*> rows[] = {
-        {tr("Minimum pixels per contour"), seMinimum},     {tr("Maximum error distance"), seMaxDev},
-        {tr("Maximum quadratic error"), seError},          {tr("Maximum number of attempts"), seMaxTrials},
+        {tr("Minimum pixels per contour"), seMinimum},    {tr("Maximum error distance"), seMaxDev},
+        {tr("Maximum quadratic error"), seError},         {tr("Maximum number of attempts"), seMaxTrials},
         {tr("Maximum Angle difference"), seMaxAngleDiff},
     };
     int row = 0;
@@ -284,9 +278,8 @@ TConvertBitmapToContoursForm::TConvertBitmapToContoursForm(QWidget* parent) : QD
     gbPosition->setObjectName(QStringLiteral("gbPosition"));
     auto* positionGrid = new QGridLayout(gbPosition);
     auto* anchorGroup = new QButtonGroup(this);
-    static const char* const anchorNames[9] = {"rbLeftTop",    "rbMidTop",    "rbRightTop",
-                                                 "rbLeftMid",    "rbMidMid",    "rbRightMid",
-                                                 "rbLeftBottom", "rbMidBottom", "rbRightBottom"};
+    static const char* const anchorNames[9] = {"rbLeftTop",  "rbMidTop",     "rbRightTop",  "rbLeftMid",    "rbMidMid",
+                                               "rbRightMid", "rbLeftBottom", "rbMidBottom", "rbRightBottom"};
     auto* anchorGrid = new QGridLayout;
     for (int i = 0; i < 9; ++i) {
         Anchors[i] = new QRadioButton;

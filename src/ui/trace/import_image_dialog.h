@@ -51,19 +51,19 @@ public:
 
     bool NegativeImage = false;
     TFilter Filter = NoFilter;
-    double ErodePasses = 0;          // 0 ... 80
-    double MinimumPoints = 6;        // 1 ... 2000
-    double MaxErrorDistance = 2;     // 0.25 ... 20
-    double MaxQuadraticError = 0.75; // 0.25 ... 20
-    double MaxAttempts = 50;         // 10 ... 200
-    double MaxAngleDifference = 5;   // 1 ... 90
-    bool IncludeDiagonals = true;    // not shown
-    bool RemoveKnees = true;         // not shown
-    bool BoundByImage = false;       // " Bounding ": "Image" rather than "Contours"
-    int Anchor = 6;                  // 0 ... 8 row by row from the top-left; 6 left bottom
-    double X = 0;                    // an empty field reads 0
+    double ErodePasses = 0;           // 0 ... 80
+    double MinimumPoints = 6;         // 1 ... 2000
+    double MaxErrorDistance = 2;      // 0.25 ... 20
+    double MaxQuadraticError = 0.75;  // 0.25 ... 20
+    double MaxAttempts = 50;          // 10 ... 200
+    double MaxAngleDifference = 5;    // 1 ... 90
+    bool IncludeDiagonals = true;     // not shown
+    bool RemoveKnees = true;          // not shown
+    bool BoundByImage = false;        // " Bounding ": "Image" rather than "Contours"
+    int Anchor = 6;                   // 0 ... 8 row by row from the top-left; 6 left bottom
+    double X = 0;                     // an empty field reads 0
     double Y = 0;
-    double Multiplier = 4;           // 1 ... 100
+    double Multiplier = 4;  // 1 ... 100
 
     TTraceSettings Settings() const;
 

@@ -56,9 +56,7 @@ QString CommandIconName(const QString& commandName) {
     return {};
 }
 
-QString BundledIconPath(const QString& iconName) {
-    return QStringLiteral(":/icons/%1.svg").arg(iconName);
-}
+QString BundledIconPath(const QString& iconName) { return QStringLiteral(":/icons/%1.svg").arg(iconName); }
 
 QIcon ThemeIcon(const QString& freedesktopName) {
     if (freedesktopName.isEmpty())

@@ -150,14 +150,17 @@ TEST(EditorView, SelectionFrameMarkersAndBearings) {
     EXPECT_EQ(VisibleMarkers(markers, 100, 50, false).size(), 2u) << "off-curve points hidden";
     // The edges of the area count as inside; an area too large for the
     // per-pixel record sorts them out the other way, with the same result.
-    const std::vector<TMarker> edges = {{0, 0, true, false}, {100, 50, false, true}, {100, 50, false, true},
-                                        {100, 50, true, true}, {101, 50, true, true}};
+    const std::vector<TMarker> edges = {{0, 0, true, false},
+                                        {100, 50, false, true},
+                                        {100, 50, false, true},
+                                        {100, 50, true, true},
+                                        {101, 50, true, true}};
     EXPECT_EQ(VisibleMarkers(edges, 100, 50, true), (std::vector<TMarker>{edges[0], edges[1], edges[3]}));
     std::vector<TMarker> far = markers;
     for (TMarker& m : far)
         m.X *= 1000, m.Y *= 1000;
-    EXPECT_EQ(VisibleMarkers(far, 100000, 50000, true),
-              (std::vector<TMarker>{far[0], far[2], far[3]})) << "first of each kind, in their order";
+    EXPECT_EQ(VisibleMarkers(far, 100000, 50000, true), (std::vector<TMarker>{far[0], far[2], far[3]}))
+        << "first of each kind, in their order";
 
     // Origin and advance of a glyph with xMin 100, lsb 50, advance 600, at
     // zoom 1000 in an unscrolled 1000 x 700 area.

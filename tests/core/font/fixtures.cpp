@@ -1,8 +1,8 @@
 #include "fixtures.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace ovl::test {
 
@@ -10,7 +10,10 @@ TGlyphSimpleData Square(double x0, double y0, double x1, double y1) {
     TGlyphSimpleData s;
     s.points = {{true, x0, y0}, {true, x1, y0}, {true, x1, y1}, {true, x0, y1}};
     s.endPoints = {3};
-    s.xMin = x0; s.yMin = y0; s.xMax = x1; s.yMax = y1;
+    s.xMin = x0;
+    s.yMin = y0;
+    s.xMax = x1;
+    s.yMax = y1;
     return s;
 }
 
@@ -53,7 +56,8 @@ std::unique_ptr<TFTfont> MakeFont(std::vector<TGlyphEntry> glyphs, std::vector<T
     }
     f->RawTables = std::move(raw);
     // Every test font has OS/2 so that loading it gives no old-format warning.
-    if (!f->FindRaw("OS/2")) f->RawTables.push_back({MakeTag("OS/2"), Bytes(78, 0)});
+    if (!f->FindRaw("OS/2"))
+        f->RawTables.push_back({MakeTag("OS/2"), Bytes(78, 0)});
     return f;
 }
 
@@ -64,7 +68,8 @@ Bytes ImageOf(TFTfont& font) {
 
 std::unique_ptr<TFTfont> Load(const Bytes& image) {
     auto f = std::make_unique<TFTfont>();
-    if (!f->LoadFromMemory(image)) return nullptr;
+    if (!f->LoadFromMemory(image))
+        return nullptr;
     return f;
 }
 

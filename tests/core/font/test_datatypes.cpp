@@ -5,7 +5,10 @@
 using namespace ovl;
 
 TEST(DataTypes, BinarySearchHeader) {
-    struct Case { uint32_t n, size; uint16_t range, selector, shift; };
+    struct Case {
+        uint32_t n, size;
+        uint16_t range, selector, shift;
+    };
     for (auto c : {Case{15, 16, 128, 3, 112}, Case{1, 16, 16, 0, 0}, Case{16, 16, 256, 4, 0}, Case{20, 6, 96, 4, 24},
                    Case{0, 16, 0, 0, 0}}) {
         SearchHeader h = BinarySearchHeader(c.n, c.size);
@@ -44,11 +47,14 @@ TEST(DataTypes, Dates) {
 }
 
 TEST(DataTypes, PlatformEncodingNames) {
-    struct Case { uint16_t p, e; const char* name; };
-    for (auto c : {Case{0, 0, "Apple Default"}, Case{0, 3, "Apple Unicode 2.0"}, Case{0, 9, "Apple Unicode 9"},
-                   Case{1, 0, "Macintosh"}, Case{1, 2, "Macintosh 2"}, Case{2, 1, "ISO 1"},
-                   Case{3, 1, "Microsoft Unicode"}, Case{3, 6, "Microsoft Johab"}, Case{3, 10, "Microsoft 10"},
-                   Case{7, 2, "Platform: 7,2"}})
+    struct Case {
+        uint16_t p, e;
+        const char* name;
+    };
+    for (auto c :
+         {Case{0, 0, "Apple Default"}, Case{0, 3, "Apple Unicode 2.0"}, Case{0, 9, "Apple Unicode 9"},
+          Case{1, 0, "Macintosh"}, Case{1, 2, "Macintosh 2"}, Case{2, 1, "ISO 1"}, Case{3, 1, "Microsoft Unicode"},
+          Case{3, 6, "Microsoft Johab"}, Case{3, 10, "Microsoft 10"}, Case{7, 2, "Platform: 7,2"}})
         EXPECT_EQ(PlatformEncodingName(c.p, c.e), c.name);
     EXPECT_EQ(TableDescription("cvt "), "Control Value Table");
     EXPECT_EQ(TableDescription("cvt"), "");

@@ -37,7 +37,6 @@ struct TempDir {
     }
 };
 
-
 }  // namespace
 
 TEST(Document, RawTablesKeepTheirBytesAndOrderAfterTheParsedOnes) {
@@ -45,10 +44,12 @@ TEST(Document, RawTablesKeepTheirBytesAndOrderAfterTheParsedOnes) {
     Bytes image = ImageOf(*font);
     auto dir = Directory(image);
     // Directory sorted by tag; data in the fixed order with raw tables last.
-    for (size_t i = 1; i < dir.size(); ++i) EXPECT_LT(dir[i - 1].tag, dir[i].tag);
+    for (size_t i = 1; i < dir.size(); ++i)
+        EXPECT_LT(dir[i - 1].tag, dir[i].tag);
     auto at = [&](const std::string& tag) {
         for (auto& d : dir)
-            if (d.tag == tag) return d;
+            if (d.tag == tag)
+                return d;
         ADD_FAILURE() << tag;
         return DirEntry{};
     };
@@ -110,10 +111,14 @@ TEST(Document, MetricsFromGlyphs) {
 }
 
 TEST(Document, HmtxCompression) {
-    struct Case { std::vector<uint16_t> widths; uint16_t longMetrics; };
+    struct Case {
+        std::vector<uint16_t> widths;
+        uint16_t longMetrics;
+    };
     for (const auto& c : {Case{{500, 600, 600, 600}, 2}, Case{{600, 600, 600}, 1}, Case{{600, 500}, 2}}) {
         TFThmtx h;
-        for (auto w : c.widths) h.entries.push_back({w, 7});
+        for (auto w : c.widths)
+            h.entries.push_back({w, 7});
         uint16_t n = 0;
         Bytes b = h.Write(n);
         EXPECT_EQ(n, c.longMetrics);
@@ -134,7 +139,11 @@ TEST(Document, DirectoryEdgeCases) {
     Bytes good = ImageOf(*font);
     auto dir = Directory(good);
 
-    struct Case { const char* name; Bytes image; bool loads; };
+    struct Case {
+        const char* name;
+        Bytes image;
+        bool loads;
+    };
     std::vector<Case> cases;
     cases.push_back({"short file", Bytes(good.begin(), good.begin() + 11), false});
     Bytes many = good;
@@ -145,26 +154,35 @@ TEST(Document, DirectoryEdgeCases) {
         // last table one byte beyond the file end
         size_t last = 0;
         for (size_t i = 0; i < dir.size(); ++i)
-            if (dir[i].offset > dir[last].offset) last = i;
+            if (dir[i].offset > dir[last].offset)
+                last = i;
         uint32_t len = uint32_t(good.size()) - dir[last].offset + 1;
         size_t rec = 12 + 16 * last + 12;
-        for (int k = 0; k < 4; ++k) beyond[rec + size_t(k)] = uint8_t(len >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+            beyond[rec + size_t(k)] = uint8_t(len >> (24 - 8 * k));
     }
     cases.push_back({"table one byte beyond", beyond, false});
     Bytes wrapped = good;
     {
         // offset + length wraps around 32 bits
         size_t rec = 12 + 8;
-        for (int k = 0; k < 4; ++k) wrapped[rec + size_t(k)] = 0xFF;
+        for (int k = 0; k < 4; ++k)
+            wrapped[rec + size_t(k)] = 0xFF;
         wrapped[rec + 7] = 0x20;
         wrapped[rec + 4] = wrapped[rec + 5] = wrapped[rec + 6] = 0;
     }
     cases.push_back({"wrapped offset", wrapped, false});
     Bytes ttc = good;
-    ttc[0] = 't'; ttc[1] = 't'; ttc[2] = 'c'; ttc[3] = 'f';
+    ttc[0] = 't';
+    ttc[1] = 't';
+    ttc[2] = 'c';
+    ttc[3] = 'f';
     cases.push_back({"collection", ttc, false});
     Bytes otto = good;
-    otto[0] = 'O'; otto[1] = 'T'; otto[2] = 'T'; otto[3] = 'O';
+    otto[0] = 'O';
+    otto[1] = 'T';
+    otto[2] = 'T';
+    otto[3] = 'O';
     cases.push_back({"CFF outlines", otto, false});
     for (const auto& c : cases) {
         TFTfont f;
@@ -180,16 +198,19 @@ TEST(Document, DuplicateAndEmptyRecords) {
     // Make the "zero" record's length 0.
     auto dir = Directory(image);
     for (size_t i = 0; i < dir.size(); ++i)
-        if (dir[i].tag == "zero") image[12 + 16 * i + 15] = 0;
+        if (dir[i].tag == "zero")
+            image[12 + 16 * i + 15] = 0;
     auto back = Load(image);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->FindRaw("zero"), nullptr);
     int cvts = 0;
-    for (auto& r : back->RawTables) cvts += r.tag == StringToTag("cvt ");
+    for (auto& r : back->RawTables)
+        cvts += r.tag == StringToTag("cvt ");
     EXPECT_EQ(cvts, 1);
     EXPECT_FALSE(back->Problems.empty());
     auto again = Directory(ImageOf(*back));
-    for (size_t i = 1; i < again.size(); ++i) EXPECT_NE(again[i - 1].tag, again[i].tag);
+    for (size_t i = 1; i < again.size(); ++i)
+        EXPECT_NE(again[i - 1].tag, again[i].tag);
 }
 
 TEST(Document, MissingTablesKeepTheRestRaw) {
@@ -331,5 +352,6 @@ TEST(Document, ParsedTablesInTheFileAndEmptiedOnesLeftOut) {
     EXPECT_TRUE(back->Messages.empty());  // OS/2 parsed: no old-format warning
     auto dir = Directory(ImageOf(*back));
     EXPECT_EQ(dir.size(), back->TableCount());
-    for (auto& d : dir) EXPECT_GT(d.length, 0u) << d.tag;
+    for (auto& d : dir)
+        EXPECT_GT(d.length, 0u) << d.tag;
 }

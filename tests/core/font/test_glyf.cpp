@@ -48,7 +48,8 @@ TEST(Glyf, FlagsAndDeltasOfASmallOutline) {
 
 TEST(Glyf, FlagRunsAreCutAt256Points) {
     TGlyphSimpleData s;
-    for (int i = 0; i < 300; ++i) s.points.push_back({true, 0, 0});
+    for (int i = 0; i < 300; ++i)
+        s.points.push_back({true, 0, 0});
     s.endPoints = {299};
     Bytes b = Encode(s);
     Bytes flags(b.begin() + 14, b.end());
@@ -57,7 +58,11 @@ TEST(Glyf, FlagRunsAreCutAt256Points) {
 }
 
 TEST(Glyf, CoordinatesRoundHalfToEvenAndChooseTheirForm) {
-    struct Case { double x; Bytes xdata; uint8_t flag; };
+    struct Case {
+        double x;
+        Bytes xdata;
+        uint8_t flag;
+    };
     // Second point's x relative to a first point at 0.
     for (const auto& c : {Case{255, {255}, 0x33}, Case{256, {0x01, 0x00}, 0x21}, Case{-256, {0xFF, 0x00}, 0x21},
                           Case{100.5, {100}, 0x33}, Case{101.5, {102}, 0x33}}) {
@@ -94,13 +99,17 @@ TEST(Glyf, UnencodableOutlinesFailNamingTheGlyph) {
 TEST(Glyf, MalformedSimpleGlyphsAreRefused) {
     TGlyphSimpleData s = Square(0, 0, 10, 10);
     Bytes good = Encode(s);
-    struct Case { const char* name; Bytes data; };
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
     Bytes descending = good;
-    descending[0] = 0; descending[1] = 2;  // two contours: end points 3 then flags...
+    descending[0] = 0;
+    descending[1] = 2;                                                     // two contours: end points 3 then flags...
     Bytes repeat = {0, 1, 0, 0, 0, 0, 0, 10, 0, 10, 0, 1, 0, 0, 0x39, 5};  // repeat beyond 2 points
-    for (const auto& c : {Case{"cut", Bytes(good.begin(), good.end() - 1)}, Case{"descending", descending},
-                          Case{"repeat", repeat}, Case{"header", Bytes{0, 1, 0}},
-                          Case{"negative", Bytes{0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0}}}) {
+    for (const auto& c :
+         {Case{"cut", Bytes(good.begin(), good.end() - 1)}, Case{"descending", descending}, Case{"repeat", repeat},
+          Case{"header", Bytes{0, 1, 0}}, Case{"negative", Bytes{0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0}}}) {
         TGlyphSimpleData out;
         std::string e;
         EXPECT_FALSE(TFTglyf::DecodeSimple(c.data, out, e)) << c.name;
@@ -109,17 +118,47 @@ TEST(Glyf, MalformedSimpleGlyphsAreRefused) {
 }
 
 TEST(Glyf, CompositeArgumentsAndScales) {
-    struct Case { const char* name; TGlyphComponent k; uint16_t flags; size_t size; };
-    auto comp = [](auto f) { TGlyphComponent k = Component(3); f(k); return k; };
+    struct Case {
+        const char* name;
+        TGlyphComponent k;
+        uint16_t flags;
+        size_t size;
+    };
+    auto comp = [](auto f) {
+        TGlyphComponent k = Component(3);
+        f(k);
+        return k;
+    };
     std::vector<Case> cases = {
-        {"bytes", comp([](auto& k) { k.dx = 127; k.dy = -128; }), 0x0006, 6},
+        {"bytes", comp([](auto& k) {
+             k.dx = 127;
+             k.dy = -128;
+         }),
+         0x0006, 6},
         {"words", comp([](auto& k) { k.dx = 128; }), 0x0007, 8},
-        {"points in bytes", comp([](auto& k) { k.argsAreXYValues = false; k.point1 = 200; k.point2 = 3; }), 0x0004, 6},
-        {"points in words", comp([](auto& k) { k.argsAreXYValues = false; k.point1 = 300; }), 0x0005, 8},
+        {"points in bytes", comp([](auto& k) {
+             k.argsAreXYValues = false;
+             k.point1 = 200;
+             k.point2 = 3;
+         }),
+         0x0004, 6},
+        {"points in words", comp([](auto& k) {
+             k.argsAreXYValues = false;
+             k.point1 = 300;
+         }),
+         0x0005, 8},
         {"one scale", comp([](auto& k) { k.xscale = k.yscale = 0.5; }), 0x000E, 8},
         {"two scales", comp([](auto& k) { k.xscale = 0.5; }), 0x0046, 10},
-        {"two by two", comp([](auto& k) { k.twoByTwo = true; k.xscale = 0; k.yscale = 0; k.scale01 = -1; k.scale10 = 1; }), 0x0086, 14},
-        {"kept high bits", comp([](auto& k) { k.highFlags = CompFlag::OverlapCompound | CompFlag::UnscaledComponentOffset; }), 0x1406, 6},
+        {"two by two", comp([](auto& k) {
+             k.twoByTwo = true;
+             k.xscale = 0;
+             k.yscale = 0;
+             k.scale01 = -1;
+             k.scale10 = 1;
+         }),
+         0x0086, 14},
+        {"kept high bits",
+         comp([](auto& k) { k.highFlags = CompFlag::OverlapCompound | CompFlag::UnscaledComponentOffset; }), 0x1406, 6},
     };
     for (const auto& c : cases) {
         TGlyphCompositeData d;
@@ -193,8 +232,8 @@ TEST(Glyf, ComponentCyclesEndEveryTraversal) {
     g.push_back(SimpleEntry(Square(0, 0, 10, 10)));
     g.push_back(CompositeEntry({Component(0), Component(2)}));
     g.push_back(CompositeEntry({Component(1)}));
-    g.push_back(CompositeEntry({Component(3)}));       // itself
-    g.push_back(CompositeEntry({Component(60000)}));   // beyond the count
+    g.push_back(CompositeEntry({Component(3)}));      // itself
+    g.push_back(CompositeEntry({Component(60000)}));  // beyond the count
     auto font = MakeFont(std::move(g));
     TGlyphBox b;
     EXPECT_FALSE(font->Glyf->ComputeBox(2, b));
@@ -247,7 +286,8 @@ TEST(GlyfForms, CompactGlyphsWriteWhatTheirEditableFormWrites) {
         f->Glyf->Write(compactGlyf, compactLoca);
         int simple = 0;
         for (int g = 1; g <= f->Glyf->Count(); ++g) {
-            if (f->Glyf->Kind(g) != GlyphSimple) continue;
+            if (f->Glyf->Kind(g) != GlyphSimple)
+                continue;
             ++simple;
             ASSERT_TRUE(f->Glyf->IsCompact(g)) << g;
             const TOutlineCounts before = f->Glyf->Counts(g);
@@ -286,9 +326,17 @@ TEST(GlyfForms, BothFormsRefuseCoordinatesBeyond16BitsAlike) {
     EXPECT_EQ(f->Glyf->Outline(1, scratch)->points[1].x, 40000);
     std::string compact, editable;
     Bytes glyf, loca;
-    try { f->Glyf->Write(glyf, loca); } catch (const TFontWriteError& e) { compact = e.what(); }
+    try {
+        f->Glyf->Write(glyf, loca);
+    } catch (const TFontWriteError& e) {
+        compact = e.what();
+    }
     f->Glyf->EditSimple(1);
-    try { f->Glyf->Write(glyf, loca); } catch (const TFontWriteError& e) { editable = e.what(); }
+    try {
+        f->Glyf->Write(glyf, loca);
+    } catch (const TFontWriteError& e) {
+        editable = e.what();
+    }
     EXPECT_NE(compact, "");
     EXPECT_EQ(compact, editable);
 }
@@ -338,7 +386,9 @@ TEST(GlyfForms, StoredEncodingsAreCopiedOnlyWhenTheWriterWouldWriteThem) {
         // The data as stored, without padding: 14 bytes before the flags.
         const Bytes asStored(c.data.begin(), c.data.begin() + ptrdiff_t(std::min(c.data.size(), written.size())));
         const Bytes asWritten(written.begin(), written.begin() + ptrdiff_t(asStored.size()));
-        if (c.copied) EXPECT_EQ(asWritten, asStored);
-        else EXPECT_NE(asWritten, asStored);
+        if (c.copied)
+            EXPECT_EQ(asWritten, asStored);
+        else
+            EXPECT_NE(asWritten, asStored);
     }
 }

@@ -15,16 +15,20 @@ namespace {
 // to glyph number g, and an empty kern subtable for the test to fill.
 std::unique_ptr<TFTfont> MakeRichFont(int count, std::vector<TFTunknown> raw = {}) {
     std::vector<TGlyphEntry> glyphs;
-    for (int g = 1; g <= count; ++g) glyphs.push_back(SimpleEntry(Square(0, 0, 10 * g, 10 * g)));
+    for (int g = 1; g <= count; ++g)
+        glyphs.push_back(SimpleEntry(Square(0, 0, 10 * g, 10 * g)));
     auto f = MakeFont(std::move(glyphs), std::move(raw));
-    for (int g = 1; g <= count; ++g) f->Hmtx->Set(g, uint16_t(500 + g), 0);
+    for (int g = 1; g <= count; ++g)
+        f->Hmtx->Set(g, uint16_t(500 + g), 0);
     f->Cmap = std::make_unique<TFTcmap>();
     f->Cmap->AddSubtable(3, 1, 4, 0);
-    for (int g = 1; g <= count; ++g) f->Cmap->SetMapping(3, 1, uint16_t(0x40 + g), uint16_t(g - 1));
+    for (int g = 1; g <= count; ++g)
+        f->Cmap->SetMapping(3, 1, uint16_t(0x40 + g), uint16_t(g - 1));
     f->Post = std::make_unique<TFTpost>();
     f->Post->format = TFTpost::kFormat2;
     std::vector<TNameFormat2> names;
-    for (int g = 1; g <= count; ++g) names.push_back({uint16_t(257 + g), "g" + std::to_string(g)});
+    for (int g = 1; g <= count; ++g)
+        names.push_back({uint16_t(257 + g), "g" + std::to_string(g)});
     f->Post->SetEntries(names);
     f->Kern = std::make_unique<TFTkern>();
     f->Kern->AddSubtable(TKerningSubTable{});
@@ -38,7 +42,8 @@ std::vector<TovlKerningPair> Pairs(const TFTfont& f) { return f.Kern->GetSubtabl
 // Glyph id the (3,1) subtable gives a code, -1 when unmapped.
 int GlyphOf(const TFTfont& f, uint16_t code) {
     long at = f.Cmap->FindCode(3, 1, code);
-    if (at < 0) return -1;
+    if (at < 0)
+        return -1;
     TCmapMapping m;
     f.Cmap->Mapping(f.Cmap->FindSubtable(3, 1), size_t(at), m);
     return m.glyphId;
@@ -50,7 +55,8 @@ double Width(const TFTfont& f, int g) {
 }
 
 void UndoAll(TFTfont& f) {
-    while (f.UndoManager.CanUndo()) ASSERT_TRUE(f.UndoManager.Undo()) << f.UndoManager.LastError();
+    while (f.UndoManager.CanUndo())
+        ASSERT_TRUE(f.UndoManager.Undo()) << f.UndoManager.LastError();
 }
 
 TEST(GlyphSetDelete, KerningPairsFollowAndPairsOfTheDeletedGlyphGo) {
@@ -99,13 +105,15 @@ TEST(GlyphSetDelete, UndoAfterKerningEditsKeepsPairsInTheirSubtablesSorted) {
     } cases[] = {
         {"no edit", [](TFTfont&) {}, {a0, b0}},
         {"the first subtable removed", [](TFTfont& f) { f.Kern->DeleteSubtable(0); }, {b0}},
-        {"pairs added", [](TFTfont& f) {
+        {"pairs added",
+         [](TFTfont& f) {
              f.Kern->GetSubtable(1)->AddPair({4, 4, -9});
              f.Kern->GetSubtable(1)->AddPair({8, 0, -10});
              f.Kern->GetSubtable(1)->AddPair({3, 5, -11});  // (3, 6) again after the undo
          },
          {a0, {{3, 5, -5}, {3, 6, -11}, {4, 4, -9}, {5, 5, -6}, {7, 1, -7}, {9, 0, -10}}}},
-        {"a subtable added in front of none", [](TFTfont& f) {
+        {"a subtable added in front of none",
+         [](TFTfont& f) {
              TKerningSubTable extra;
              extra.AddPair({1, 5, -12});
              f.Kern->AddSubtable(extra);
@@ -115,9 +123,11 @@ TEST(GlyphSetDelete, UndoAfterKerningEditsKeepsPairsInTheirSubtablesSorted) {
     };
     for (const auto& c : cases) {
         auto f = MakeRichFont(10);
-        for (const auto& p : a0) AddPair(*f, p.left, p.right, p.value);
+        for (const auto& p : a0)
+            AddPair(*f, p.left, p.right, p.value);
         TKerningSubTable b;
-        for (const auto& p : b0) b.AddPair(p);
+        for (const auto& p : b0)
+            b.AddPair(p);
         f->Kern->AddSubtable(b);
         const Bytes before = ImageOf(*f);
         f->Glyf->SetSelection({6});
@@ -125,7 +135,8 @@ TEST(GlyphSetDelete, UndoAfterKerningEditsKeepsPairsInTheirSubtablesSorted) {
         c.edit(*f);
         ASSERT_TRUE(f->UndoManager.Undo()) << c.what << ": " << f->UndoManager.LastError();
         std::vector<Pairs> got;
-        for (size_t s = 0; s < f->Kern->SubtableCount(); ++s) got.push_back(f->Kern->GetSubtable(s)->Pairs());
+        for (size_t s = 0; s < f->Kern->SubtableCount(); ++s)
+            got.push_back(f->Kern->GetSubtable(s)->Pairs());
         EXPECT_EQ(got, c.after) << c.what;
         if (std::string(c.what) == "no edit") {
             EXPECT_EQ(ImageOf(*f), before);
@@ -169,7 +180,7 @@ TEST(GlyphSetNoChange, NoLevelNoModifiedAndDeleteSaysWhy) {
         bool clear;  // Clear instead of Delete
         std::vector<int> selected;
         TGlyphSetStatus status;
-        int count;   // glyphs afterwards
+        int count;  // glyphs afterwards
     };
     // Glyph 5 is a composite using glyph 2; glyph 6 is empty.
     const Case cases[] = {
@@ -335,8 +346,8 @@ TEST(GlyphSetRawTables, VmtxHdmxAndLTSHFollowTheGlyphs) {
     Bytes vmtx = {0, 100, 0, 1, 0, 101, 0, 2, 0, 3};
     Bytes hdmx = {0, 0, 0, 1, 0, 0, 0, 8, 10, 9, 1, 2, 3, 0, 0, 0};
     Bytes ltsh = {0, 0, 0, 3, 7, 8, 9};
-    auto f = MakeRichFont(3, {{MakeTag("vhea"), vhea}, {MakeTag("vmtx"), vmtx}, {MakeTag("hdmx"), hdmx},
-                              {MakeTag("LTSH"), ltsh}});
+    auto f = MakeRichFont(
+        3, {{MakeTag("vhea"), vhea}, {MakeTag("vmtx"), vmtx}, {MakeTag("hdmx"), hdmx}, {MakeTag("LTSH"), ltsh}});
     Bytes before = ImageOf(*f);
     f->Glyf->SetSelection({2});
     ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
@@ -354,10 +365,19 @@ TEST(GlyphSetRawTables, VmtxHdmxAndLTSHFollowTheGlyphs) {
 // A cmap with a (3,10) format 12 subtable: codes 0x10000..0x10004 -> ids 1..5.
 std::unique_ptr<TFTcmap> Format12Cmap() {
     Writer w;
-    w.U16(0); w.U16(1);
-    w.U16(3); w.U16(10); w.U32(12);
-    w.U16(12); w.U16(0); w.U32(28); w.U32(0); w.U32(1);
-    w.U32(0x10000); w.U32(0x10004); w.U32(1);
+    w.U16(0);
+    w.U16(1);
+    w.U16(3);
+    w.U16(10);
+    w.U32(12);
+    w.U16(12);
+    w.U16(0);
+    w.U32(28);
+    w.U32(0);
+    w.U32(1);
+    w.U32(0x10000);
+    w.U32(0x10004);
+    w.U32(1);
     auto c = std::make_unique<TFTcmap>();
     std::vector<std::string> warnings;
     EXPECT_TRUE(c->Read(w.Data(), warnings));
@@ -376,8 +396,12 @@ TEST(GlyphSetRawTables, Format12IsSplitAndRestoredExactly) {
     Reader r(now);
     r.Seek(12);
     ASSERT_EQ(r.U32(), 2u);  // (0x10000 -> 1), (0x10002..0x10003 -> 2)
-    EXPECT_EQ(r.U32(), 0x10000u); EXPECT_EQ(r.U32(), 0x10000u); EXPECT_EQ(r.U32(), 1u);
-    EXPECT_EQ(r.U32(), 0x10002u); EXPECT_EQ(r.U32(), 0x10003u); EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 0x10000u);
+    EXPECT_EQ(r.U32(), 0x10000u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 0x10002u);
+    EXPECT_EQ(r.U32(), 0x10003u);
+    EXPECT_EQ(r.U32(), 2u);
     ASSERT_TRUE(f->UndoManager.Undo());
     EXPECT_EQ(f->Cmap->Subtable(f->Cmap->FindSubtable(3, 10))->raw, raw);
     EXPECT_EQ(ImageOf(*f), before);
@@ -393,11 +417,12 @@ TEST(GlyphSetDelete, UndoAfterMappingEditsKeepsTheCmapSortedAndUnique) {
         std::function<void(TFTfont&)> edit;
         std::vector<TCmapMapping> unicode;  // (3,1) after the undo
     } cases[] = {
-        {"nothing between: exact", [](TFTfont&) {},
-         {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 3}, {0x45, 4}}},
-        {"the deleted glyph's code mapped again", [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 0x43, 0); },
+        {"nothing between: exact", [](TFTfont&) {}, {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 3}, {0x45, 4}}},
+        {"the deleted glyph's code mapped again",
+         [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 0x43, 0); },
          {{0x41, 0}, {0x42, 1}, {0x43, 0}, {0x44, 3}, {0x45, 4}}},
-        {"a subtable added before", [](TFTfont& f) { f.Cmap->AddSubtable(0, 3, 4, 0); },
+        {"a subtable added before",
+         [](TFTfont& f) { f.Cmap->AddSubtable(0, 3, 4, 0); },
          {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 3}, {0x45, 4}}},
         {"the subtable deleted", [](TFTfont& f) { f.Cmap->DeleteSubtable(f.Cmap->FindSubtable(3, 1)); }, {}},
     };
@@ -434,9 +459,11 @@ TEST(GlyphSetInsert, UndoAfterMappingEditsKeepsMappingsInTheirSubtables) {
         std::vector<TCmapMapping> unicode;  // (3,1) after the undo
     } cases[] = {
         {"nothing between: exact", [](TFTfont&) {}, {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x50, 4}}},
-        {"a subtable added before", [](TFTfont& f) { f.Cmap->AddSubtable(0, 3, 4, 0); },
+        {"a subtable added before",
+         [](TFTfont& f) { f.Cmap->AddSubtable(0, 3, 4, 0); },
          {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x50, 4}}},
-        {"a code added", [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 0x44, 0); },
+        {"a code added",
+         [](TFTfont& f) { f.Cmap->SetMapping(3, 1, 0x44, 0); },
          {{0x41, 0}, {0x42, 1}, {0x43, 2}, {0x44, 0}, {0x50, 4}}},
         {"the subtable deleted", [](TFTfont& f) { f.Cmap->DeleteSubtable(f.Cmap->FindSubtable(3, 1)); }, {}},
     };
@@ -515,10 +542,10 @@ TEST(GlyphSetPaste, CountsDifferGlyphsGoToTheirNumbersAndUndoRestoresComposites)
 TEST(GlyphSetPaste, PlacesOfRecordsAndExactUndoRedo) {
     struct Case {
         const char* what;
-        std::vector<int> copied;     // source glyph numbers (of 12)
-        std::vector<int> selected;   // in the 6-glyph target
-        std::map<int, double> width; // target glyph number -> width after the paste
-        int count;                   // glyphs after the paste
+        std::vector<int> copied;      // source glyph numbers (of 12)
+        std::vector<int> selected;    // in the 6-glyph target
+        std::map<int, double> width;  // target glyph number -> width after the paste
+        int count;                    // glyphs after the paste
     };
     const Case cases[] = {
         {"matching selection", {2, 5, 12}, {1, 3, 4}, {{1, 1002}, {3, 1005}, {4, 1012}, {2, 20}, {6, 60}}, 6},
@@ -527,7 +554,8 @@ TEST(GlyphSetPaste, PlacesOfRecordsAndExactUndoRedo) {
         {"a mix, selection of another count", {2, 9, 11}, {1}, {{2, 1002}, {7, 1009}, {8, 1011}, {1, 10}}, 8},
     };
     auto src = MakeRichFont(12);
-    for (int g = 1; g <= 12; ++g) *src->Glyf->EditSimple(g) = Square(0, 0, 1000 + g, 1000 + g);
+    for (int g = 1; g <= 12; ++g)
+        *src->Glyf->EditSimple(g) = Square(0, 0, 1000 + g, 1000 + g);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         src->Glyf->SetSelection(c.copied);
@@ -539,7 +567,8 @@ TEST(GlyphSetPaste, PlacesOfRecordsAndExactUndoRedo) {
         ASSERT_TRUE(PasteGlyphs(*f, block).Changed());
         EXPECT_EQ(f->UndoManager.LevelCount(), 1);
         ASSERT_EQ(f->NumGlyphs(), c.count);
-        for (auto [g, w] : c.width) EXPECT_EQ(Width(*f, g), w) << "glyph " << g;
+        for (auto [g, w] : c.width)
+            EXPECT_EQ(Width(*f, g), w) << "glyph " << g;
         for (int g = 7; g <= c.count; ++g) {
             // Appended as Add appends: the first glyph's metrics, an own name.
             EXPECT_EQ(f->Hmtx->Get(g).advanceWidth, 501) << g;
@@ -571,7 +600,8 @@ TEST(GlyphSetPaste, RefusedWhenTheAppendedGlyphsWouldPass65535) {
     Bytes block = CopySelectedGlyphs(*src);
     ASSERT_EQ(block.size(), 20u);
     // Records numbered 1 and 2 stay inside any font; number both 65535.
-    for (size_t at : {12, 13, 16, 17}) block[at] = 0xFF;
+    for (size_t at : {12, 13, 16, 17})
+        block[at] = 0xFF;
     TGlyphSetResult r = PasteGlyphs(*f, block);
     EXPECT_EQ(r.status, TGlyphSetStatus::Refused);
     EXPECT_FALSE(f->UndoManager.CanUndo());
@@ -586,7 +616,8 @@ Bytes GoodBlock() {
 
 TEST(GlyphSetPaste, MalformedBlocksChangeNothing) {
     auto put32 = [](Bytes b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = uint8_t(v >> (8 * i));
         return b;
     };
     const Bytes good = GoodBlock();
@@ -641,7 +672,8 @@ TEST(GlyphSetPaste, MalformedBlocksChangeNothing) {
 TEST(GlyphSetSequence, UndoingEverythingGivesTheOriginalBytes) {
     auto f = MakeRichFont(20);
     f->Glyf->Entry(20) = CompositeEntry({Component(1), Component(15)});
-    for (uint16_t l = 0; l < 19; l += 3) AddPair(*f, l, uint16_t(18 - l), int16_t(-l));
+    for (uint16_t l = 0; l < 19; l += 3)
+        AddPair(*f, l, uint16_t(18 - l), int16_t(-l));
     f->Cmap->SetMapping(3, 1, 0x20, 7);
     const Bytes before = ImageOf(*f);
     f->Glyf->SetSelection({3, 4, 10});
@@ -659,7 +691,8 @@ TEST(GlyphSetSequence, UndoingEverythingGivesTheOriginalBytes) {
     ASSERT_TRUE(DeleteSelectedGlyphs(*f).Changed());
     UndoAll(*f);
     EXPECT_EQ(ImageOf(*f), before);
-    while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
+    while (f->UndoManager.CanRedo())
+        ASSERT_TRUE(f->UndoManager.Redo());
     UndoAll(*f);
     EXPECT_EQ(ImageOf(*f), before);
 }
@@ -685,7 +718,8 @@ TEST(GlyphForms, CommandsGiveTheSameBytesWhateverFormTheGlyphsAreIn) {
         auto f = Load(image);
         ASSERT_TRUE(f);
         EXPECT_TRUE(f->Glyf->IsCompact(1));
-        for (int g = c.editableFrom; c.editableStep && g <= 23; g += c.editableStep) ASSERT_TRUE(f->Glyf->EditSimple(g));
+        for (int g = c.editableFrom; c.editableStep && g <= 23; g += c.editableStep)
+            ASSERT_TRUE(f->Glyf->EditSimple(g));
         EXPECT_EQ(ImageOf(*f), image);
         std::vector<Bytes> steps;
         auto record = [&](Bytes b) {
@@ -710,7 +744,8 @@ TEST(GlyphForms, CommandsGiveTheSameBytesWhateverFormTheGlyphsAreIn) {
         record({});
         UndoAll(*f);
         EXPECT_EQ(ImageOf(*f), image);
-        while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
+        while (f->UndoManager.CanRedo())
+            ASSERT_TRUE(f->UndoManager.Redo());
         record({});
         UndoAll(*f);
         EXPECT_EQ(ImageOf(*f), image);
@@ -718,7 +753,8 @@ TEST(GlyphForms, CommandsGiveTheSameBytesWhateverFormTheGlyphsAreIn) {
     }
     for (size_t i = 1; i < results.size(); ++i) {
         ASSERT_EQ(results[i].size(), results[0].size());
-        for (size_t k = 0; k < results[0].size(); ++k) EXPECT_EQ(results[i][k], results[0][k]) << cases[i].name << " step " << k;
+        for (size_t k = 0; k < results[0].size(); ++k)
+            EXPECT_EQ(results[i][k], results[0][k]) << cases[i].name << " step " << k;
     }
 }
 
@@ -736,7 +772,8 @@ TEST(GlyphForms, UndoneGlyphsWriteTheBytesTheyWereReadFrom) {
     f->Glyf->SetSelection({4, 5});
     ASSERT_TRUE(PasteGlyphs(*f, block).Changed());
     UndoAll(*f);
-    for (int g : {2, 4, 5}) EXPECT_FALSE(f->Glyf->IsCompact(g)) << g;
+    for (int g : {2, 4, 5})
+        EXPECT_FALSE(f->Glyf->IsCompact(g)) << g;
     EXPECT_TRUE(f->Glyf->IsCompact(6));
     EXPECT_EQ(ImageOf(*f), before);
 }
@@ -758,8 +795,9 @@ TEST(GlyphSetBadInput, IdsBeyondTheFontStayAsTheyAreAndUndoGivesTheBytesBack) {
     for (const auto& p : f->Problems)
         if (p.find("beyond") != std::string::npos) {
             ++warnings;
-            EXPECT_EQ(p, "cmap, kern, glyf components: glyph ids beyond the font's 20 glyphs refer to no glyph and "
-                         "are kept as they are");
+            EXPECT_EQ(p,
+                      "cmap, kern, glyf components: glyph ids beyond the font's 20 glyphs refer to no glyph and "
+                      "are kept as they are");
         }
     EXPECT_EQ(warnings, 1);
     const Bytes before = ImageOf(*f);
@@ -781,7 +819,8 @@ TEST(GlyphSetBadInput, IdsBeyondTheFontStayAsTheyAreAndUndoGivesTheBytesBack) {
     EXPECT_EQ(GlyphOf(*f, 0x25), 65491);
     UndoAll(*f);
     EXPECT_EQ(ImageOf(*f), before);
-    while (f->UndoManager.CanRedo()) ASSERT_TRUE(f->UndoManager.Redo());
+    while (f->UndoManager.CanRedo())
+        ASSERT_TRUE(f->UndoManager.Redo());
     UndoAll(*f);
     EXPECT_EQ(ImageOf(*f), before);
 

@@ -20,7 +20,8 @@ namespace {
 // writes an unreadable file would lose the user's work.
 void Exercise(const Bytes& image) {
     TFTfont f;
-    if (!f.LoadFromMemory(image)) return;
+    if (!f.LoadFromMemory(image))
+        return;
     Bytes out;
     try {
         f.RecalculateMetrics();
@@ -49,7 +50,8 @@ TEST(Malformed, TruncationAtEveryTableBoundary) {
         cuts.push_back(d.offset + d.length - 1);
     }
     for (size_t cut : cuts) {
-        if (cut > font.size()) continue;
+        if (cut > font.size())
+            continue;
         Bytes image(font.begin(), font.begin() + ptrdiff_t(cut));
         TFTfont f;
         EXPECT_FALSE(f.LoadFromMemory(image)) << cut;  // some table now lies beyond the end
@@ -60,7 +62,8 @@ TEST(Malformed, TruncationAtEveryTableBoundary) {
             size_t rec = 12 + 16 * i;
             uint64_t off = dir[i].offset;
             uint32_t len = off >= cut ? 0 : uint32_t(std::min<uint64_t>(dir[i].length, cut - off));
-            for (int k = 0; k < 4; ++k) shortened[rec + 12 + size_t(k)] = uint8_t(len >> (24 - 8 * k));
+            for (int k = 0; k < 4; ++k)
+                shortened[rec + 12 + size_t(k)] = uint8_t(len >> (24 - 8 * k));
         }
         Exercise(shortened);
     }
@@ -75,12 +78,19 @@ TEST(Malformed, BadLocaAndGlyphDataKeepGlyfRaw) {
     auto dir = Directory(image);
     DirEntry loca{}, glyf{};
     for (auto& d : dir) {
-        if (d.tag == "loca") loca = d;
-        if (d.tag == "glyf") glyf = d;
+        if (d.tag == "loca")
+            loca = d;
+        if (d.tag == "glyf")
+            glyf = d;
     }
-    struct Case { const char* name; size_t pos; uint8_t value; };
-    for (auto c : {Case{"loca descending", loca.offset + 11, 0}, Case{"loca beyond glyf", loca.offset + 10, 0x7F},
-                   Case{"end point beyond data", glyf.offset + 11, 0x70}, Case{"contours negative", glyf.offset, 0x80}}) {
+    struct Case {
+        const char* name;
+        size_t pos;
+        uint8_t value;
+    };
+    for (auto c :
+         {Case{"loca descending", loca.offset + 11, 0}, Case{"loca beyond glyf", loca.offset + 10, 0x7F},
+          Case{"end point beyond data", glyf.offset + 11, 0x70}, Case{"contours negative", glyf.offset, 0x80}}) {
         Bytes bad = image;
         bad[c.pos] = c.value;
         TFTfont f;
@@ -150,7 +160,8 @@ TEST(Malformed, HeadInvariantsKeepHeadRaw) {
     Bytes image = ImageOf(*MakeFont(std::move(g)));
     DirEntry head{};
     for (auto& d : Directory(image))
-        if (d.tag == "head") head = d;
+        if (d.tag == "head")
+            head = d;
     struct Case {
         const char* name;
         size_t at;  // a 16-bit field of head
@@ -172,8 +183,8 @@ TEST(Malformed, HeadInvariantsKeepHeadRaw) {
         ASSERT_TRUE(f.LoadFromMemory(bad));
         EXPECT_FALSE(f.Head);
         ASSERT_NE(f.FindRaw("head"), nullptr);
-        EXPECT_EQ(f.FindRaw("head")->data, Bytes(bad.begin() + ptrdiff_t(head.offset),
-                                                  bad.begin() + ptrdiff_t(head.offset + head.length)));
+        EXPECT_EQ(f.FindRaw("head")->data,
+                  Bytes(bad.begin() + ptrdiff_t(head.offset), bad.begin() + ptrdiff_t(head.offset + head.length)));
         ASSERT_FALSE(f.Problems.empty());
         EXPECT_EQ(f.Problems.front().rfind(c.message, 0), 0u) << f.Problems.front();
         EXPECT_FALSE(f.HasGlyf());

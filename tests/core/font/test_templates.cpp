@@ -17,7 +17,8 @@ std::unique_ptr<TFTfont> Template(TTemplateKind kind) {
 uint16_t GlyphFor(const TFTfont& f, uint16_t p, uint16_t e, uint16_t code) {
     long at = f.Cmap->FindCode(p, e, code);
     TCmapMapping m;
-    if (at < 0 || !f.Cmap->Mapping(f.Cmap->FindSubtable(p, e), size_t(at), m)) return 0xFFFF;
+    if (at < 0 || !f.Cmap->Mapping(f.Cmap->FindSubtable(p, e), size_t(at), m))
+        return 0xFFFF;
     return m.glyphId;
 }
 
@@ -32,7 +33,8 @@ TEST(Templates, UnicodeTemplateHasItsValues) {
     EXPECT_EQ(frame->endPoints, (std::vector<uint16_t>{3, 7}));
     EXPECT_EQ(frame->points[2], (TGlyphPoint{true, 752, 752}));
     EXPECT_EQ(frame->points[4], (TGlyphPoint{true, 169, 19}));
-    for (int g = 2; g <= 4; ++g) EXPECT_EQ(f->Glyf->Kind(g), GlyphEmpty);
+    for (int g = 2; g <= 4; ++g)
+        EXPECT_EQ(f->Glyf->Kind(g), GlyphEmpty);
     EXPECT_EQ(f->Hmtx->Get(1), (THmtxEntry{962, 60}));
     EXPECT_EQ(f->Hmtx->Get(3), (THmtxEntry{602, 0}));
     EXPECT_EQ(f->Hhea->ascender, 1158);
@@ -44,8 +46,11 @@ TEST(Templates, UnicodeTemplateHasItsValues) {
         EXPECT_EQ(GlyphFor(*f, p, e, 0xD7), 1);
         EXPECT_EQ(GlyphFor(*f, p, e, 0xFD), 1);
     }
-    struct { uint16_t code, glyph; } mac[] = {{0, 1}, {8, 1}, {29, 1}, {9, 3}, {32, 3}, {13, 2}, {65, 0}, {255, 0}};
-    for (auto m : mac) EXPECT_EQ(GlyphFor(*f, 1, 0, m.code), m.glyph) << m.code;
+    struct {
+        uint16_t code, glyph;
+    } mac[] = {{0, 1}, {8, 1}, {29, 1}, {9, 3}, {32, 3}, {13, 2}, {65, 0}, {255, 0}};
+    for (auto m : mac)
+        EXPECT_EQ(GlyphFor(*f, 1, 0, m.code), m.glyph) << m.code;
     EXPECT_EQ(f->Post->format, TFTpost::kFormat2);
     EXPECT_EQ(f->Post->underlinePosition, -193);
     std::string s;
@@ -74,7 +79,8 @@ TEST(Templates, SymbolTemplateHasASymbolSubtableAnd2048Units) {
 TEST(Templates, SamplesFontHasTenGlyphs) {
     auto f = Template(TTemplateKind::Samples);
     EXPECT_EQ(f->NumGlyphs(), 10);
-    for (int g = 1; g <= 10; ++g) EXPECT_EQ(f->Glyf->Kind(g), GlyphSimple) << g;
+    for (int g = 1; g <= 10; ++g)
+        EXPECT_EQ(f->Glyf->Kind(g), GlyphSimple) << g;
 }
 
 TEST(Templates, StoredBlocksRoundTripTheirPayload) {

@@ -49,8 +49,10 @@ bool NearLeavingSegment(const TPolygonSet& reference, const TPixelRect& clip, in
         for (int32_t i = 0; i < size; ++i) {
             const TPixelPoint a = reference.points[base + size_t(i)];
             const TPixelPoint b = reference.points[base + size_t((i + 1) % size)];
-            if (inside(a) && inside(b)) continue;
-            if (SegmentDistance2(a, b, x, y) <= 0.25) return true;
+            if (inside(a) && inside(b))
+                continue;
+            if (SegmentDistance2(a, b, x, y) <= 0.25)
+                return true;
         }
         base += size_t(size);
     }
@@ -71,7 +73,8 @@ void CheckOne(Raster& clipped, Raster& reference, const TPixelRect& clip, int32_
     for (int32_t y = clip.top + 1; y < clip.bottom; ++y) {
         for (int32_t x = clip.left + 1; x < clip.right; ++x) {
             const int64_t want = WindingNumberAt(r, x, y);
-            if (WindingNumberAt(c, x, y) == want) continue;
+            if (WindingNumberAt(c, x, y) == want)
+                continue;
             ASSERT_TRUE(NearLeavingSegment(r, clip, x, y))
                 << "iteration " << iteration << " pixel " << x << "," << y << " want " << want;
         }

@@ -25,7 +25,8 @@ TEST(ScanlineFill, FillsExactlyTheCentresWithNonzeroWinding) {
         std::vector<int32_t> sizes;
         for (int p = polys(rng); p > 0; --p) {
             const int n = count(rng);
-            for (int i = 0; i < n; ++i) points.push_back({coord(rng), coord(rng)});
+            for (int i = 0; i < n; ++i)
+                points.push_back({coord(rng), coord(rng)});
             sizes.push_back(n);
         }
         const TPolygonSet set{points, sizes};
@@ -33,8 +34,7 @@ TEST(ScanlineFill, FillsExactlyTheCentresWithNonzeroWinding) {
         FillPolygons(buffer, set, kBlack);
         for (int32_t y = 0; y < 40; ++y)
             for (int32_t x = 0; x < 40; ++x)
-                ASSERT_EQ(buffer.At(x, y) == kBlack, WindingNumberAt(set, x, y) != 0)
-                    << it << " at " << x << "," << y;
+                ASSERT_EQ(buffer.At(x, y) == kBlack, WindingNumberAt(set, x, y) != 0) << it << " at " << x << "," << y;
     }
 }
 
@@ -123,7 +123,7 @@ TEST(GlyphDrawing, AnOKeepsItsCounterEmpty) {
     ASSERT_TRUE(s.Draw(t.glyf, o));
     EXPECT_FALSE(s.Filled(50, 50, 50));  // the counter
     EXPECT_FALSE(s.Filled(50, 40, 60));
-    EXPECT_TRUE(s.Filled(50, 12, 50));   // the ring
+    EXPECT_TRUE(s.Filled(50, 12, 50));  // the ring
     EXPECT_TRUE(s.Filled(50, 88, 50));
     EXPECT_TRUE(s.Filled(50, 50, 8));
     EXPECT_FALSE(s.Filled(50, -5, 50));  // outside
@@ -220,7 +220,8 @@ TEST(GlyphDrawing, CompositeCyclesDepthAndBadReferencesFailCleanly) {
     const int dangling = t.AddComposite({Use(square), Use(5000)});
     const int twice = t.AddComposite({Use(square), Use(square, 20, 0)});
     int chain = square;
-    for (int i = 0; i <= TFTglyf::kMaxComponentDepth; ++i) chain = t.AddComposite({Use(chain)});
+    for (int i = 0; i <= TFTglyf::kMaxComponentDepth; ++i)
+        chain = t.AddComposite({Use(chain)});
     const int empty = t.AddEmpty();
     const int noContours = t.AddSimple(TGlyphSimpleData{});
 
@@ -245,8 +246,8 @@ TEST(GlyphDrawing, CompositeCyclesDepthAndBadReferencesFailCleanly) {
 TEST(GlyphDrawing, OverflowingSizesAndResolutionsFailWithNothingDrawn) {
     GlyphTable t;
     const int g = t.AddSimple(Square(0, 0, 1000, 1000));
-    for (double size : {1e9, 1e300, std::numeric_limits<double>::infinity(),
-                        std::numeric_limits<double>::quiet_NaN()}) {
+    for (double size :
+         {1e9, 1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         TPixelBuffer b(20, 20, kWhite);
         EXPECT_FALSE(DrawGlyphToBitmap(t.glyf, 1000, g, size, -1, 0, 0, TScreenResolution{}, b)) << size;
         EXPECT_EQ(b.Pixels(), std::vector<uint32_t>(400, kWhite));

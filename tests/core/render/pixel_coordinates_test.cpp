@@ -41,14 +41,16 @@ class ClipExamples : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(ClipExamples, EmitTheDesignedVertices) {
     const ClipCase& k = GetParam();
     TGlyphSimpleData g;
-    for (const auto& p : k.contour) g.points.push_back({p.on, p.x, p.y});
+    for (const auto& p : k.contour)
+        g.points.push_back({p.on, p.x, p.y});
     g.endPoints.push_back(uint16_t(g.points.size() - 1));
     std::vector<TPixelPoint> got;
     if (k.editor) {
         TPixelCoordinatesGlyphSimple r;
         IdentityPixels(r, kClip);
         r.ScaleY = 1.0;  // the editor's single zoom; mirror the fixture instead
-        for (auto& p : g.points) p.y = -p.y;
+        for (auto& p : g.points)
+            p.y = -p.y;
         ASSERT_TRUE(r.AddOutline(g));
         ASSERT_TRUE(r.BuildPolygons());
         ASSERT_EQ(r.OutPolygonSizes.size(), 1u);
@@ -68,27 +70,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ClipExamples,
     ::testing::Values(
         // Every segment stays in the top band: both top corners each time.
-        ClipCase{"TopBandToTopBand", false, {{10, -10}, {90, -10}, {50, -30}},
-                 {c1, c3, c1, c3, c1, c3}},
+        ClipCase{"TopBandToTopBand", false, {{10, -10}, {90, -10}, {50, -30}}, {c1, c3, c1, c3, c1, c3}},
         // Through the clip corner (0, 0): one intersection, from the vertical edge.
-        ClipCase{"ThroughClipCorner", false, {{-10, 10}, {10, -10}, {50, 50}},
-                 {{0, 0}, {17, 0}, {50, 50}, {0, 17}}},
+        ClipCase{"ThroughClipCorner", false, {{-10, 10}, {10, -10}, {50, 50}}, {{0, 0}, {17, 0}, {50, 50}, {0, 17}}},
         // Across the rectangle: both crossings, nearer one first.
-        ClipCase{"TwoCrossings", false, {{-10, 50}, {110, 50}, {50, -50}},
+        ClipCase{"TwoCrossings",
+                 false,
+                 {{-10, 50}, {110, 50}, {50, -50}},
                  {{0, 50}, {100, 50}, {100, 33}, {80, 0}, {20, 0}, {0, 33}}},
         // Top right to bottom left, missing the rectangle on its top-left side.
-        ClipCase{"DiagonalNearTopLeft", false, {{110, -120}, {-120, 110}, {-120, -120}},
-                 {c3, {0, 0}, c7, c1, c3}},
-        ClipCase{"DiagonalNearBottomRight", false, {{220, -10}, {-10, 220}, {220, 220}},
-                 {c3, {100, 100}, c7, c5, c3}},
-        ClipCase{"DiagonalNearTopRight", false, {{-20, -130}, {230, 120}, {230, -130}},
-                 {c1, {100, 0}, c5, c3, c1}},
+        ClipCase{"DiagonalNearTopLeft", false, {{110, -120}, {-120, 110}, {-120, -120}}, {c3, {0, 0}, c7, c1, c3}},
+        ClipCase{"DiagonalNearBottomRight", false, {{220, -10}, {-10, 220}, {220, 220}}, {c3, {100, 100}, c7, c5, c3}},
+        ClipCase{"DiagonalNearTopRight", false, {{-20, -130}, {230, 120}, {230, -130}}, {c1, {100, 0}, c5, c3, c1}},
         // The editor's corner codes keep the margin, and a contour whose first
         // vertex is a margin corner is led in by two vertices.
-        ClipCase{"EditorDiagonal", true, {{110, -120}, {-120, 110}, {-120, -120}},
+        ClipCase{"EditorDiagonal",
+                 true,
+                 {{110, -120}, {-120, 110}, {-120, -120}},
                  {{107, -5}, {107, -3}, c3, c1, c7, c1, c3}},
-        ClipCase{"EditorStartInside", true, {{50, 50}, {150, 50}, {50, 150}},
-                 {{50, 50}, {100, 50}, {100, 100}, {50, 100}}}),
+        ClipCase{
+            "EditorStartInside", true, {{50, 50}, {150, 50}, {50, 150}}, {{50, 50}, {100, 50}, {100, 100}, {50, 100}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Normalisation --------------------------------------------------------
@@ -144,8 +145,8 @@ TEST(PixelCoordinatesGlyphSimple, PolygonContoursSkipDroppedContours) {
     TPixelCoordinatesGlyphSimple r;
     IdentityPixels(r, {-100, -100, 100, 100});
     r.ScaleY = 1.0;
-    ASSERT_TRUE(r.AddOutline(Outline({{{1, 1}}, {{0, 0}, {50, 0}, {50, 50}}, {Off(3, 3)},
-                                       {{0, 0}, {-50, 0}, {-50, -50}}})));
+    ASSERT_TRUE(
+        r.AddOutline(Outline({{{1, 1}}, {{0, 0}, {50, 0}, {50, 50}}, {Off(3, 3)}, {{0, 0}, {-50, 0}, {-50, -50}}})));
     ASSERT_TRUE(r.BuildPolygons());
     EXPECT_EQ(r.PolygonContours, (std::vector<int32_t>{2, 4}));
 }
@@ -220,26 +221,25 @@ TEST_P(CurvePieces, CountFollowsTheBulge) {
 
 // The whole-glyph rasteriser emits every sample of a contour's first
 // segment, repeats included, so the counts are exact.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CurvePieces,
-    ::testing::Values(CurveCase{"TenPixelBulge", false, {0, 0}, {20, -20}, {40, 0}, 42},
-                      CurveCase{"Straight", false, {0, 0}, {20, 0}, {40, 0}, 3},
-                      CurveCase{"CappedAtThousand", false, {0, 0}, {4001, -2000}, {8002, 0}, 1001},
-                      // Samples two pixels apart: no repeats to filter.
-                      CurveCase{"EditorUncapped", true, {0, 0}, {4001, 2000}, {8002, 0}, 4002}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CurvePieces,
+                         ::testing::Values(CurveCase{"TenPixelBulge", false, {0, 0}, {20, -20}, {40, 0}, 42},
+                                           CurveCase{"Straight", false, {0, 0}, {20, 0}, {40, 0}, 3},
+                                           CurveCase{"CappedAtThousand", false, {0, 0}, {4001, -2000}, {8002, 0}, 1001},
+                                           // Samples two pixels apart: no repeats to filter.
+                                           CurveCase{"EditorUncapped", true, {0, 0}, {4001, 2000}, {8002, 0}, 4002}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Bad input ------------------------------------------------------------
 
 TEST(PixelCoordinates, RefusesInconsistentOutlinesWithoutAppending) {
     std::vector<TGlyphSimpleData> bad;
-    bad.push_back({});                                            // no contours
+    bad.push_back({});  // no contours
     bad.push_back(Outline({{{0, 0}, {1, 0}, {1, 1}}}));
-    bad.back().endPoints = {2, 1};                                // descending
+    bad.back().endPoints = {2, 1};  // descending
     bad.push_back(Outline({{{0, 0}, {1, 0}, {1, 1}}}));
-    bad.back().endPoints = {1, 1, 2};                             // repeated
+    bad.back().endPoints = {1, 1, 2};  // repeated
     bad.push_back(Outline({{{0, 0}, {1, 0}, {1, 1}}}));
-    bad.back().endPoints = {7};                                   // beyond the points
+    bad.back().endPoints = {7};  // beyond the points
     bad.push_back(Outline({{{0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {1, 1}}}));
     bad.push_back(Outline({{{0, 0}, {1e300, 0}, {1, 1}}}));
     for (size_t i = 0; i < bad.size(); ++i) {

@@ -17,7 +17,8 @@ struct P {
 inline TGlyphSimpleData Outline(std::initializer_list<std::initializer_list<P>> contours) {
     TGlyphSimpleData g;
     for (const auto& c : contours) {
-        for (const P& p : c) g.points.push_back({p.on, p.x, p.y});
+        for (const P& p : c)
+            g.points.push_back({p.on, p.x, p.y});
         g.endPoints.push_back(static_cast<uint16_t>(g.points.size() - 1));
     }
     return g;
@@ -39,7 +40,8 @@ void IdentityPixels(R& r, TPixelRect clip) {
 
 inline std::vector<TPixelPoint> PolygonAt(const TPixelEngine& r, int k) {
     size_t base = 0;
-    for (int i = 0; i < k; ++i) base += size_t(r.OutPolygonSizes[size_t(i)]);
+    for (int i = 0; i < k; ++i)
+        base += size_t(r.OutPolygonSizes[size_t(i)]);
     return {r.OutPoints.begin() + long(base), r.OutPoints.begin() + long(base + size_t(r.OutPolygonSizes[size_t(k)]))};
 }
 

@@ -25,7 +25,8 @@ Bytes CmapWith(const std::vector<Sub>& subs) {
         w.u16(s.platformID).u16(s.encodingID).u32(at);
         at += uint32_t(s.body.size());
     }
-    for (const Sub& s : subs) w.append(s.body);
+    for (const Sub& s : subs)
+        w.append(s.body);
     return w.bytes();
 }
 
@@ -38,19 +39,25 @@ Bytes Format4(const std::vector<Seg>& segs, const std::vector<uint16_t>& glyphId
     W w;
     const uint16_t n = uint16_t(segs.size());
     w.u16(4).u16(uint16_t(16 + 8 * n + 2 * glyphIds.size() + lengthAdjust)).u16(0).u16(2 * n).u16s({0, 0, 0});
-    for (const Seg& s : segs) w.u16(s.end);
+    for (const Seg& s : segs)
+        w.u16(s.end);
     w.u16(0);
-    for (const Seg& s : segs) w.u16(s.start);
-    for (const Seg& s : segs) w.u16(s.delta);
-    for (const Seg& s : segs) w.u16(s.rangeOffset);
-    for (uint16_t g : glyphIds) w.u16(g);
+    for (const Seg& s : segs)
+        w.u16(s.start);
+    for (const Seg& s : segs)
+        w.u16(s.delta);
+    for (const Seg& s : segs)
+        w.u16(s.rangeOffset);
+    for (uint16_t g : glyphIds)
+        w.u16(g);
     return w.bytes();
 }
 
 Bytes Format6(uint16_t firstCode, const std::vector<uint16_t>& glyphs) {
     W w;
     w.u16(6).u16(uint16_t(10 + 2 * glyphs.size())).u16(0).u16(firstCode).u16(uint16_t(glyphs.size()));
-    for (uint16_t g : glyphs) w.u16(g);
+    for (uint16_t g : glyphs)
+        w.u16(g);
     return w.bytes();
 }
 
@@ -60,7 +67,8 @@ struct G {
 Bytes GroupFormat(uint16_t format, const std::vector<G>& groups) {
     W w;
     w.u16(format).u16(0).u32(uint32_t(16 + 12 * groups.size())).u32(0).u32(uint32_t(groups.size()));
-    for (const G& g : groups) w.u32(g.start).u32(g.end).u32(g.glyph);
+    for (const G& g : groups)
+        w.u32(g.start).u32(g.end).u32(g.glyph);
     return w.bytes();
 }
 
@@ -78,18 +86,21 @@ Bytes Format14(const std::vector<Uvs>& recs) {
         if (!r.defaults.empty()) {
             d = base + uint32_t(tables.size());
             tables.u32(uint32_t(r.defaults.size()));
-            for (auto [c, n] : r.defaults) tables.u24(c).u8(n);
+            for (auto [c, n] : r.defaults)
+                tables.u24(c).u8(n);
         }
         if (!r.mappings.empty()) {
             nd = base + uint32_t(tables.size());
             tables.u32(uint32_t(r.mappings.size()));
-            for (auto [c, g] : r.mappings) tables.u24(c).u16(g);
+            for (auto [c, g] : r.mappings)
+                tables.u24(c).u16(g);
         }
         offsets.push_back({d, nd});
     }
     W w;
     w.u16(14).u32(base + uint32_t(tables.size())).u32(uint32_t(recs.size()));
-    for (size_t i = 0; i < recs.size(); ++i) w.u24(recs[i].selector).u32(offsets[i].first).u32(offsets[i].second);
+    for (size_t i = 0; i < recs.size(); ++i)
+        w.u24(recs[i].selector).u32(offsets[i].first).u32(offsets[i].second);
     w.append(tables.bytes());
     return w.bytes();
 }
@@ -133,27 +144,30 @@ std::ostream& operator<<(std::ostream& o, const Seg& s) {
 TFTcmap Unicode(const std::vector<TCmapMapping>& m) {
     TFTcmap c;
     c.AddSubtable(3, 1, 4, 0);
-    for (const auto& e : m) c.SetMapping(3, 1, e.code, e.glyphId);
+    for (const auto& e : m)
+        c.SetMapping(3, 1, e.code, e.glyphId);
     return c;
 }
 
 TEST(Cmap, SegmentsAreCutAsTheWriterPromises) {
     std::vector<TCmapMapping> alphabet;
-    for (uint16_t c = 0x41; c <= 0x5A; ++c) alphabet.push_back({c, uint16_t(36 + c - 0x41)});
-    EXPECT_EQ(WrittenSegments(Unicode(alphabet)),
-              (std::vector<Seg>{{0x41, 0x5A, 65507, 0}, {0xFFFF, 0xFFFF, 1, 0}}));
+    for (uint16_t c = 0x41; c <= 0x5A; ++c)
+        alphabet.push_back({c, uint16_t(36 + c - 0x41)});
+    EXPECT_EQ(WrittenSegments(Unicode(alphabet)), (std::vector<Seg>{{0x41, 0x5A, 65507, 0}, {0xFFFF, 0xFFFF, 1, 0}}));
 
     EXPECT_EQ(WrittenSegments(Unicode({{0x20, 3}, {0x21, 9}, {0x22, 4}})),
               (std::vector<Seg>{{0x20, 0x22, 0, 4}, {0xFFFF, 0xFFFF, 1, 0}}));
 
     EXPECT_EQ(WrittenSegments(Unicode({{0x20, 3}, {0x30, 9}})),
-              (std::vector<Seg>{{0x20, 0x20, uint16_t(3 - 0x20), 0}, {0x30, 0x30, uint16_t(9 - 0x30), 0},
-                                {0xFFFF, 0xFFFF, 1, 0}}));
+              (std::vector<Seg>{
+                  {0x20, 0x20, uint16_t(3 - 0x20), 0}, {0x30, 0x30, uint16_t(9 - 0x30), 0}, {0xFFFF, 0xFFFF, 1, 0}}));
 
     std::vector<TCmapMapping> thirty;
-    for (uint16_t i = 0; i < 30; ++i) thirty.push_back({uint16_t(0x100 + i), uint16_t(i < 18 ? 100 + 2 * i : 200 + i)});
-    EXPECT_EQ(WrittenSegments(Unicode(thirty)),
-              (std::vector<Seg>{{0x100, 0x111, 0, 6}, {0x112, 0x11D, uint16_t(218 - 0x112), 0}, {0xFFFF, 0xFFFF, 1, 0}}));
+    for (uint16_t i = 0; i < 30; ++i)
+        thirty.push_back({uint16_t(0x100 + i), uint16_t(i < 18 ? 100 + 2 * i : 200 + i)});
+    EXPECT_EQ(
+        WrittenSegments(Unicode(thirty)),
+        (std::vector<Seg>{{0x100, 0x111, 0, 6}, {0x112, 0x11D, uint16_t(218 - 0x112), 0}, {0xFFFF, 0xFFFF, 1, 0}}));
     EXPECT_EQ(Mappings(Reread(Unicode(thirty)), 3, 1), thirty);
 }
 
@@ -176,7 +190,8 @@ TEST(Cmap, SetMappingKeepsCodesSortedAndFindCodeFindsThem) {
 TEST(Cmap, FormatZeroKeepsItsLayoutUntilAValueNeedsMore) {
     W body;
     body.u16(0).u16(262).u16(0);
-    for (int c = 0; c < 256; ++c) body.u8(uint8_t(c == 0x41 ? 36 : c % 7));
+    for (int c = 0; c < 256; ++c)
+        body.u8(uint8_t(c == 0x41 ? 36 : c % 7));
     Bytes in = CmapWith({{1, 0, body.bytes()}});
     TFTcmap c;
     std::vector<std::string> warnings;
@@ -185,8 +200,8 @@ TEST(Cmap, FormatZeroKeepsItsLayoutUntilAValueNeedsMore) {
 
     ASSERT_TRUE(c.RemoveCode(1, 0, 0x41));
     Bytes out = c.Write();
-    EXPECT_EQ(BE16(out, 12), 0);          // still format 0
-    EXPECT_EQ(out[12 + 6 + 0x41], 0);     // no glyph for 'A'
+    EXPECT_EQ(BE16(out, 12), 0);       // still format 0
+    EXPECT_EQ(out[12 + 6 + 0x41], 0);  // no glyph for 'A'
 
     // 256 entries again, but glyph 300 needs more than a byte: the subtable
     // is held, and written, as format 4, nothing cut to 8 bits.
@@ -261,7 +276,8 @@ TEST(Cmap, FormatTwelveCodesAreSetAndRemovedInItsGroups) {
 
 TEST(Cmap, FormatFourTooLongFailsTheSaveNamingTheTable) {
     std::vector<TCmapMapping> sparse;
-    for (uint32_t i = 0; i < 9000; ++i) sparse.push_back({uint16_t(2 * i), uint16_t(1 + (i % 2) * 7)});
+    for (uint32_t i = 0; i < 9000; ++i)
+        sparse.push_back({uint16_t(2 * i), uint16_t(1 + (i % 2) * 7)});
     TFTcmap c = Unicode(sparse);
     try {
         c.Write();
@@ -313,7 +329,9 @@ TEST_P(CmapRawRenumber, RewritesTheGlyphIds) {
     // through the tail.
     std::vector<int32_t> newIds(32);
     for (int32_t id = 0; id < 32; ++id)
-        newIds[size_t(id)] = t.remove ? (id == t.glyph ? -1 : id > t.glyph ? id - 1 : id)
+        newIds[size_t(id)] = t.remove ? (id == t.glyph  ? -1
+                                         : id > t.glyph ? id - 1
+                                                        : id)
                                       : (id >= t.glyph ? id + t.delta : id);
     const bool dropped = TFTcmap::RemapRawSubtable(*c.MutableSubtable(1), newIds, t.remove ? -1 : t.delta);
     EXPECT_EQ(c.Subtable(1)->raw, t.after);
@@ -374,7 +392,8 @@ TEST(Cmap, ChangePlatformConvertsSymbolAndUnicodeCodes) {
 
 TEST(Cmap, ChangePlatformRefusesCodesBeyondSixteenBits) {
     std::vector<TCmapMapping> many;
-    for (uint16_t i = 0; i < 4000; ++i) many.push_back({i, 1});
+    for (uint16_t i = 0; i < 4000; ++i)
+        many.push_back({i, 1});
     TFTcmap c = Unicode(many);
     EXPECT_FALSE(c.ChangePlatform(3, 1, 3, 0));
     EXPECT_EQ(Mappings(c, 3, 1), many);
@@ -384,7 +403,8 @@ TEST(Cmap, ChangePlatformSaysWhyItRefusesAndMergesCodesOnOneGlyph) {
     using R = TFTcmap::TChangeResult;
     auto unicodeRun = [](uint16_t n) {
         std::vector<TCmapMapping> m;
-        for (uint16_t i = 0; i < n; ++i) m.push_back({uint16_t(0x20 + i), uint16_t(1 + i % 9)});
+        for (uint16_t i = 0; i < n; ++i)
+            m.push_back({uint16_t(0x20 + i), uint16_t(1 + i % 9)});
         return m;
     };
     const struct {
@@ -399,7 +419,13 @@ TEST(Cmap, ChangePlatformSaysWhyItRefusesAndMergesCodesOnOneGlyph) {
         {"3,838 mappings reach 0xFFFE", unicodeRun(3838), 1, 0, false, R::Done, 0, {}},
         {"3,839 would reach 0xFFFF", unicodeRun(3839), 1, 0, false, R::Overflow, 0, {}},
         {"the target exists", {{0x41, 3}}, 1, 0, true, R::TargetExists, 0, {}},
-        {"symbol codes meeting on one glyph merge", {{0x41, 7}, {0xF041, 7}, {0xF042, 8}}, 0, 1, false, R::Done, 0,
+        {"symbol codes meeting on one glyph merge",
+         {{0x41, 7}, {0xF041, 7}, {0xF042, 8}},
+         0,
+         1,
+         false,
+         R::Done,
+         0,
          {{0x41, 7}, {0x42, 8}}},
         {"symbol codes meeting on two glyphs refuse", {{0x41, 7}, {0xF041, 9}}, 0, 1, false, R::Collision, 0x41, {}},
     };
@@ -407,7 +433,8 @@ TEST(Cmap, ChangePlatformSaysWhyItRefusesAndMergesCodesOnOneGlyph) {
         TFTcmap c;
         c.AddSubtable(3, k.fromE, 4, 0);
         c.MutableSubtable(1)->mappings = k.mappings;
-        if (k.targetExists) c.AddSubtable(3, k.toE, 4, 0);
+        if (k.targetExists)
+            c.AddSubtable(3, k.toE, 4, 0);
         const R r = c.ChangePlatformChecked(3, k.fromE, 3, k.toE);
         EXPECT_EQ(r.why, k.why) << k.what;
         if (k.why == R::Collision) {
@@ -485,10 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCmap{"SubtableHeaderCut", W{}.append(WithOffset(12)).u8(0).bytes(), "subtable 1 header"},
         BadCmap{"SegCountBeyond", CmapWith({{3, 1, W{}.u16s({4, 200, 0, 400, 0, 0, 0, 0xFFFF}).bytes()}}),
                 "segCount 200"},
-        BadCmap{"SegCountOdd", CmapWith({{3, 1, W{}.u16s({4, 40, 0, 3, 0, 0, 0}).zeros(26).bytes()}}),
-                "segCountX2 3"},
-        BadCmap{"RangeOffsetBeyond",
-                CmapWith({{3, 1, Format4({{0x41, 0x43, 0, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {5, 6})}}),
+        BadCmap{"SegCountOdd", CmapWith({{3, 1, W{}.u16s({4, 40, 0, 3, 0, 0, 0}).zeros(26).bytes()}}), "segCountX2 3"},
+        BadCmap{"RangeOffsetBeyond", CmapWith({{3, 1, Format4({{0x41, 0x43, 0, 4}, {0xFFFF, 0xFFFF, 1, 0}}, {5, 6})}}),
                 "idRangeOffset of code 67"},
         BadCmap{"SegmentsOverlap",
                 CmapWith({{3, 1, Format4({{0x41, 0x50, 1, 0}, {0x45, 0x60, 1, 0}, {0xFFFF, 0xFFFF, 1, 0}})}}),
@@ -498,8 +523,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "entryCount 50"},
         BadCmap{"Format12LengthBeyond", CmapWith({{3, 10, W{}.u16s({12, 0}).u32(1000).u32(0).u32(0).bytes()}}),
                 "length 1000"},
-        BadCmap{"Format12NumGroupsBeyond", CmapWith({{3, 10, W{}.u16s({12, 0}).u32(28).u32(0).u32(9).zeros(12).bytes()}}),
-                "numGroups 9"},
+        BadCmap{"Format12NumGroupsBeyond",
+                CmapWith({{3, 10, W{}.u16s({12, 0}).u32(28).u32(0).u32(9).zeros(12).bytes()}}), "numGroups 9"},
         BadCmap{"Format12GroupBackwards", CmapWith({{3, 10, GroupFormat(12, {{9, 3, 1}})}}), "group 1 ends"},
         BadCmap{"Format14TableBeyond",
                 CmapWith({{0, 5, W{}.u16(14).u32(21).u32(1).u24(0xFE00).u32(0).u32(500).bytes()}}),
@@ -523,7 +548,8 @@ void ExpectSameSubtables(const TFTcmap& a, const TFTcmap& b, const std::string& 
 TEST(Cmap, RealFontsRoundTrip) {
     for (const auto& path : test::RoundTripFonts()) {
         auto table = test::TableBytes(test::ReadFile(path), "cmap");
-        if (!table) continue;
+        if (!table)
+            continue;
         TFTcmap c;
         std::vector<std::string> warnings;
         ASSERT_TRUE(c.Read(*table, warnings)) << path;

@@ -11,7 +11,8 @@ using test::W;
 
 std::vector<uint16_t> MaxPPEMs(const TFTGasp& g) {
     std::vector<uint16_t> v;
-    for (size_t i = 0; i < g.RangeCount(); ++i) v.push_back(g.GetRange(i)->rangeMaxPPEM);
+    for (size_t i = 0; i < g.RangeCount(); ++i)
+        v.push_back(g.GetRange(i)->rangeMaxPPEM);
     return v;
 }
 
@@ -54,7 +55,8 @@ TEST(Gasp, NumRangesBeyondTheTableIsRefused) {
 TEST(Gasp, RealFontsRoundTripByteForByte) {
     for (const auto& path : test::RoundTripFonts()) {
         auto table = test::TableBytes(test::ReadFile(path), "gasp");
-        if (!table) continue;
+        if (!table)
+            continue;
         TFTGasp g;
         std::vector<std::string> warnings;
         ASSERT_TRUE(g.Read(*table, warnings)) << path;

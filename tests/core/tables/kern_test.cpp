@@ -13,7 +13,8 @@ W KernHeader(uint16_t nTables) { return std::move(W{}.u16s({0, nTables})); }
 
 W& Format0(W& w, std::initializer_list<TovlKerningPair> pairs, uint16_t coverage = 1) {
     w.u16s({0, uint16_t(14 + 6 * pairs.size()), coverage, uint16_t(pairs.size()), 0, 0, 0});
-    for (const auto& p : pairs) w.u16(p.left).u16(p.right).s16(p.value);
+    for (const auto& p : pairs)
+        w.u16(p.left).u16(p.right).s16(p.value);
     return w;
 }
 
@@ -34,7 +35,8 @@ TEST(Kern, PairsAreOrderedByUnsignedGlyphPair) {
 TEST(Kern, HundredPairsGiveTheBinarySearchHeader) {
     TFTkern k;
     TKerningSubTable s;
-    for (uint16_t i = 0; i < 100; ++i) s.AddPair({i, 1, -1});
+    for (uint16_t i = 0; i < 100; ++i)
+        s.AddPair({i, 1, -1});
     k.AddSubtable(s);
     Bytes out = k.Write();
     EXPECT_EQ(test::BE16(out, 6), 614);   // length
@@ -61,7 +63,7 @@ TEST(Kern, SubtablesPastTheSixteenBitLength) {
     };
     const Case cases[] = {
         {10920, true, 65534, false},
-        {10921, true, 4, true},  // 65540 bytes
+        {10921, true, 4, true},      // 65540 bytes
         {18694, true, 46642, true},  // Open Sans: 112178 bytes
         {65535, true, uint16_t(14 + 6 * 65535), true},
         {65536, false, 0, false},
@@ -70,14 +72,16 @@ TEST(Kern, SubtablesPastTheSixteenBitLength) {
         SCOPED_TRACE(c.pairs);
         TFTkern k;
         TKerningSubTable s;
-        for (uint32_t i = 0; i < c.pairs; ++i) s.AddPair({uint16_t(i >> 8), uint16_t(i & 0xFF), int16_t(i % 97 - 48)});
+        for (uint32_t i = 0; i < c.pairs; ++i)
+            s.AddPair({uint16_t(i >> 8), uint16_t(i & 0xFF), int16_t(i % 97 - 48)});
         k.AddSubtable(s);
         if (!c.writes) {
             try {
                 k.Write();
                 ADD_FAILURE() << "written";
             } catch (const TFontWriteError& e) {
-                EXPECT_NE(std::string(e.what()).find("kern: subtable 1 has 65536 pairs"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("kern: subtable 1 has 65536 pairs"), std::string::npos)
+                    << e.what();
             }
             continue;
         }
@@ -141,18 +145,19 @@ TEST_P(KernMalformed, IsRefusedWithAWarning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KernMalformed,
-    testing::Values(
-        BadKern{"Empty", {}, "too short"},
-        BadKern{"NPairsBeyondTable", W{}.u16s({0, 1, 0, 20, 1, 100, 0, 0, 0}).u16s({1, 2, 3}).bytes(), "nPairs 100"},
-        BadKern{"SubtableHeaderMissing", W{}.u16s({0, 3}).bytes(), "subtable 1 header"},
-        BadKern{"OtherFormatLengthBeyond", W{}.u16s({0, 1, 0, 400, 0x0201}).bytes(), "length 400"},
-        BadKern{"AppleVersion1", W{}.u32(0x00010000).u32(0).bytes(), "version 1.0"}),
+    testing::Values(BadKern{"Empty", {}, "too short"},
+                    BadKern{"NPairsBeyondTable", W{}.u16s({0, 1, 0, 20, 1, 100, 0, 0, 0}).u16s({1, 2, 3}).bytes(),
+                            "nPairs 100"},
+                    BadKern{"SubtableHeaderMissing", W{}.u16s({0, 3}).bytes(), "subtable 1 header"},
+                    BadKern{"OtherFormatLengthBeyond", W{}.u16s({0, 1, 0, 400, 0x0201}).bytes(), "length 400"},
+                    BadKern{"AppleVersion1", W{}.u32(0x00010000).u32(0).bytes(), "version 1.0"}),
     [](const testing::TestParamInfo<BadKern>& i) { return i.param.name; });
 
 TEST(Kern, RealFontsRoundTripByteForByte) {
     for (const auto& path : test::RoundTripFonts()) {
         auto table = test::TableBytes(test::ReadFile(path), "kern");
-        if (!table) continue;
+        if (!table)
+            continue;
         TFTkern k;
         std::vector<std::string> warnings;
         ASSERT_TRUE(k.Read(*table, warnings)) << path;

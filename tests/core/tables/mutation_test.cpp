@@ -18,8 +18,10 @@ namespace {
 
 template <class Table>
 Bytes WriteAny(const Table& t) {
-    if constexpr (std::is_same_v<Table, TFTpost>) return t.Write(uint16_t(t.EntryCount()));
-    else return t.Write();
+    if constexpr (std::is_same_v<Table, TFTpost>)
+        return t.Write(uint16_t(t.EntryCount()));
+    else
+        return t.Write();
 }
 
 template <class Table>
@@ -28,8 +30,10 @@ void Mutate(const Bytes& original, const std::string& what, std::mt19937& rng) {
         Bytes b = original;
         std::uniform_int_distribution<size_t> pos(0, b.size() - 1);
         const int edits = 1 + round % 8;
-        for (int k = 0; k < edits; ++k) b[pos(rng)] = uint8_t(rng());
-        if (round % 5 == 0) b.resize(pos(rng));  // cut short too
+        for (int k = 0; k < edits; ++k)
+            b[pos(rng)] = uint8_t(rng());
+        if (round % 5 == 0)
+            b.resize(pos(rng));  // cut short too
         Table t;
         std::vector<std::string> warnings;
         if (!t.Read(b, warnings)) {
@@ -56,12 +60,18 @@ TEST(TableMutation, DamagedTablesNeverCrash) {
     for (size_t i : {size_t(0), fonts.size() - 1}) {
         Bytes font = test::ReadFile(fonts[i]);
         const std::string name = fonts[i].filename().string();
-        if (auto t = test::TableBytes(font, "cmap")) Mutate<TFTcmap>(*t, name + " cmap", rng);
-        if (auto t = test::TableBytes(font, "name")) Mutate<TFTname>(*t, name + " name", rng);
-        if (auto t = test::TableBytes(font, "post")) Mutate<TFTpost>(*t, name + " post", rng);
-        if (auto t = test::TableBytes(font, "OS/2")) Mutate<TFTos_2>(*t, name + " OS/2", rng);
-        if (auto t = test::TableBytes(font, "kern")) Mutate<TFTkern>(*t, name + " kern", rng);
-        if (auto t = test::TableBytes(font, "gasp")) Mutate<TFTGasp>(*t, name + " gasp", rng);
+        if (auto t = test::TableBytes(font, "cmap"))
+            Mutate<TFTcmap>(*t, name + " cmap", rng);
+        if (auto t = test::TableBytes(font, "name"))
+            Mutate<TFTname>(*t, name + " name", rng);
+        if (auto t = test::TableBytes(font, "post"))
+            Mutate<TFTpost>(*t, name + " post", rng);
+        if (auto t = test::TableBytes(font, "OS/2"))
+            Mutate<TFTos_2>(*t, name + " OS/2", rng);
+        if (auto t = test::TableBytes(font, "kern"))
+            Mutate<TFTkern>(*t, name + " kern", rng);
+        if (auto t = test::TableBytes(font, "gasp"))
+            Mutate<TFTGasp>(*t, name + " gasp", rng);
     }
 }
 

@@ -37,7 +37,8 @@ Bytes NameWith(const std::vector<Rec>& recs, uint16_t format = 0, const std::vec
 
 Bytes Utf16(const std::u16string& s) {
     W w;
-    for (char16_t c : s) w.u16(c);
+    for (char16_t c : s)
+        w.u16(c);
     return w.bytes();
 }
 Bytes Latin(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -138,7 +139,8 @@ TEST(Name, StringsBeyondSixteenBitsFailTheSaveNamingTheTable) {
     TFTname tooLong;
     tooLong.SetRecord({3, 1, 0x409, 10, std::string(40000, 'x')});
     TFTname tooFar;
-    for (uint16_t id = 1; id <= 3; ++id) tooFar.SetRecord({3, 1, 0x409, id, std::string(30000, 'x')});
+    for (uint16_t id = 1; id <= 3; ++id)
+        tooFar.SetRecord({3, 1, 0x409, id, std::string(30000, 'x')});
     for (TFTname* n : {&tooLong, &tooFar}) {
         try {
             n->Write();
@@ -167,17 +169,16 @@ TEST_P(NameMalformed, IsRefusedWithAWarningNamingTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameMalformed,
-    testing::Values(
-        BadName{"Empty", {}, "name: table too short"},
-        BadName{"CountBeyond", W{}.u16s({0, 30, 6}).bytes(), "name: count 30"},
-        BadName{"StringOffsetBeyond", W{}.u16s({0, 0, 900}).bytes(), "stringOffset 900"},
-        BadName{"StringBeyond", W{}.u16s({0, 1, 18, 3, 1, 0x409, 1, 8, 0}).u16s({0x41, 0x42}).bytes(),
-                "record 1 string beyond"},
-        BadName{"OffsetBeyond", W{}.u16s({0, 1, 18, 3, 1, 0x409, 1, 2, 60000}).u16s({0x41}).bytes(),
-                "record 1 string beyond"},
-        BadName{"UnknownFormat", W{}.u16s({2, 0, 6}).bytes(), "format 2"},
-        BadName{"LangTagCountBeyond", W{}.u16s({1, 0, 8, 5}).bytes(), "langTagCount"},
-        BadName{"LangTagBeyond", W{}.u16s({1, 0, 12, 1, 10, 0}).bytes(), "language tag 1"}),
+    testing::Values(BadName{"Empty", {}, "name: table too short"},
+                    BadName{"CountBeyond", W{}.u16s({0, 30, 6}).bytes(), "name: count 30"},
+                    BadName{"StringOffsetBeyond", W{}.u16s({0, 0, 900}).bytes(), "stringOffset 900"},
+                    BadName{"StringBeyond", W{}.u16s({0, 1, 18, 3, 1, 0x409, 1, 8, 0}).u16s({0x41, 0x42}).bytes(),
+                            "record 1 string beyond"},
+                    BadName{"OffsetBeyond", W{}.u16s({0, 1, 18, 3, 1, 0x409, 1, 2, 60000}).u16s({0x41}).bytes(),
+                            "record 1 string beyond"},
+                    BadName{"UnknownFormat", W{}.u16s({2, 0, 6}).bytes(), "format 2"},
+                    BadName{"LangTagCountBeyond", W{}.u16s({1, 0, 8, 5}).bytes(), "langTagCount"},
+                    BadName{"LangTagBeyond", W{}.u16s({1, 0, 12, 1, 10, 0}).bytes(), "language tag 1"}),
     [](const testing::TestParamInfo<BadName>& i) { return i.param.name; });
 
 TEST(Name, CheckRecordSaysWhyATextCannotBeStored) {
@@ -191,12 +192,12 @@ TEST(Name, CheckRecordSaysWhyATextCannotBeStored) {
         char32_t character;
     } cases[] = {
         {{1, 0, 0, 1, "Caf\u00E9\u2122"}, C::Ok, 0},
-        {{1, 0, 0, 1, "ab\u0416c"}, C::Character, 0x416},  // Mac Roman has no Cyrillic
-        {{1, 1, 11, 1, "\u4E2D"}, C::Character, 0x4E2D},   // kept pairs take bytes only
+        {{1, 0, 0, 1, "ab\u0416c"}, C::Character, 0x416},       // Mac Roman has no Cyrillic
+        {{1, 1, 11, 1, "\u4E2D"}, C::Character, 0x4E2D},        // kept pairs take bytes only
         {{3, 1, 0x409, 4, "\U0001F600\n"}, C::StorageFull, 0},  // would start past 0xFFFF
         {{3, 1, 0x409, 0, "\U0001F600\n"}, C::Ok, 0},           // before the long ones: fits
         {{3, 1, 0x409, 1, std::string(32768, 'x')}, C::TooLong, 0},
-        {{3, 1, 0x409, 1, std::string(32767, 'x')}, C::Ok, 0},   // replaces, still fits
+        {{3, 1, 0x409, 1, std::string(32767, 'x')}, C::Ok, 0},  // replaces, still fits
         {{3, 1, 0x409, 1, "bad \xC3"}, C::NotUtf8, 0},
     };
     for (const auto& c : cases) {
@@ -223,7 +224,8 @@ TEST(Name, OddUtf16LengthIsKeptAsBytesWithAWarning) {
 TEST(Name, RealFontsRoundTripTheirRecords) {
     for (const auto& path : test::RoundTripFonts()) {
         auto table = test::TableBytes(test::ReadFile(path), "name");
-        if (!table) continue;
+        if (!table)
+            continue;
         TFTname n;
         std::vector<std::string> warnings;
         ASSERT_TRUE(n.Read(*table, warnings)) << path;
@@ -231,7 +233,8 @@ TEST(Name, RealFontsRoundTripTheirRecords) {
         TFTname back;
         ASSERT_TRUE(back.Read(n.Write(), warnings)) << path;
         ASSERT_EQ(back.RecordCount(), n.RecordCount()) << path;
-        for (size_t i = 1; i <= n.RecordCount(); ++i) EXPECT_EQ(back.GetRecord(i), n.GetRecord(i)) << path;
+        for (size_t i = 1; i <= n.RecordCount(); ++i)
+            EXPECT_EQ(back.GetRecord(i), n.GetRecord(i)) << path;
     }
 }
 

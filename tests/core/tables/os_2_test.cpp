@@ -14,7 +14,8 @@ using test::W;
 Bytes Os2Bytes(uint16_t version, size_t length) {
     W w;
     w.u16(version);
-    for (size_t i = 2; i < length; ++i) w.u8(uint8_t(i));
+    for (size_t i = 2; i < length; ++i)
+        w.u8(uint8_t(i));
     return w.bytes();
 }
 
@@ -70,15 +71,15 @@ TEST_P(Os2Short, IsLoweredToTheVersionItsLengthHoldsOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Os2Short,
-                         testing::Values(ShortOs2{0, 0, false, 0}, ShortOs2{0, 68, false, 0},
-                                         ShortOs2{1, 78, true, 0}, ShortOs2{3, 86, true, 1},
-                                         ShortOs2{4, 90, true, 1}, ShortOs2{5, 96, true, 4},
+                         testing::Values(ShortOs2{0, 0, false, 0}, ShortOs2{0, 68, false, 0}, ShortOs2{1, 78, true, 0},
+                                         ShortOs2{3, 86, true, 1}, ShortOs2{4, 90, true, 1}, ShortOs2{5, 96, true, 4},
                                          ShortOs2{6, 100, false, 0}));
 
 TEST(Os2, RealFontsRoundTripByteForByte) {
     for (const auto& path : test::RoundTripFonts()) {
         auto table = test::TableBytes(test::ReadFile(path), "OS/2");
-        if (!table) continue;
+        if (!table)
+            continue;
         TFTos_2 t;
         std::vector<std::string> warnings;
         ASSERT_TRUE(t.Read(*table, warnings)) << path;

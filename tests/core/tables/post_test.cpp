@@ -19,8 +19,10 @@ W Header(uint32_t format) {
 Bytes Format2(const std::vector<uint16_t>& indices, const std::vector<std::string>& names) {
     W w = Header(TFTpost::kFormat2);
     w.u16(uint16_t(indices.size()));
-    for (uint16_t i : indices) w.u16(i);
-    for (const std::string& n : names) w.u8(uint8_t(n.size())).raw(n);
+    for (uint16_t i : indices)
+        w.u16(i);
+    for (const std::string& n : names)
+        w.u8(uint8_t(n.size())).raw(n);
     return w.bytes();
 }
 
@@ -28,7 +30,8 @@ TFTpost Read(const Bytes& b, std::vector<std::string>* warningsOut = nullptr) {
     TFTpost p;
     std::vector<std::string> warnings;
     EXPECT_TRUE(p.Read(b, warnings));
-    if (warningsOut) *warningsOut = warnings;
+    if (warningsOut)
+        *warningsOut = warnings;
     return p;
 }
 
@@ -92,7 +95,8 @@ TEST(Post, SetNameKeepsOwnNamesOnlyForOwnIndices) {
 // past 65535.
 TEST(Post, IndicesUpTo65535NameOwnStrings) {
     std::vector<std::string> names;
-    for (uint32_t k = 0; k <= 65535u - 258; ++k) names.push_back("n" + std::to_string(k));
+    for (uint32_t k = 0; k <= 65535u - 258; ++k)
+        names.push_back("n" + std::to_string(k));
     std::vector<std::string> warnings;
     TFTpost p = Read(Format2({0, 32768, 65535, 300}, names), &warnings);
     EXPECT_TRUE(warnings.empty());
@@ -108,7 +112,8 @@ TEST(Post, IndicesUpTo65535NameOwnStrings) {
     TFTpost full;
     full.format = TFTpost::kFormat2;
     std::vector<TNameFormat2> entries;
-    for (uint32_t k = 0; k < 65278; ++k) entries.push_back({uint16_t(258), "g"});
+    for (uint32_t k = 0; k < 65278; ++k)
+        entries.push_back({uint16_t(258), "g"});
     full.SetEntries(entries);
     Bytes out = full.Write(uint16_t(entries.size()));
     EXPECT_EQ(BE16(out, 34 + 2 * 65277), 65535);
@@ -177,7 +182,8 @@ TEST(Post, RealFontsRoundTripByteForByte) {
         Bytes font = test::ReadFile(path);
         auto table = test::TableBytes(font, "post");
         auto maxp = test::TableBytes(font, "maxp");
-        if (!table || !maxp) continue;
+        if (!table || !maxp)
+            continue;
         TFTpost p;
         std::vector<std::string> warnings;
         ASSERT_TRUE(p.Read(*table, warnings)) << path;

@@ -31,15 +31,18 @@ inline std::optional<Bytes> TableBytes(const Bytes& font, const char (&tag)[5]) 
     r.U32();
     uint16_t numTables = r.U16();
     r.Skip(6);
-    if (!r.NeedRecords(numTables, 16)) return std::nullopt;
+    if (!r.NeedRecords(numTables, 16))
+        return std::nullopt;
     for (uint16_t i = 0; i < numTables; ++i) {
         ByteSpan t = r.Take(4);
         r.U32();
         uint32_t offset = r.U32();
         uint32_t length = r.U32();
-        if (std::string(t.begin(), t.end()) != tag) continue;
+        if (std::string(t.begin(), t.end()) != tag)
+            continue;
         ByteSpan span;
-        if (!r.Sub(offset, length, span)) return std::nullopt;
+        if (!r.Sub(offset, length, span))
+            return std::nullopt;
         return Bytes(span.begin(), span.end());
     }
     return std::nullopt;
@@ -57,7 +60,8 @@ inline std::vector<std::filesystem::path> RoundTripFonts() {
         std::error_code ec;
         const std::size_t before = fonts.size();
         for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-            if (e.path().extension() == ".ttf") fonts.push_back(e.path());
+            if (e.path().extension() == ".ttf")
+                fonts.push_back(e.path());
         }
         if (fonts.size() == before)
             Missing(std::string("The font folder ") + dir, package);
@@ -69,15 +73,45 @@ inline std::vector<std::filesystem::path> RoundTripFonts() {
 // A fixture written field by field: W{}.u16(1).u32(2).bytes()
 struct W {
     Writer w;
-    W& u8(uint8_t v) { w.U8(v); return *this; }
-    W& u16(uint16_t v) { w.U16(v); return *this; }
-    W& s16(int16_t v) { w.S16(v); return *this; }
-    W& u32(uint32_t v) { w.U32(v); return *this; }
-    W& u24(uint32_t v) { w.U8(uint8_t(v >> 16)); w.U16(uint16_t(v)); return *this; }
-    W& u16s(std::initializer_list<uint16_t> vs) { for (uint16_t v : vs) w.U16(v); return *this; }
-    W& raw(const std::string& s) { for (char c : s) w.U8(uint8_t(c)); return *this; }
-    W& zeros(size_t n) { w.Zeros(n); return *this; }
-    W& append(const Bytes& b) { w.Append(b); return *this; }
+    W& u8(uint8_t v) {
+        w.U8(v);
+        return *this;
+    }
+    W& u16(uint16_t v) {
+        w.U16(v);
+        return *this;
+    }
+    W& s16(int16_t v) {
+        w.S16(v);
+        return *this;
+    }
+    W& u32(uint32_t v) {
+        w.U32(v);
+        return *this;
+    }
+    W& u24(uint32_t v) {
+        w.U8(uint8_t(v >> 16));
+        w.U16(uint16_t(v));
+        return *this;
+    }
+    W& u16s(std::initializer_list<uint16_t> vs) {
+        for (uint16_t v : vs)
+            w.U16(v);
+        return *this;
+    }
+    W& raw(const std::string& s) {
+        for (char c : s)
+            w.U8(uint8_t(c));
+        return *this;
+    }
+    W& zeros(size_t n) {
+        w.Zeros(n);
+        return *this;
+    }
+    W& append(const Bytes& b) {
+        w.Append(b);
+        return *this;
+    }
     size_t size() const { return w.Size(); }
     Bytes bytes() const { return w.Data(); }
 };

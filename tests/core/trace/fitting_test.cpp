@@ -19,13 +19,15 @@ constexpr std::uint8_t On = P::OnCurve, Off = P::OffCurve;
 TTraceImage BlockImage(int w, int h, int bx, int by, int bw, int bh) {
     TTraceImage img(w, h, 255);
     for (int y = by; y < by + bh; ++y)
-        for (int x = bx; x < bx + bw; ++x) img.At(x, y) = 0;
+        for (int x = bx; x < bx + bw; ++x)
+            img.At(x, y) = 0;
     return img;
 }
 
 std::set<std::pair<int, int>> Coordinates(const TScreenTrueTypePointList& l) {
     std::set<std::pair<int, int>> s;
-    for (const auto& p : l.Points()) s.insert({p.X, p.Y});
+    for (const auto& p : l.Points())
+        s.insert({p.X, p.Y});
     return s;
 }
 
@@ -41,7 +43,8 @@ TEST(Fitting, RectangleEndsAsItsFourCorners) {
     const auto& c = out.Contours[0];
     EXPECT_EQ(Coordinates(c), (std::set<std::pair<int, int>>{{0, 10}, {0, 2}, {22, 2}, {22, 10}}));
     EXPECT_EQ(c.Count(), 4);
-    for (const auto& p : c.Points()) EXPECT_EQ(p.Kind, On);
+    for (const auto& p : c.Points())
+        EXPECT_EQ(p.Kind, On);
 }
 
 // True when every point lies within `slack` of the box and the on-curve
@@ -49,8 +52,10 @@ TEST(Fitting, RectangleEndsAsItsFourCorners) {
 bool HugsBox(const TScreenTrueTypePointList& c, int left, int bottom, int right, int top, int slack) {
     int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
     for (const auto& p : c.Points()) {
-        if (p.X < left - slack || p.X > right + slack || p.Y < bottom - slack || p.Y > top + slack) return false;
-        if (p.Kind != On) continue;
+        if (p.X < left - slack || p.X > right + slack || p.Y < bottom - slack || p.Y > top + slack)
+            return false;
+        if (p.Kind != On)
+            continue;
         minX = std::min(minX, p.X);
         maxX = std::max(maxX, p.X);
         minY = std::min(minY, p.Y);
@@ -75,7 +80,8 @@ TEST(Fitting, BandWiderThanThreeThousandFourHundredPixelsTouchingTheFrame) {
 TEST(Fitting, FrameTouchingShapeGrownStillCloses) {
     TTraceImage img(40, 30, 255);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 12; ++x) img.At(x, y) = 0;  // a bar along the left and top and bottom edge
+        for (int x = 0; x < 12; ++x)
+            img.At(x, y) = 0;  // a bar along the left and top and bottom edge
     auto s = TTraceSettings::DialogDefaults();
     s.ErodeDilate = 4;
     const auto out = TraceBitmap(img, s);
@@ -114,13 +120,12 @@ TEST_P(Closest, SampledPoint) {
 
 // The piece is the straight segment (0,0)-(10,0); its middle equals its
 // control point, so it is sampled at t = 0, 0.5, 1.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Closest,
-    ::testing::Values(ClosestCase{"BeyondTheEndCountsAsOnTheCurve", {20, 0}, 0, {20, 0}, 0},
-                      ClosestCase{"NearTheMiddle", {5, 1}, 0, {5, 0}, 0.5},
-                      ClosestCase{"SearchStartsAtGivenParameter", {0, 1}, 0.5, {5, 0}, 0.5},
-                      ClosestCase{"FarPointStillHasADefinedResult", {-5000, 0}, 0, {0, 0}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Closest,
+                         ::testing::Values(ClosestCase{"BeyondTheEndCountsAsOnTheCurve", {20, 0}, 0, {20, 0}, 0},
+                                           ClosestCase{"NearTheMiddle", {5, 1}, 0, {5, 0}, 0.5},
+                                           ClosestCase{"SearchStartsAtGivenParameter", {0, 1}, 0.5, {5, 0}, 0.5},
+                                           ClosestCase{"FarPointStillHasADefinedResult", {-5000, 0}, 0, {0, 0}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct DoubleCase {
     const char* name;
@@ -151,9 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         DoubleCase{"RepeatedFirstPointAtTheEnd",
                    {{0, 0, On}, {10, 0, On}, {10, 10, On}, {0, 0, On}},
                    {{10, 0, On}, {10, 10, On}, {0, 0, On}}},
-        DoubleCase{"OffCurveLastEqualToFirstGoes",
-                   {{0, 0, On}, {10, 0, On}, {0, 0, Off}},
-                   {{0, 0, On}, {10, 0, On}}},
+        DoubleCase{"OffCurveLastEqualToFirstGoes", {{0, 0, On}, {10, 0, On}, {0, 0, Off}}, {{0, 0, On}, {10, 0, On}}},
         DoubleCase{"RunOfThreeEqual", {{1, 1, Off}, {1, 1, Off}, {1, 1, On}, {4, 4, On}}, {{1, 1, On}, {4, 4, On}}},
         DoubleCase{"LonePointGoes", {{3, 3, On}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -163,16 +166,19 @@ INSTANTIATE_TEST_SUITE_P(
 template <class Pred>
 void DeleteOneByOne(TScreenTrueTypePointList& l, Pred remove) {
     for (int k = l.Count() - 1; k >= 0; --k)
-        if (remove(l[k - 1], l[k], l[k + 1])) l.Delete(k);
+        if (remove(l[k - 1], l[k], l[k + 1]))
+            l.Delete(k);
 }
 
 void DoublePointsOneByOne(TScreenTrueTypePointList& l) {
     for (int k = l.Count() - 1; k >= 0; --k) {
         auto& p = l[k - 1];
         auto& q = l[k];
-        if (p.X != q.X || p.Y != q.Y) continue;
+        if (p.X != q.X || p.Y != q.Y)
+            continue;
         if (p.Kind == Off) {
-            if (q.Kind == Off) q.Kind = On;
+            if (q.Kind == Off)
+                q.Kind = On;
             l.Delete(k - 1);
         } else {
             l.Delete(k);
@@ -220,7 +226,8 @@ TEST(Fitting, KneeRemovalMatchesOneByOneDeletion) {
     std::mt19937 rng(5);
     for (int round = 0; round < 30; ++round) {
         TTraceImage img(20, 20, 255);
-        for (auto& px : img.Pixels) px = rng() % 3 == 0 ? 0 : 255;
+        for (auto& px : img.Pixels)
+            px = rng() % 3 == 0 ? 0 : 255;
         auto s = PlainSettings();
         s.RemoveKnees = false;
         const auto polys = test::TracePolygons(img, s);
@@ -245,11 +252,10 @@ TEST(Fitting, OnCurveCleanupDropsStraightRunsOnly) {
     s.MaxAngleDifference = 5;
     TBitmapToContours t(img, s);
     // A square with extra on-curve points along two sides and one bent point.
-    t.Contours.Add(TScreenTrueTypePointList({{0, 0, On}, {0, 5, On}, {0, 10, On}, {5, 10, On}, {10, 10, On},
-                                             {10, 0, On}, {5, 3, On}}));
+    t.Contours.Add(TScreenTrueTypePointList(
+        {{0, 0, On}, {0, 5, On}, {0, 10, On}, {5, 10, On}, {10, 10, On}, {10, 0, On}, {5, 3, On}}));
     t.RemoveUselessOnCurvePoints();
-    EXPECT_EQ(Coordinates(t.Contours[0]),
-              (std::set<std::pair<int, int>>{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 3}}));
+    EXPECT_EQ(Coordinates(t.Contours[0]), (std::set<std::pair<int, int>>{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 3}}));
 }
 
 TEST(Fitting, BearingQuadrants) {
@@ -278,9 +284,11 @@ TEST(GlyphCoordinates, ContourBoxCentreLandsOnOrigin) {
     // Two separate blocks; the centre of the box around both lies between them.
     TTraceImage img(30, 12, 255);
     for (int y = 2; y < 6; ++y)
-        for (int x = 2; x < 6; ++x) img.At(x, y) = 0;
+        for (int x = 2; x < 6; ++x)
+            img.At(x, y) = 0;
     for (int y = 6; y < 10; ++y)
-        for (int x = 20; x < 26; ++x) img.At(x, y) = 0;
+        for (int x = 20; x < 26; ++x)
+            img.At(x, y) = 0;
     auto s = PlainSettings();
     s.BoundByContours = true;
     s.Anchor = 4;
@@ -300,17 +308,20 @@ TEST(Fitting, ProgressShowsFiftyPercentWhenHalfIsCovered) {
     // Two equal blocks, limits so loose that each polygon is one piece.
     TTraceImage img(20, 8, 255);
     for (int y = 2; y < 5; ++y)
-        for (int x : {2, 3, 4, 12, 13, 14}) img.At(x, y) = 0;
+        for (int x : {2, 3, 4, 12, 13, 14})
+            img.At(x, y) = 0;
     auto s = PlainSettings();
     s.MaxQuadraticError = 1e9;
     s.MaxErrorDistance = 1e9;
     std::vector<std::pair<std::string, int>> reports;
     const auto out = TraceBitmap(img, s, [&](const std::string& text, int pos) { reports.emplace_back(text, pos); });
     ASSERT_EQ(out.Status, TTraceStatus::Done);
-    EXPECT_NE(std::find(reports.begin(), reports.end(), std::make_pair(std::string("Found 50% Of The Contour Points"), 50)),
-              reports.end());
-    EXPECT_NE(std::find(reports.begin(), reports.end(), std::make_pair(std::string("Converted 2 Contours Out Off 2"), 93)),
-              reports.end());
+    EXPECT_NE(
+        std::find(reports.begin(), reports.end(), std::make_pair(std::string("Found 50% Of The Contour Points"), 50)),
+        reports.end());
+    EXPECT_NE(
+        std::find(reports.begin(), reports.end(), std::make_pair(std::string("Converted 2 Contours Out Off 2"), 93)),
+        reports.end());
 }
 
 TEST(Pipeline, ReportsEveryStageInOrder) {
@@ -321,25 +332,24 @@ TEST(Pipeline, ReportsEveryStageInOrder) {
     const auto out = TraceBitmap(BlockImage(6, 5, 1, 1, 4, 3), s,
                                  [&](const std::string& text, int pos) { reports.emplace_back(text, pos); });
     ASSERT_EQ(out.Status, TTraceStatus::Done);
-    const std::vector<std::pair<std::string, int>> want{
-        {"Start Generating", 0},
-        {"Analyze Image", 1},
-        {"Add Borders", 2},
-        {"Erode or Dilate", 3},
-        {"Retrieving Contours", 4},
-        {"Assign Contours", 5},
-        {"Remove Unnecessary Points", 6},
-        {"Remove Small Contours", 7},
-        {"Finding The Contour Points", 8},
-        {"Found 100% Of The Contour Points", 93},
-        {"Converted 1 Contours Out Off 1", 93},
-        {"Found All The Contour Points", 94},
-        {"Found The Contour Points", 95},
-        {"Remove Useless Points Between On Curve Points", 96},
-        {"Remove Useless Points Between Off Curve Points", 97},
-        {"Remove Double Points", 98},
-        {"Remove Invalid Contours", 99},
-        {"Calculate Glyph Coordinates", 100}};
+    const std::vector<std::pair<std::string, int>> want{{"Start Generating", 0},
+                                                        {"Analyze Image", 1},
+                                                        {"Add Borders", 2},
+                                                        {"Erode or Dilate", 3},
+                                                        {"Retrieving Contours", 4},
+                                                        {"Assign Contours", 5},
+                                                        {"Remove Unnecessary Points", 6},
+                                                        {"Remove Small Contours", 7},
+                                                        {"Finding The Contour Points", 8},
+                                                        {"Found 100% Of The Contour Points", 93},
+                                                        {"Converted 1 Contours Out Off 1", 93},
+                                                        {"Found All The Contour Points", 94},
+                                                        {"Found The Contour Points", 95},
+                                                        {"Remove Useless Points Between On Curve Points", 96},
+                                                        {"Remove Useless Points Between Off Curve Points", 97},
+                                                        {"Remove Double Points", 98},
+                                                        {"Remove Invalid Contours", 99},
+                                                        {"Calculate Glyph Coordinates", 100}};
     EXPECT_EQ(reports, want);
 }
 
@@ -404,12 +414,14 @@ void ReferenceFit(const TScreenTrueTypePointList& poly, int b, int c, const TTra
     }
     if (spread <= s.MaxQuadraticError && std::sqrt(worst2) <= s.MaxErrorDistance) {
         out.Add(static_cast<std::int32_t>(std::nearbyint(p0.X)), static_cast<std::int32_t>(std::nearbyint(p0.Y)), On);
-        out.Add(static_cast<std::int32_t>(std::nearbyint(ctl.X)), static_cast<std::int32_t>(std::nearbyint(ctl.Y)), Off);
+        out.Add(static_cast<std::int32_t>(std::nearbyint(ctl.X)), static_cast<std::int32_t>(std::nearbyint(ctl.Y)),
+                Off);
         out.Add(static_cast<std::int32_t>(std::nearbyint(p2.X)), static_cast<std::int32_t>(std::nearbyint(p2.Y)), On);
         return;
     }
     int split = worst;
-    if (split == b || split == c) split = (b + c) / 2;
+    if (split == b || split == c)
+        split = (b + c) / 2;
     ReferenceFit(poly, b, split, s, out);
     ReferenceFit(poly, split, c, s, out);
 }
@@ -439,8 +451,8 @@ TEST(Fitting, SameAsThePlainOneSampleAtATimeFit) {
                 for (int j = 0; j < polygons.Count(); ++j) {
                     TScreenTrueTypePointList expected;
                     ReferenceFit(polygons[j], 0, polygons[j].Count(), s, expected);
-                    ASSERT_EQ(t.Contours[j], expected) << "round " << round << ", polygon " << j << ", " << threads
-                                                       << " threads";
+                    ASSERT_EQ(t.Contours[j], expected)
+                        << "round " << round << ", polygon " << j << ", " << threads << " threads";
                 }
             }
         }
@@ -454,12 +466,15 @@ TEST(Pipeline, RandomBlobsGiveStorableContours) {
         TTraceImage img(w, h, 255);
         // blobs: random discs
         for (int d = 0; d < 6; ++d) {
-            const int cx = static_cast<int>(rng() % w), cy = static_cast<int>(rng() % h), r = 2 + static_cast<int>(rng() % 10);
+            const int cx = static_cast<int>(rng() % w), cy = static_cast<int>(rng() % h),
+                      r = 2 + static_cast<int>(rng() % 10);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) img.At(x, y) = 0;
+                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                        img.At(x, y) = 0;
         }
-        for (int i = 0; i < w * h / 20; ++i) img.Pixels[rng() % img.Pixels.size()] ^= 255;  // speckle
+        for (int i = 0; i < w * h / 20; ++i)
+            img.Pixels[rng() % img.Pixels.size()] ^= 255;  // speckle
         auto s = round % 2 ? TTraceSettings::DialogDefaults() : TTraceSettings::PasteDefaults();
         s.ErodeDilate = static_cast<int>(rng() % 3) - 1;
         const auto out = TraceBitmap(img, s);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <iterator>
 #include <random>
 #include <string>
@@ -25,7 +25,8 @@ TTraceImage ManyShapes(unsigned seed) {
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 420; ++x) {
                 const int e = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                if (e <= r * r && e > hole * hole * (hole > 0)) img.At(x, y) ^= 255;
+                if (e <= r * r && e > hole * hole * (hole > 0))
+                    img.At(x, y) ^= 255;
             }
     }
     return img;
@@ -59,7 +60,8 @@ TEST(ParallelFitting, OneLargeShapeGivesTheSameContours) {
     for (int y = 0; y < 700; ++y)
         for (int x = 0; x < 700; ++x) {
             const double dx = x - 350, dy = y - 350, r = std::hypot(dx, dy), a = std::atan2(dy, dx);
-            if (r < 300 + 25 * std::sin(7 * a) && r > 120 + 15 * std::sin(5 * a)) img.At(x, y) = 0;
+            if (r < 300 + 25 * std::sin(7 * a) && r > 120 + 15 * std::sin(5 * a))
+                img.At(x, y) = 0;
         }
     const auto one = TraceBitmap(img, WithThreads(TTraceSettings::DialogDefaults(), 1));
     ASSERT_EQ(one.Status, TTraceStatus::Done) << one.Message;
@@ -86,11 +88,12 @@ TEST(ParallelFitting, ReportsComeFromTheCallerAndNeverGoBack) {
         return reports;
     };
     const Reports one = run(1), two = run(2);
-    for (std::size_t i = 1; i < two.size(); ++i) EXPECT_LE(two[i - 1].second, two[i].second);
+    for (std::size_t i = 1; i < two.size(); ++i)
+        EXPECT_LE(two[i - 1].second, two[i].second);
     // From the last polygon on, both runs say the same.
     auto fromLastPolygon = [](const Reports& r) {
-        const auto last = std::find_if(r.rbegin(), r.rend(),
-                                       [](const auto& e) { return e.first.rfind("Converted ", 0) == 0; });
+        const auto last =
+            std::find_if(r.rbegin(), r.rend(), [](const auto& e) { return e.first.rfind("Converted ", 0) == 0; });
         return Reports(last == r.rend() ? r.begin() : std::prev(last.base()), r.end());
     };
     const Reports tail = fromLastPolygon(one);
@@ -112,14 +115,14 @@ TEST(ParallelFitting, StopDuringFittingCancelsWithNoFurtherReports) {
     for (int stopAfter : {1, 2, total / 3}) {
         std::atomic<bool> stop{false};
         int fitting = 0;
-        const auto out = TraceBitmap(img, WithThreads(TTraceSettings::DialogDefaults(), 2),
-                                     [&](const std::string& text, int) {
-                                         EXPECT_FALSE(stop.load());
-                                         if (text.rfind("Found ", 0) == 0 && text.find('%') != std::string::npos &&
-                                             ++fitting == stopAfter)
-                                             stop = true;
-                                     },
-                                     &stop);
+        const auto out = TraceBitmap(
+            img, WithThreads(TTraceSettings::DialogDefaults(), 2),
+            [&](const std::string& text, int) {
+                EXPECT_FALSE(stop.load());
+                if (text.rfind("Found ", 0) == 0 && text.find('%') != std::string::npos && ++fitting == stopAfter)
+                    stop = true;
+            },
+            &stop);
         EXPECT_EQ(out.Status, TTraceStatus::Cancelled);
         EXPECT_TRUE(out.Contours.Empty());
     }

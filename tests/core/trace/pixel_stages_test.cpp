@@ -28,24 +28,23 @@ TEST_P(PolygonCounts, MatchTheShape) {
     s.IncludeDiagonals = c.diagonals;
     const auto polys = TracePolygons(ImageFromArt(c.art), s);
     std::vector<int> counts;
-    for (const auto& p : polys) counts.push_back(p.Count());
+    for (const auto& p : polys)
+        counts.push_back(p.Count());
     EXPECT_EQ(counts, c.counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PolygonCounts,
-    ::testing::Values(
-        PolygonCase{"SinglePixel", {"...", ".#.", "..."}, true, {4}},
-        PolygonCase{"Block4x3", {"......", ".####.", ".####.", ".####.", "......"}, true, {14}},
-        PolygonCase{"Ring", {".....", ".###.", ".#.#.", ".###.", "....."}, true, {12, 4}},
-        PolygonCase{"DiagonalJoined", {".....", ".#...", "..#..", "...#.", "....."}, true, {12}},
-        PolygonCase{"DiagonalApart", {".....", ".#...", "..#..", "...#.", "....."}, false, {4, 4, 4}},
-        PolygonCase{"Checkerboard", {".....", ".#.#.", "..#..", ".#.#.", "....."}, true, {20}},
-        PolygonCase{"AntiDiagonal", {".....", "...#.", "..#..", ".#...", "....."}, true, {12}},
-        PolygonCase{"TouchingFrameIsCut", {"####", "####", "####"}, true, {6}},
-        PolygonCase{"Tiny1x1", {"#"}, true, {}},
-        PolygonCase{"Tiny2x2", {"##", "##"}, true, {}},
-        PolygonCase{"Empty", {"....", "....", "...."}, true, {}}),
+    ::testing::Values(PolygonCase{"SinglePixel", {"...", ".#.", "..."}, true, {4}},
+                      PolygonCase{"Block4x3", {"......", ".####.", ".####.", ".####.", "......"}, true, {14}},
+                      PolygonCase{"Ring", {".....", ".###.", ".#.#.", ".###.", "....."}, true, {12, 4}},
+                      PolygonCase{"DiagonalJoined", {".....", ".#...", "..#..", "...#.", "....."}, true, {12}},
+                      PolygonCase{"DiagonalApart", {".....", ".#...", "..#..", "...#.", "....."}, false, {4, 4, 4}},
+                      PolygonCase{"Checkerboard", {".....", ".#.#.", "..#..", ".#.#.", "....."}, true, {20}},
+                      PolygonCase{"AntiDiagonal", {".....", "...#.", "..#..", ".#...", "....."}, true, {12}},
+                      PolygonCase{"TouchingFrameIsCut", {"####", "####", "####"}, true, {6}},
+                      PolygonCase{"Tiny1x1", {"#"}, true, {}}, PolygonCase{"Tiny2x2", {"##", "##"}, true, {}},
+                      PolygonCase{"Empty", {"....", "....", "...."}, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PixelStages, SinglePixelGivesItsFourCorners) {
@@ -83,7 +82,8 @@ TEST(PixelStages, MinimumPointsKeepsEqualCountDropsOneFewer) {
     // Stage 7 on its own applies the same limit.
     TBitmapToContours t(img, PlainSettings());
     TScreenTrueTypePointList l;
-    for (int i = 0; i < 5; ++i) l.Add(i, 0);
+    for (int i = 0; i < 5; ++i)
+        l.Add(i, 0);
     t.WorkContours.Add(l);
     t.Settings.MinimumPoints = 5;
     t.RemoveSmallContours();
@@ -178,9 +178,11 @@ TEST(PixelStages, GridsOfEverySizeStartClearAndHoldTheirLastCell) {
                          Case{363, 362, true}, Case{1000, 600, true}, Case{4096, 4096, true}}) {
         TDynamicArray g(c.w, c.h);
         EXPECT_EQ(g.InLargePages(), c.ownMapping) << c.w << "x" << c.h;
-        if (c.w == 0) continue;
+        if (c.w == 0)
+            continue;
         const std::int32_t lx = c.w - 1, ly = c.h - 1;
-        for (auto [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {lx, 0}, {lx / 2, ly / 2}, {lx, ly}})
+        for (auto [x, y] :
+             std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}, {lx, 0}, {lx / 2, ly / 2}, {lx, ly}})
             EXPECT_EQ(g.Cell(x, y), 0) << c.w << "x" << c.h << " at " << x << "," << y;
         g(0, 0) = -1;
         g(lx, ly) = 0x7FFFFFFF;
@@ -210,22 +212,32 @@ TEST(PixelStages, KneeRemovalDropsClockwiseUnitTurns) {
 // are clear and the cell across is set. Outside the grid counts as set.
 std::int32_t ExpectedCode(const TTraceImage& binary, std::int32_t x, std::int32_t y, bool diagonals) {
     auto clear = [&](std::int32_t cx, std::int32_t cy) {
-        if (cx < 0 || cy < 0 || cx >= binary.Width || cy >= binary.Height) return false;
+        if (cx < 0 || cy < 0 || cx >= binary.Width || cy >= binary.Height)
+            return false;
         return binary.At(cx, cy) != 0;
     };
-    if (clear(x, y)) return 0;
+    if (clear(x, y))
+        return 0;
     const bool l = clear(x - 1, y), r = clear(x + 1, y), u = clear(x, y - 1), d = clear(x, y + 1);
     const bool ul = clear(x - 1, y - 1), ur = clear(x + 1, y - 1), dl = clear(x - 1, y + 1), dr = clear(x + 1, y + 1);
     std::int32_t code = TBitmapToContours::kSet;
-    if (l || ul || u) code += TBitmapToContours::kTL;
-    if (u || ur || r) code += TBitmapToContours::kTR;
-    if (r || dr || d) code += TBitmapToContours::kBR;
-    if (d || dl || l) code += TBitmapToContours::kBL;
+    if (l || ul || u)
+        code += TBitmapToContours::kTL;
+    if (u || ur || r)
+        code += TBitmapToContours::kTR;
+    if (r || dr || d)
+        code += TBitmapToContours::kBR;
+    if (d || dl || l)
+        code += TBitmapToContours::kBL;
     if (diagonals) {
-        if (l && u && !ul) code += TBitmapToContours::kDiagTL;
-        if (u && r && !ur) code += TBitmapToContours::kDiagTR;
-        if (r && d && !dr) code += TBitmapToContours::kDiagBR;
-        if (d && l && !dl) code += TBitmapToContours::kDiagBL;
+        if (l && u && !ul)
+            code += TBitmapToContours::kDiagTL;
+        if (u && r && !ur)
+            code += TBitmapToContours::kDiagTR;
+        if (r && d && !dr)
+            code += TBitmapToContours::kDiagBR;
+        if (d && l && !dl)
+            code += TBitmapToContours::kDiagBL;
     }
     return code;
 }
@@ -240,7 +252,8 @@ TEST(PixelStages, CornerCodesFollowTheRuleAcrossWordEdges) {
             const std::int32_t h = 9;
             TTraceImage img(w, h, 255);
             std::bernoulli_distribution dark(0.45);
-            for (auto& px : img.Pixels) px = dark(rng) ? 0 : 255;
+            for (auto& px : img.Pixels)
+                px = dark(rng) ? 0 : 255;
             for (bool diagonals : {true, false}) {
                 auto s = PlainSettings();
                 s.IncludeDiagonals = diagonals;
@@ -253,8 +266,8 @@ TEST(PixelStages, CornerCodesFollowTheRuleAcrossWordEdges) {
                 for (std::int32_t y = 0; y < h; ++y)
                     for (std::int32_t x = 0; x < w; ++x)
                         ASSERT_EQ(g.Cell(x, y), ExpectedCode(binary, x, y, diagonals))
-                            << "width " << w << " grow " << grow << " diagonals " << diagonals << " at " << x
-                            << "," << y;
+                            << "width " << w << " grow " << grow << " diagonals " << diagonals << " at " << x << ","
+                            << y;
                 // Every outline starts from a cell with a corner: the same
                 // polygons as a scan of every cell would give.
                 t.AssignContours();
@@ -288,7 +301,8 @@ TEST(PixelStages, RandomBlobsGiveClosedUnitStepPolygons) {
         const int w = 8 + static_cast<int>(rng() % 40), h = 8 + static_cast<int>(rng() % 40);
         TTraceImage img(w, h, 255);
         std::bernoulli_distribution dark(0.2 + 0.05 * (round % 10));
-        for (auto& px : img.Pixels) px = dark(rng) ? 0 : 255;
+        for (auto& px : img.Pixels)
+            px = dark(rng) ? 0 : 255;
         for (bool diagonals : {true, false}) {
             auto s = PlainSettings();
             s.IncludeDiagonals = diagonals;

@@ -43,7 +43,8 @@ inline void FindPolygons(TBitmapToContours& t) {
     PrepareGrid(t);
     t.RetrieveContours();
     t.AssignContours();
-    if (t.Settings.RemoveKnees) t.RemoveUnnecessaryPoints();
+    if (t.Settings.RemoveKnees)
+        t.RemoveUnnecessaryPoints();
     t.RemoveSmallContours();
 }
 

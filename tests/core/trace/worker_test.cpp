@@ -18,9 +18,12 @@ TTraceImage Shapes() {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
             const int dx = x - 15, dy = y - 20;
-            if (dx * dx + dy * dy <= 100 && dx * dx + dy * dy >= 30) img.At(x, y) = 0;  // ring
-            if (x >= 32 && x < 50 && y >= 5 && y < 12) img.At(x, y) = 0;
-            if (x >= 36 && x < 40 && y >= 12 && y < 35) img.At(x, y) = 0;
+            if (dx * dx + dy * dy <= 100 && dx * dx + dy * dy >= 30)
+                img.At(x, y) = 0;  // ring
+            if (x >= 32 && x < 50 && y >= 5 && y < 12)
+                img.At(x, y) = 0;
+            if (x >= 36 && x < 40 && y >= 12 && y < 35)
+                img.At(x, y) = 0;
         }
     return img;
 }
@@ -40,10 +43,14 @@ TEST(Cancel, AtEveryReportEndsCleanlyWithNoFurtherReports) {
     for (std::size_t stopAt = 0; stopAt < all.size(); ++stopAt) {
         std::atomic<bool> stop{false};
         std::size_t seen = 0;
-        const auto out = TraceBitmap(img, s, [&](const std::string&, int) {
-            EXPECT_FALSE(stop.load());
-            if (seen++ == stopAt) stop = true;
-        }, &stop);
+        const auto out = TraceBitmap(
+            img, s,
+            [&](const std::string&, int) {
+                EXPECT_FALSE(stop.load());
+                if (seen++ == stopAt)
+                    stop = true;
+            },
+            &stop);
         EXPECT_EQ(seen, stopAt + 1);
         EXPECT_EQ(out.Status, TTraceStatus::Cancelled) << all[stopAt];
         EXPECT_TRUE(out.Contours.Empty());
@@ -53,8 +60,8 @@ TEST(Cancel, AtEveryReportEndsCleanlyWithNoFurtherReports) {
 TEST(Cancel, StopBeforeStartReportsNothing) {
     std::atomic<bool> stop{true};
     int reports = 0;
-    const auto out = TraceBitmap(Shapes(), TTraceSettings::DialogDefaults(),
-                                 [&](const std::string&, int) { ++reports; }, &stop);
+    const auto out = TraceBitmap(
+        Shapes(), TTraceSettings::DialogDefaults(), [&](const std::string&, int) { ++reports; }, &stop);
     EXPECT_EQ(out.Status, TTraceStatus::Cancelled);
     EXPECT_EQ(reports, 0);
 }
@@ -77,7 +84,8 @@ TEST(Worker, DeliversDoneOnceWithItsOwnCopy) {
     TTraceWorker worker;
     {
         TTraceImage img = Shapes();
-        ASSERT_TRUE(worker.Start(img, TTraceSettings::DialogDefaults(), {}, [&](TTraceOutcome o) { got(std::move(o)); }));
+        ASSERT_TRUE(
+            worker.Start(img, TTraceSettings::DialogDefaults(), {}, [&](TTraceOutcome o) { got(std::move(o)); }));
         img.Pixels.assign(img.Pixels.size(), 255);  // the worker traces its own copy
     }
     worker.Join();
@@ -97,7 +105,8 @@ TEST(Worker, StopAtEveryStageGivesOneCancelledOutcome) {
         ASSERT_TRUE(worker.Start(
             img, s,
             [&](const std::string&, int) {
-                if (seen++ == stopAt) worker.RequestStop();
+                if (seen++ == stopAt)
+                    worker.RequestStop();
             },
             [&](TTraceOutcome o) { got(std::move(o)); }));
         worker.Join();
@@ -114,11 +123,13 @@ TEST(Worker, StopFromOutsideWhileRunning) {
     TTraceImage big(1500, 1500, 255);
     for (int y = 100; y < 1400; ++y)
         for (int x = 100; x < 1400; ++x)
-            if ((x / 7 + y / 11) % 3 == 0) big.At(x, y) = 0;
-    ASSERT_TRUE(worker.Start(big, TTraceSettings::DialogDefaults(),
-                             [&](const std::string&, int) { started = true; },
-                             [&](TTraceOutcome o) { got(std::move(o)); }));
-    while (!started) std::this_thread::yield();
+            if ((x / 7 + y / 11) % 3 == 0)
+                big.At(x, y) = 0;
+    ASSERT_TRUE(worker.Start(
+        big, TTraceSettings::DialogDefaults(), [&](const std::string&, int) { started = true; },
+        [&](TTraceOutcome o) { got(std::move(o)); }));
+    while (!started)
+        std::this_thread::yield();
     worker.RequestStop();
     worker.Join();
     ASSERT_EQ(got.calls, 1);
@@ -147,8 +158,8 @@ TEST(Worker, DestructorStopsAndJoins) {
     Collector got;
     {
         TTraceWorker worker;
-        ASSERT_TRUE(worker.Start(Shapes(), TTraceSettings::DialogDefaults(), {},
-                                 [&](TTraceOutcome o) { got(std::move(o)); }));
+        ASSERT_TRUE(
+            worker.Start(Shapes(), TTraceSettings::DialogDefaults(), {}, [&](TTraceOutcome o) { got(std::move(o)); }));
     }
     EXPECT_EQ(got.calls, 1);
 }
@@ -177,14 +188,13 @@ TEST_P(BadInput, FailsWithAMessage) {
     EXPECT_TRUE(out.Contours.Empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadInput,
-    ::testing::Values(BadInputCase{"TooLarge", 4097, 4096, 0, 0, "too large"},
-                      BadInputCase{"HugeSides", 2000000000, 2000000000, 0, 0, "too large"},
-                      BadInputCase{"NegativeSize", -3, 4, 0, 0, "invalid size"},
-                      BadInputCase{"MissingPixels", 10, 10, 99, 0, "does not match"},
-                      BadInputCase{"AnchorOutOfRange", 3, 3, 9, 9, "anchor"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadInput,
+                         ::testing::Values(BadInputCase{"TooLarge", 4097, 4096, 0, 0, "too large"},
+                                           BadInputCase{"HugeSides", 2000000000, 2000000000, 0, 0, "too large"},
+                                           BadInputCase{"NegativeSize", -3, 4, 0, 0, "invalid size"},
+                                           BadInputCase{"MissingPixels", 10, 10, 99, 0, "does not match"},
+                                           BadInputCase{"AnchorOutOfRange", 3, 3, 9, 9, "anchor"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LimitCase {
     const char* name;
@@ -205,7 +215,8 @@ TEST_P(GlyphLimits, RefusedWithAMessage) {
         TScreenTrueTypePointList l;
         l.Points().push_back({c.firstX, 0, 1});
         l.Points().push_back({c.secondX, 0, 1});
-        for (int k = 2; k < c.pointsEach; ++k) l.Points().push_back({c.secondX, k, 1});
+        for (int k = 2; k < c.pointsEach; ++k)
+            l.Points().push_back({c.secondX, k, 1});
         t.Contours.Add(std::move(l));
     }
     const std::string msg = t.CheckGlyphLimits();
@@ -218,20 +229,20 @@ TEST_P(GlyphLimits, RefusedWithAMessage) {
     EXPECT_EQ(t.CheckGlyphLimits(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GlyphLimits,
-    ::testing::Values(LimitCase{"Fits", 10, 3, -32768, 32767 - 32768, nullptr},
-                      LimitCase{"TooManyContours", 32768, 2, 0, 1, "contours"},
-                      LimitCase{"MostContours", 32767, 2, 0, 1, nullptr},
-                      LimitCase{"TooManyPoints", 2, 32768, 0, 1, "points"},
-                      LimitCase{"CoordinateOutOfRange", 1, 3, 40000, 40001, "outside"},
-                      LimitCase{"StepTooLarge", 1, 3, -30000, 30000, "step"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GlyphLimits,
+                         ::testing::Values(LimitCase{"Fits", 10, 3, -32768, 32767 - 32768, nullptr},
+                                           LimitCase{"TooManyContours", 32768, 2, 0, 1, "contours"},
+                                           LimitCase{"MostContours", 32767, 2, 0, 1, nullptr},
+                                           LimitCase{"TooManyPoints", 2, 32768, 0, 1, "points"},
+                                           LimitCase{"CoordinateOutOfRange", 1, 3, 40000, 40001, "outside"},
+                                           LimitCase{"StepTooLarge", 1, 3, -30000, 30000, "step"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GlyphLimits, LargeMultiplierIsRefusedAndNothingIsDelivered) {
     TTraceImage img(40, 40, 255);
     for (int y = 5; y < 35; ++y)
-        for (int x = 5; x < 35; ++x) img.At(x, y) = 0;
+        for (int x = 5; x < 35; ++x)
+            img.At(x, y) = 0;
     auto s = TTraceSettings::DialogDefaults();
     s.Multiplier = 2000;  // 30 pixels -> 60,000 units
     auto out = TraceBitmap(img, s);

@@ -24,7 +24,8 @@ TEST(UndoBlocks, CountAndIndicesAreLittleEndian) {
 
 TEST(UndoBlocks, ListsRoundTrip) {
     Indices longest(0xFFFF);
-    for (size_t i = 0; i < longest.size(); ++i) longest[i] = static_cast<uint16_t>(i * 7);
+    for (size_t i = 0; i < longest.size(); ++i)
+        longest[i] = static_cast<uint16_t>(i * 7);
     for (const Indices& list : {Indices{}, Indices{1}, Indices{65535, 0, 12}, longest}) {
         const auto blocks = MakeIndexBlocks(list);
         ASSERT_TRUE(blocks);
@@ -49,13 +50,10 @@ struct MalformedPair {
 
 class MalformedIndexBlocks : public ::testing::TestWithParam<MalformedPair> {};
 
-TEST_P(MalformedIndexBlocks, AreRefused) {
-    EXPECT_FALSE(ReadIndexBlocks(GetParam().count, GetParam().indices));
-}
+TEST_P(MalformedIndexBlocks, AreRefused) { EXPECT_FALSE(ReadIndexBlocks(GetParam().count, GetParam().indices)); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedIndexBlocks,
-                         ::testing::Values(MalformedPair{"NoCount", {}, {}},
-                                           MalformedPair{"CountOneByte", {1}, {5, 0}},
+                         ::testing::Values(MalformedPair{"NoCount", {}, {}}, MalformedPair{"CountOneByte", {1}, {5, 0}},
                                            MalformedPair{"CountThreeBytes", {1, 0, 0}, {5, 0}},
                                            MalformedPair{"IndicesShort", {2, 0}, {5, 0, 6}},
                                            MalformedPair{"IndicesLong", {1, 0}, {5, 0, 6, 0}},

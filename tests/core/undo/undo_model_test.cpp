@@ -109,11 +109,14 @@ public:
     }
 
     void End() {
-        if (!updating) return;
-        if (--depth > 0) return;
+        if (!updating)
+            return;
+        if (--depth > 0)
+            return;
         int last = -1;
         for (int l = 0; l <= position; ++l)
-            if (records[l] > 0) last = l;
+            if (records[l] > 0)
+                last = l;
         if (last < 0) {
             position = 0;
             ClearRepeat();
@@ -133,7 +136,8 @@ public:
 
     bool DropOldest() {
         if (position <= 1) {
-            if (Records() == 0 && LevelCount() == 0) return false;
+            if (Records() == 0 && LevelCount() == 0)
+                return false;
             states = {doc};
             records = {0};
             memory = {0};
@@ -144,7 +148,8 @@ public:
             return true;
         }
         const size_t oldest = records[0] > 0 ? 0 : 1;
-        if (records[oldest] != 0 && records[oldest] == Records()) return false;
+        if (records[oldest] != 0 && records[oldest] == Records())
+            return false;
         records.erase(records.begin() + static_cast<std::ptrdiff_t>(oldest));
         memory.erase(memory.begin() + static_cast<std::ptrdiff_t>(oldest));
         poisoned.erase(poisoned.begin() + static_cast<std::ptrdiff_t>(oldest));
@@ -156,11 +161,14 @@ public:
     }
 
     void ApplyLimits() {
-        if (updating) return;
+        if (updating)
+            return;
         while (maxSize != 0 && Mem() > maxSize)
-            if (!DropOldest()) break;
+            if (!DropOldest())
+                break;
         while (maxCount != 0 && LevelCount() > maxCount)
-            if (!DropOldest()) break;
+            if (!DropOldest())
+                break;
     }
 
     void DiscardAll() {
@@ -220,7 +228,8 @@ public:
             ApplyLimits();
             return false;
         }
-        for (const RepeatEntry& e : repeat) e.ApplyTo(doc);
+        for (const RepeatEntry& e : repeat)
+            e.ApplyTo(doc);
         Truncate(position);
         ++position;
         Truncate(position);
@@ -233,14 +242,17 @@ public:
     }
 
     std::vector<std::string> UndoCaptions() const {
-        if (updating || position == 0) return {};
+        if (updating || position == 0)
+            return {};
         std::vector<std::string> list;
-        for (int l = position; l >= 1; --l) list.push_back(captions[l - 1]);
+        for (int l = position; l >= 1; --l)
+            list.push_back(captions[l - 1]);
         return list;
     }
 
     std::vector<std::string> RedoCaptions() const {
-        if (updating || position == LevelCount()) return {};
+        if (updating || position == LevelCount())
+            return {};
         return {captions.begin() + position, captions.end()};
     }
 };
@@ -284,13 +296,14 @@ Op NextOp(bool updating, uint32_t roll) {
         uint32_t inUpdate, idle;
     };
     static constexpr Weight weights[] = {
-        {Op::Begin, 5, 30},   {Op::Change, 45, 0},  {Op::Previous, 6, 0}, {Op::Poison, 2, 0},
-        {Op::End, 28, 3},     {Op::Undo, 2, 26},    {Op::Redo, 2, 18},    {Op::Repeat, 2, 9},
-        {Op::MaxCount, 3, 5}, {Op::MaxSize, 3, 5},  {Op::Group, 2, 2},    {Op::Inactive, 0, 2},
+        {Op::Begin, 5, 30},   {Op::Change, 45, 0}, {Op::Previous, 6, 0}, {Op::Poison, 2, 0},
+        {Op::End, 28, 3},     {Op::Undo, 2, 26},   {Op::Redo, 2, 18},    {Op::Repeat, 2, 9},
+        {Op::MaxCount, 3, 5}, {Op::MaxSize, 3, 5}, {Op::Group, 2, 2},    {Op::Inactive, 0, 2},
     };
     for (const Weight& w : weights) {
         const uint32_t weight = updating ? w.inUpdate : w.idle;
-        if (roll < weight) return w.op;
+        if (roll < weight)
+            return w.op;
         roll -= weight;
     }
     return Op::End;
@@ -323,7 +336,8 @@ void RunRandom(uint32_t seed, int steps, Coverage& seen) {
         const Op op = NextOp(m.updating, pick(100));
         if (op == Op::Begin) {
             const std::string& caption = captions[pick(static_cast<uint32_t>(captions.size()))];
-            if (m.updating) ++seen.nested;
+            if (m.updating)
+                ++seen.nested;
             doc.undo.BeginUpdate(caption);
             m.Begin(caption.substr(0, 25));
         } else if (op == Op::Change) {
@@ -405,7 +419,8 @@ void RunRandom(uint32_t seed, int steps, Coverage& seen) {
             doc.undo.SetActive(true);
         }
         CheckSame(doc, m, misuseSeen, seed, step);
-        if (::testing::Test::HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
     seen.dropped += m.drops;
     seen.grouped += m.groups;
@@ -415,7 +430,8 @@ TEST(UndoModel, RandomHistoriesMatchTheModel) {
     Coverage seen;
     for (uint32_t seed : {1u, 2u, 3u, 17u, 99u, 1234u, 20240u, 777777u}) {
         RunRandom(seed, 3000, seen);
-        if (::testing::Test::HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
     EXPECT_GT(seen.undone, 100);
     EXPECT_GT(seen.redone, 100);

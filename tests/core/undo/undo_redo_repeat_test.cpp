@@ -31,8 +31,10 @@ TEST_P(EmptyLevel, IsAbandonedAndRemovesRedoLevels) {
     const EmptyLevelCase& c = GetParam();
     TestDoc doc;
     doc.undo.SetAllowGroupUndo(false);
-    for (int i = 0; i < c.commands; ++i) doc.Command("Move points", {{0, 1}});
-    for (int i = 0; i < c.undos; ++i) ASSERT_TRUE(doc.undo.Undo());
+    for (int i = 0; i < c.commands; ++i)
+        doc.Command("Move points", {{0, 1}});
+    for (int i = 0; i < c.undos; ++i)
+        ASSERT_TRUE(doc.undo.Undo());
 
     doc.undo.BeginUpdate("Nothing");
     doc.undo.EndUpdate();
@@ -117,17 +119,17 @@ TEST_P(GroupUndo, SameCaptionRightAfterAnUpdateContinuesTheLevel) {
     doc.Command(c.second, {{0, 10}});
     EXPECT_EQ(doc.undo.LevelCount(), c.wantLevels);
 
-    while (doc.undo.Undo()) {}
+    while (doc.undo.Undo()) {
+    }
     EXPECT_EQ(doc.values[0], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupUndo,
-    ::testing::Values(GroupCase{"AllowedSameCaption", true, "Move points", false, 1},
-                      GroupCase{"AllowedOtherCaption", true, "Move Points", false, 2},
-                      GroupCase{"NotAllowed", false, "Move points", false, 2},
-                      GroupCase{"AllowedButUndoneBetween", true, "Move points", true, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GroupUndo,
+                         ::testing::Values(GroupCase{"AllowedSameCaption", true, "Move points", false, 1},
+                                           GroupCase{"AllowedOtherCaption", true, "Move Points", false, 2},
+                                           GroupCase{"NotAllowed", false, "Move points", false, 2},
+                                           GroupCase{"AllowedButUndoneBetween", true, "Move points", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Limits ---------------------------------------------------------------
 
@@ -148,7 +150,8 @@ TEST(UndoRedoRepeat, MaxCountDropsTheOldestLevel) {
 
 TEST(UndoRedoRepeat, LoweringMaxCountAppliesAtOnce) {
     TestDoc doc;
-    for (int i = 0; i < 5; ++i) doc.Command("Level " + std::to_string(i + 1), {{0, 1}});
+    for (int i = 0; i < 5; ++i)
+        doc.Command("Level " + std::to_string(i + 1), {{0, 1}});
     doc.undo.SetMaxCount(3);
     EXPECT_EQ(doc.undo.UndoCaptions(), (Strings{"Level 5", "Level 4", "Level 3"}));
     doc.undo.SetMaxCount(-4);
@@ -226,7 +229,7 @@ TEST(UndoRedoRepeat, MemSizeCountsBlocksPlusSixteenPerRecord) {
     TestDoc doc;
     doc.undo.BeginUpdate("Padded");
     doc.Apply(0, 1, std::vector<uint8_t>(100, 7));  // 6 + 100 + 16
-    doc.Apply(1, 1);                                 // 6 + 16
+    doc.Apply(1, 1);                                // 6 + 16
     doc.undo.EndUpdate();
     EXPECT_EQ(doc.undo.MemSize(), 122 + 22);
     ASSERT_TRUE(doc.undo.Undo());  // the reversing records have the same sizes
@@ -568,9 +571,7 @@ struct SelectionDoc : TestDoc {
     std::vector<uint16_t> selection;
 
     TUndoProc SaveSelection() {
-        return [this](TUndoBlock d1, TUndoBlock, TUndoBlock) {
-            undo.AddUndo(RestoreSelection(), d1);
-        };
+        return [this](TUndoBlock d1, TUndoBlock, TUndoBlock) { undo.AddUndo(RestoreSelection(), d1); };
     }
     TUndoProc RestoreSelection() {
         return [this](TUndoBlock d1, TUndoBlock, TUndoBlock) {

@@ -21,7 +21,8 @@ inline std::vector<uint8_t> EncodeAdd(uint16_t index, int32_t delta) {
 }
 
 inline std::pair<uint16_t, int32_t> DecodeAdd(TUndoBlock b) {
-    if (b.size() != 6) throw std::runtime_error("bad Add block");
+    if (b.size() != 6)
+        throw std::runtime_error("bad Add block");
     const auto index = static_cast<uint16_t>(b[0] | (b[1] << 8));
     const uint32_t d = uint32_t(b[2]) | (uint32_t(b[3]) << 8) | (uint32_t(b[4]) << 16) | (uint32_t(b[5]) << 24);
     return {index, static_cast<int32_t>(d)};
@@ -88,7 +89,8 @@ struct TestDoc {
 
     void Command(const std::string& caption, std::vector<std::pair<uint16_t, int32_t>> changes) {
         TUndoUpdateScope level(undo, caption);
-        for (auto [index, delta] : changes) Apply(index, delta);
+        for (auto [index, delta] : changes)
+            Apply(index, delta);
     }
 
     void RepeatableCommand(const std::string& caption, uint16_t index, int32_t delta) {

@@ -33,7 +33,8 @@ public:
     // every old id below oldCount appears at most once, in increasing order.
     TGlyphIdMap(std::vector<int32_t> oldOf, size_t oldCount) : oldOf_(std::move(oldOf)), newOf_(oldCount, kNone) {
         for (size_t n = 0; n < oldOf_.size(); ++n)
-            if (oldOf_[n] >= 0 && size_t(oldOf_[n]) < oldCount) newOf_[size_t(oldOf_[n])] = int32_t(n);
+            if (oldOf_[n] >= 0 && size_t(oldOf_[n]) < oldCount)
+                newOf_[size_t(oldOf_[n])] = int32_t(n);
     }
 
     size_t OldCount() const { return newOf_.size(); }
@@ -56,8 +57,7 @@ private:
 // table cannot be read; `out` is then unspecified and the table stays as it
 // was. The font is the one before the command (its other tables may be read
 // for what the table itself does not hold, such as advances).
-using TRawRenumberFn = bool (*)(ByteSpan in, const TGlyphIdMap& map, const TFTfont& font, Bytes& out,
-                                std::string& why);
+using TRawRenumberFn = bool (*)(ByteSpan in, const TGlyphIdMap& map, const TFTfont& font, Bytes& out, std::string& why);
 
 struct TRawRenumberRow {
     Tag tag;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-
 namespace ovl {
 
 namespace {
@@ -22,7 +21,7 @@ std::string SubtableName(size_t index) { return "cmap: subtable " + std::to_stri
 // A renumbering through an id map, as the glyph-set commands make it.
 struct Renumber {
     std::span<const int32_t> table;  // the new id of each old id (-1 = removed)
-    int64_t tail = 0;                 // move of ids beyond the table
+    int64_t tail = 0;                // move of ids beyond the table
 
     // The new id, or -1 when the glyph is removed.
     int64_t Map(uint32_t id) const {
@@ -47,12 +46,14 @@ bool RenumberTrimmedArray(Bytes& raw, size_t countAt, bool count32, size_t array
     Reader r(raw);
     r.Seek(countAt);
     uint32_t count = count32 ? r.U32() : r.U16();
-    if (!r.Seek(arrayAt) || !r.NeedRecords(count, 2)) return false;
+    if (!r.Seek(arrayAt) || !r.NeedRecords(count, 2))
+        return false;
     bool removed = false;
     for (uint32_t i = 0; i < count; ++i) {
         size_t at = arrayAt + 2 * size_t(i);
         uint16_t id = r.U16();
-        if (id == 0) continue;
+        if (id == 0)
+            continue;
         int64_t mapped = op.Map(id);
         removed = removed || mapped < 0;
         PutU16(raw, at, mapped < 0 ? 0 : Clamp16(mapped));
@@ -67,15 +68,16 @@ struct Group {
 // Formats 8 and 12 map each group to consecutive glyphs; format 13 maps a
 // whole group to one glyph. A consecutive group is cut wherever the mapped
 // ids stop being consecutive or a glyph goes.
-std::vector<Group> RenumberGroups(const std::vector<Group>& in, bool manyToOne, const Renumber& op,
-                                         bool& removed) {
+std::vector<Group> RenumberGroups(const std::vector<Group>& in, bool manyToOne, const Renumber& op, bool& removed) {
     std::vector<Group> out;
     out.reserve(in.size() + 2);
     for (const Group& g : in) {
         if (manyToOne) {
             int64_t m = op.Map(g.glyph);
-            if (m >= 0) out.push_back({g.start, g.end, uint32_t(m)});
-            else removed = true;
+            if (m >= 0)
+                out.push_back({g.start, g.end, uint32_t(m)});
+            else
+                removed = true;
             continue;
         }
         // Glyph ids are 16-bit: codes mapped beyond 0xFFFF name no glyph and
@@ -89,21 +91,24 @@ std::vector<Group> RenumberGroups(const std::vector<Group>& in, bool manyToOne, 
             int64_t m = op.Map(uint32_t(g.glyph + i));
             if (m < 0) {
                 removed = true;
-                if (open) out.push_back(cur);
+                if (open)
+                    out.push_back(cur);
                 open = false;
                 continue;
             }
             if (open && m == prev + 1) {
                 cur.end = uint32_t(g.start + i);
             } else {
-                if (open) out.push_back(cur);
+                if (open)
+                    out.push_back(cur);
                 cur = {uint32_t(g.start + i), uint32_t(g.start + i), uint32_t(m)};
                 open = true;
             }
             prev = m;
         }
         if (open) {
-            if (walk < n) cur.end = g.end;  // the tail beyond id 0xFFFF follows its group
+            if (walk < n)
+                cur.end = g.end;  // the tail beyond id 0xFFFF follows its group
             out.push_back(cur);
         }
     }
@@ -114,7 +119,8 @@ bool RenumberGroupFormat(Bytes& raw, size_t headerSize, bool manyToOne, const Re
     Reader r(raw);
     r.Seek(headerSize - 4);
     uint32_t numGroups = r.U32();
-    if (!r.NeedRecords(numGroups, 12)) return false;
+    if (!r.NeedRecords(numGroups, 12))
+        return false;
     std::vector<Group> groups(numGroups);
     for (Group& g : groups) {
         g.start = r.U32();
@@ -143,7 +149,8 @@ bool RenumberFormat14(Bytes& raw, const Renumber& op) {
     Reader r(raw);
     r.Skip(6);
     uint32_t numRecords = r.U32();
-    if (!r.NeedRecords(numRecords, 11)) return false;
+    if (!r.NeedRecords(numRecords, 11))
+        return false;
     struct Rec {
         uint32_t selector, defaultOffset, nonDefaultOffset;
     };
@@ -169,7 +176,8 @@ bool RenumberFormat14(Bytes& raw, const Renumber& op) {
             Reader d(raw);
             d.Seek(rec.defaultOffset);
             uint32_t n = d.U32();
-            if (!d.NeedRecords(n, 4)) return false;
+            if (!d.NeedRecords(n, 4))
+                return false;
             newDefault = uint32_t(out.size());
             ByteSpan table = ByteSpan(raw).subspan(rec.defaultOffset, 4 + 4 * size_t(n));
             out.insert(out.end(), table.begin(), table.end());
@@ -178,7 +186,8 @@ bool RenumberFormat14(Bytes& raw, const Renumber& op) {
             Reader d(raw);
             d.Seek(rec.nonDefaultOffset);
             uint32_t n = d.U32();
-            if (!d.NeedRecords(n, 5)) return false;
+            if (!d.NeedRecords(n, 5))
+                return false;
             Writer t;
             t.U32(0);
             uint32_t kept = 0;
@@ -252,22 +261,26 @@ std::string CheckRawSubtable(uint16_t format, ByteSpan tableFromOffset, ByteSpan
         break;
     default: return "has format " + std::to_string(format) + ", which is not known";
     }
-    if (!r.Ok() || !r.Sub(0, length, out)) return "length " + std::to_string(length) + " beyond the table";
+    if (!r.Ok() || !r.Sub(0, length, out))
+        return "length " + std::to_string(length) + " beyond the table";
     Reader s(out);
     switch (format) {
     case 2:
-        if (length < 6 + 512) return "format 2 too short for its sub-header keys";
+        if (length < 6 + 512)
+            return "format 2 too short for its sub-header keys";
         break;
     case 6: {
         s.Skip(8);
         uint16_t n = s.U16();
-        if (!s.NeedRecords(n, 2)) return "entryCount " + std::to_string(n) + " beyond the subtable";
+        if (!s.NeedRecords(n, 2))
+            return "entryCount " + std::to_string(n) + " beyond the subtable";
         break;
     }
     case 10: {
         s.Skip(16);
         uint32_t n = s.U32();
-        if (!s.NeedRecords(n, 2)) return "numChars " + std::to_string(n) + " beyond the subtable";
+        if (!s.NeedRecords(n, 2))
+            return "numChars " + std::to_string(n) + " beyond the subtable";
         break;
     }
     case 8:
@@ -275,23 +288,27 @@ std::string CheckRawSubtable(uint16_t format, ByteSpan tableFromOffset, ByteSpan
     case 13: {
         s.Skip(format == 8 ? 12 + kFormat8Is32Size : 12);
         uint32_t n = s.U32();
-        if (!s.NeedRecords(n, 12)) return "numGroups " + std::to_string(n) + " beyond the subtable";
+        if (!s.NeedRecords(n, 12))
+            return "numGroups " + std::to_string(n) + " beyond the subtable";
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t start = s.U32(), end = s.U32();
             s.U32();
-            if (end < start) return "group " + std::to_string(i + 1) + " ends before it starts";
+            if (end < start)
+                return "group " + std::to_string(i + 1) + " ends before it starts";
         }
         break;
     }
     case 14: {
         s.Skip(6);
         uint32_t n = s.U32();
-        if (!s.NeedRecords(n, 11)) return "numVarSelectorRecords " + std::to_string(n) + " beyond the subtable";
+        if (!s.NeedRecords(n, 11))
+            return "numVarSelectorRecords " + std::to_string(n) + " beyond the subtable";
         for (uint32_t i = 0; i < n; ++i) {
             s.Skip(3);
             uint32_t offsets[2] = {s.U32(), s.U32()};
             for (int k = 0; k < 2; ++k) {
-                if (!offsets[k]) continue;
+                if (!offsets[k])
+                    continue;
                 Reader t(out);
                 uint32_t count = t.Seek(offsets[k]) ? t.U32() : 0;
                 if (!t.Ok() || !t.NeedRecords(count, k == 0 ? 4 : 5))
@@ -301,7 +318,8 @@ std::string CheckRawSubtable(uint16_t format, ByteSpan tableFromOffset, ByteSpan
         break;
     }
     }
-    if (!s.Ok()) return "format " + std::to_string(format) + " header beyond the subtable";
+    if (!s.Ok())
+        return "format " + std::to_string(format) + " header beyond the subtable";
     return {};
 }
 
@@ -320,10 +338,12 @@ std::string ReadFormat0(ByteSpan span, TCmapSubtable& s) {
     Reader r(span);
     r.Skip(4);
     s.language = r.U16();
-    if (!r.Ok()) return "format 0 header beyond the subtable";
+    if (!r.Ok())
+        return "format 0 header beyond the subtable";
     size_t n = std::min<size_t>(r.Left(), 256);
     s.mappings.resize(n);
-    for (size_t c = 0; c < n; ++c) s.mappings[c] = {uint16_t(c), r.U8()};
+    for (size_t c = 0; c < n; ++c)
+        s.mappings[c] = {uint16_t(c), r.U8()};
     return {};
 }
 
@@ -333,11 +353,14 @@ std::string ReadFormat4(ByteSpan span, TCmapSubtable& s, const std::string& whic
     s.language = r.U16();
     uint16_t segCountX2 = r.U16();
     r.Skip(6);
-    if (!r.Ok()) return "format 4 header beyond the subtable";
-    if (segCountX2 == 0 || segCountX2 % 2) return "format 4 segCountX2 " + std::to_string(segCountX2) + " is not valid";
+    if (!r.Ok())
+        return "format 4 header beyond the subtable";
+    if (segCountX2 == 0 || segCountX2 % 2)
+        return "format 4 segCountX2 " + std::to_string(segCountX2) + " is not valid";
     size_t segCount = segCountX2 / 2;
     // endCode, reservedPad, startCode, idDelta, idRangeOffset
-    if (!r.NeedRecords(segCount * 4 + 1, 2)) return "format 4 segCount " + std::to_string(segCount) + " beyond the subtable";
+    if (!r.NeedRecords(segCount * 4 + 1, 2))
+        return "format 4 segCount " + std::to_string(segCount) + " beyond the subtable";
     const size_t endAt = 14, startAt = endAt + segCountX2 + 2, deltaAt = startAt + segCountX2,
                  rangeAt = deltaAt + segCountX2;
     auto at16 = [&](size_t pos) { return uint16_t(span[pos] << 8 | span[pos + 1]); };
@@ -350,7 +373,8 @@ std::string ReadFormat4(ByteSpan span, TCmapSubtable& s, const std::string& whic
     for (size_t i = 0; i < segCount; ++i) {
         Seg g{at16(startAt + 2 * i), at16(endAt + 2 * i), at16(deltaAt + 2 * i), at16(rangeAt + 2 * i),
               rangeAt + 2 * i};
-        if (g.start == kClosingCode) continue;  // the closing segment, whatever it holds
+        if (g.start == kClosingCode)
+            continue;  // the closing segment, whatever it holds
         if (g.end < g.start) {
             warnings.push_back(which + " segment " + std::to_string(i + 1) + " ends before it starts; skipped");
             continue;
@@ -370,7 +394,8 @@ std::string ReadFormat4(ByteSpan span, TCmapSubtable& s, const std::string& whic
                 if (pos > span.size() || span.size() - pos < 2)
                     return "format 4 idRangeOffset of code " + std::to_string(c) + " beyond the subtable";
                 glyph = at16(size_t(pos));
-                if (glyph != 0) glyph = uint16_t(glyph + g.delta);
+                if (glyph != 0)
+                    glyph = uint16_t(glyph + g.delta);
             }
             s.mappings.push_back({uint16_t(c), glyph});
         }
@@ -386,8 +411,10 @@ Bytes WriteFormat0(const TCmapSubtable& s) {
     w.U16(262);
     w.U16(s.language);
     std::array<uint8_t, 256> glyphs{};
-    for (const TCmapMapping& m : s.mappings) glyphs[m.code] = uint8_t(m.glyphId);  // callers checked < 256
-    for (uint8_t g : glyphs) w.U8(g);
+    for (const TCmapMapping& m : s.mappings)
+        glyphs[m.code] = uint8_t(m.glyphId);  // callers checked < 256
+    for (uint8_t g : glyphs)
+        w.U8(g);
     return w.Take();
 }
 
@@ -403,7 +430,8 @@ std::vector<Segment> CutSegments(const std::vector<TCmapMapping>& m) {
     // deltaRun[k]: length of the delta run starting at k.
     std::vector<uint32_t> deltaRun(n, 1);
     for (size_t k = n; k-- > 1;)
-        if (deltaStep(k - 1)) deltaRun[k - 1] = deltaRun[k] + 1;
+        if (deltaStep(k - 1))
+            deltaRun[k - 1] = deltaRun[k] + 1;
     std::vector<Segment> segs;
     size_t p = 0;
     while (p < n) {
@@ -412,7 +440,8 @@ std::vector<Segment> CutSegments(const std::vector<TCmapMapping>& m) {
             segs.push_back({p, i, false});
         } else if (i + 1 < n && m[i + 1].code == uint32_t(m[p].code) + deltaRun[p]) {
             size_t j = i + 1;
-            while (j + 1 < n && consecutive(j)) ++j;
+            while (j + 1 < n && consecutive(j))
+                ++j;
             if (j - p + 1 > 9) {
                 for (size_t k = p + 1; k <= j; ++k) {
                     if (deltaRun[k] >= 9) {
@@ -436,12 +465,14 @@ Bytes WriteFormat4(const TCmapSubtable& s, size_t index) {
     std::vector<TCmapMapping> m;
     m.reserve(s.mappings.size());
     for (const TCmapMapping& e : s.mappings)
-        if (e.code != kClosingCode) m.push_back(e);
+        if (e.code != kClosingCode)
+            m.push_back(e);
     std::vector<Segment> segs = CutSegments(m);
     const uint64_t segCount = segs.size() + 1;
     uint64_t rangeCodes = 0;
     for (const Segment& g : segs)
-        if (g.range) rangeCodes += g.last - g.first + 1;
+        if (g.range)
+            rangeCodes += g.last - g.first + 1;
     const uint64_t length = 16 + 8 * segCount + 2 * rangeCodes;
     if (length > 0xFFFF)
         throw TFontWriteError(which + " too long for its 16-bit length (" + std::to_string(length) + " bytes)");
@@ -455,12 +486,15 @@ Bytes WriteFormat4(const TCmapSubtable& s, size_t index) {
     w.U16(h.searchRange);
     w.U16(h.entrySelector);
     w.U16(h.rangeShift);
-    for (const Segment& g : segs) w.U16(m[g.last].code);
+    for (const Segment& g : segs)
+        w.U16(m[g.last].code);
     w.U16(kClosingCode);
     w.U16(0);  // reservedPad
-    for (const Segment& g : segs) w.U16(m[g.first].code);
+    for (const Segment& g : segs)
+        w.U16(m[g.first].code);
     w.U16(kClosingCode);
-    for (const Segment& g : segs) w.U16(g.range ? 0 : uint16_t(m[g.first].glyphId - m[g.first].code));
+    for (const Segment& g : segs)
+        w.U16(g.range ? 0 : uint16_t(m[g.first].glyphId - m[g.first].code));
     w.U16(1);
     uint64_t written = 0;
     for (size_t k = 0; k < segs.size(); ++k) {
@@ -475,7 +509,8 @@ Bytes WriteFormat4(const TCmapSubtable& s, size_t index) {
     w.U16(0);
     for (const Segment& g : segs)
         if (g.range)
-            for (size_t k = g.first; k <= g.last; ++k) w.U16(m[k].glyphId);
+            for (size_t k = g.first; k <= g.last; ++k)
+                w.U16(m[k].glyphId);
     return w.Take();
 }
 
@@ -490,13 +525,15 @@ bool FitsFormat0(const TCmapSubtable& s) {
 
 TCmapSubtable* TFTcmap::Find(uint16_t p, uint16_t e) {
     for (TCmapSubtable& s : subtables_)
-        if (s.platformID == p && s.encodingID == e) return &s;
+        if (s.platformID == p && s.encodingID == e)
+            return &s;
     return nullptr;
 }
 
 const TCmapSubtable* TFTcmap::Find(uint16_t p, uint16_t e) const {
     for (const TCmapSubtable& s : subtables_)
-        if (s.platformID == p && s.encodingID == e) return &s;
+        if (s.platformID == p && s.encodingID == e)
+            return &s;
     return nullptr;
 }
 
@@ -505,7 +542,8 @@ TCmapSubtable* TFTcmap::MutableSubtable(size_t position) {
 }
 
 bool TFTcmap::RemapRawSubtable(TCmapSubtable& subtable, std::span<const int32_t> newIds, int64_t tail) {
-    if (subtable.IsEditable() || newIds.empty()) return false;
+    if (subtable.IsEditable() || newIds.empty())
+        return false;
     return RenumberRaw(subtable, Renumber{newIds, tail});
 }
 
@@ -515,7 +553,8 @@ const TCmapSubtable* TFTcmap::Subtable(size_t position) const {
 
 bool TFTcmap::SubtableHeader(size_t position, TCmapSubtableHeader& header) const {
     const TCmapSubtable* s = Subtable(position);
-    if (!s) return false;
+    if (!s)
+        return false;
     header.platformID = s->platformID;
     header.encodingID = s->encodingID;
     header.format = s->format;
@@ -524,11 +563,17 @@ bool TFTcmap::SubtableHeader(size_t position, TCmapSubtableHeader& header) const
         Reader r(s->raw);
         switch (s->format) {
         case 2:
-        case 6: r.Skip(4); header.language = r.U16(); break;
+        case 6:
+            r.Skip(4);
+            header.language = r.U16();
+            break;
         case 8:
         case 10:
         case 12:
-        case 13: r.Skip(8); header.language = r.U32(); break;
+        case 13:
+            r.Skip(8);
+            header.language = r.U32();
+            break;
         default: header.language = 0;
         }
     }
@@ -537,7 +582,8 @@ bool TFTcmap::SubtableHeader(size_t position, TCmapSubtableHeader& header) const
 
 size_t TFTcmap::FindSubtable(uint16_t p, uint16_t e) const {
     for (size_t i = 0; i < subtables_.size(); ++i)
-        if (subtables_[i].platformID == p && subtables_[i].encodingID == e) return i + 1;
+        if (subtables_[i].platformID == p && subtables_[i].encodingID == e)
+            return i + 1;
     return 0;
 }
 
@@ -548,34 +594,41 @@ size_t TFTcmap::MappingCount(uint16_t p, uint16_t e) const {
 
 bool TFTcmap::Mapping(size_t subtablePosition, size_t mappingPosition, TCmapMapping& mapping) const {
     const TCmapSubtable* s = Subtable(subtablePosition);
-    if (!s || mappingPosition < 1 || mappingPosition > s->mappings.size()) return false;
+    if (!s || mappingPosition < 1 || mappingPosition > s->mappings.size())
+        return false;
     mapping = s->mappings[mappingPosition - 1];
     return true;
 }
 
 long TFTcmap::FindCode(uint16_t p, uint16_t e, uint16_t code) const {
     const TCmapSubtable* s = Find(p, e);
-    if (!s) return -1;
+    if (!s)
+        return -1;
     auto at = std::lower_bound(s->mappings.begin(), s->mappings.end(), TCmapMapping{code, 0}, CodeLess);
-    if (at == s->mappings.end() || at->code != code) return -1;
+    if (at == s->mappings.end() || at->code != code)
+        return -1;
     return long(at - s->mappings.begin()) + 1;
 }
 
 bool TFTcmap::SetMapping(uint16_t p, uint16_t e, uint16_t code, uint16_t glyphId) {
     TCmapSubtable* s = Find(p, e);
-    if (!s || !s->IsEditable() || code == kClosingCode) return false;
+    if (!s || !s->IsEditable() || code == kClosingCode)
+        return false;
     auto at = std::lower_bound(s->mappings.begin(), s->mappings.end(), TCmapMapping{code, 0}, CodeLess);
     // Format 0 holds codes and glyph ids up to 255 only; the writer writes
     // anything more as format 4, and so the subtable says.
     const bool beyondFormat0 = code > 255 || glyphId > 255;
     if (at != s->mappings.end() && at->code == code) {
         at->glyphId = glyphId;
-        if (beyondFormat0) s->format = 4;
+        if (beyondFormat0)
+            s->format = 4;
         return true;
     }
-    if (s->mappings.size() >= kMaxMappings) return false;
+    if (s->mappings.size() >= kMaxMappings)
+        return false;
     s->mappings.insert(at, {code, glyphId});
-    if (s->mappings.size() != 256 || beyondFormat0) s->format = 4;
+    if (s->mappings.size() != 256 || beyondFormat0)
+        s->format = 4;
     return true;
 }
 
@@ -687,9 +740,11 @@ bool TFTcmap::RemoveLongCode(size_t position, uint32_t code) {
 
 bool TFTcmap::RemoveCode(uint16_t p, uint16_t e, uint16_t code) {
     TCmapSubtable* s = Find(p, e);
-    if (!s) return false;
+    if (!s)
+        return false;
     auto at = std::lower_bound(s->mappings.begin(), s->mappings.end(), TCmapMapping{code, 0}, CodeLess);
-    if (at == s->mappings.end() || at->code != code) return false;
+    if (at == s->mappings.end() || at->code != code)
+        return false;
     s->mappings.erase(at);
     return true;
 }
@@ -697,7 +752,8 @@ bool TFTcmap::RemoveCode(uint16_t p, uint16_t e, uint16_t code) {
 bool TFTcmap::AddSubtable(uint16_t p, uint16_t e, uint16_t format, uint16_t language) {
     // Only formats with a known layout can be created; the others exist only
     // as bytes read from a file.
-    if (Find(p, e) || (format != 0 && format != 4)) return false;
+    if (Find(p, e) || (format != 0 && format != 4))
+        return false;
     TCmapSubtable s;
     s.platformID = p;
     s.encodingID = e;
@@ -711,7 +767,8 @@ bool TFTcmap::AddSubtable(uint16_t p, uint16_t e, uint16_t format, uint16_t lang
 }
 
 bool TFTcmap::DeleteSubtable(size_t position) {
-    if (position < 1 || position > subtables_.size()) return false;
+    if (position < 1 || position > subtables_.size())
+        return false;
     subtables_.erase(subtables_.begin() + std::ptrdiff_t(position - 1));
     return true;
 }
@@ -723,20 +780,24 @@ bool TFTcmap::ChangePlatform(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16
 TFTcmap::TChangeResult TFTcmap::ChangePlatformChecked(uint16_t oldP, uint16_t oldE, uint16_t newP, uint16_t newE) {
     using R = TChangeResult;
     TCmapSubtable* s = Find(oldP, oldE);
-    if (!s) return {R::NoSubtable};
-    if ((newP != oldP || newE != oldE) && Find(newP, newE)) return {R::TargetExists};
+    if (!s)
+        return {R::NoSubtable};
+    if ((newP != oldP || newE != oldE) && Find(newP, newE))
+        return {R::TargetExists};
     const bool fromSymbol = oldP == 3 && oldE == 0;
     const bool fromUnicode = oldP == 3 && oldE == 1;
     std::vector<TCmapMapping> converted = s->mappings;
     if (fromSymbol || fromUnicode) {
-        if (!s->IsEditable()) return {R::NotEditable};
+        if (!s->IsEditable())
+            return {R::NotEditable};
         for (size_t k = 0; k < converted.size(); ++k) {
             uint16_t& c = converted[k].code;
             if (fromSymbol && c >= 0xF000) {
                 c = uint16_t(c - 0xF000);
             } else if (fromUnicode && c < 0xF000) {
                 uint64_t v = 0xF100 + uint64_t(k) + 1;
-                if (v >= kClosingCode) return {R::Overflow};
+                if (v >= kClosingCode)
+                    return {R::Overflow};
                 c = uint16_t(v);
             }
         }
@@ -747,7 +808,8 @@ TFTcmap::TChangeResult TFTcmap::ChangePlatformChecked(uint16_t oldP, uint16_t ol
         merged.reserve(converted.size());
         for (const TCmapMapping& m : converted) {
             if (!merged.empty() && merged.back().code == m.code) {
-                if (merged.back().glyphId != m.glyphId) return {R::Collision, m.code};
+                if (merged.back().glyphId != m.glyphId)
+                    return {R::Collision, m.code};
                 continue;
             }
             merged.push_back(m);
@@ -762,9 +824,12 @@ TFTcmap::TChangeResult TFTcmap::ChangePlatformChecked(uint16_t oldP, uint16_t ol
 
 std::pair<uint16_t, uint16_t> TFTcmap::CharacterIndexRange() const {
     const TCmapSubtable* s = Find(3, 0);
-    if (!s) s = Find(3, 1);
-    if (!s) return {0, 0};
-    if (s->mappings.empty()) return {0xFFFF, 0};
+    if (!s)
+        s = Find(3, 1);
+    if (!s)
+        return {0, 0};
+    if (s->mappings.empty())
+        return {0xFFFF, 0};
     return {s->mappings.front().code, s->mappings.back().code};
 }
 
@@ -809,7 +874,8 @@ bool TFTcmap::Read(ByteSpan data, std::vector<std::string>& warnings) {
         } else {
             ByteSpan span;
             fault = CheckRawSubtable(s.format, rest, span);
-            if (fault.empty()) s.raw.assign(span.begin(), span.end());
+            if (fault.empty())
+                s.raw.assign(span.begin(), span.end());
         }
         if (!fault.empty()) {
             warnings.push_back(which + " " + fault);
@@ -867,7 +933,8 @@ Bytes TFTcmap::Write() const {
         w.U16(subtables_[i].encodingID);
         w.CheckedU32(offsets[i], "cmap: subtable offset");
     }
-    for (size_t k : stored) w.Append(bodies[k]);
+    for (size_t k : stored)
+        w.Append(bodies[k]);
     return w.Take();
 }
 

@@ -103,8 +103,7 @@ public:
     // position. False, with no change, when the old pair is missing, the
     // new pair exists, or the converted codes would not fit 16 bits (or a
     // subtable kept as bytes would need converting).
-    bool ChangePlatform(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID,
-                        uint16_t newEncodingID);
+    bool ChangePlatform(uint16_t oldPlatformID, uint16_t oldEncodingID, uint16_t newPlatformID, uint16_t newEncodingID);
     // As ChangePlatform, saying why it refused; two codes converted into one
     // that map to the same glyph become one mapping, to different glyphs they
     // refuse, naming the code.

@@ -5,15 +5,15 @@
 namespace ovl {
 
 void TFTGasp::AddRange(const TovlGaspRange& range) {
-    auto at = std::upper_bound(ranges_.begin(), ranges_.end(), range,
-                               [](const TovlGaspRange& a, const TovlGaspRange& b) {
-                                   return a.rangeMaxPPEM < b.rangeMaxPPEM;
-                               });
+    auto at = std::upper_bound(
+        ranges_.begin(), ranges_.end(), range,
+        [](const TovlGaspRange& a, const TovlGaspRange& b) { return a.rangeMaxPPEM < b.rangeMaxPPEM; });
     ranges_.insert(at, range);
 }
 
 bool TFTGasp::DeleteRange(size_t position) {
-    if (position >= ranges_.size()) return false;
+    if (position >= ranges_.size())
+        return false;
     ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
 }
@@ -22,9 +22,7 @@ const TovlGaspRange* TFTGasp::GetRange(size_t position) const {
     return position < ranges_.size() ? &ranges_[position] : nullptr;
 }
 
-TovlGaspRange* TFTGasp::GetRange(size_t position) {
-    return position < ranges_.size() ? &ranges_[position] : nullptr;
-}
+TovlGaspRange* TFTGasp::GetRange(size_t position) { return position < ranges_.size() ? &ranges_[position] : nullptr; }
 
 bool TFTGasp::Read(ByteSpan data, std::vector<std::string>& warnings) {
     Reader r(data);
@@ -46,16 +44,16 @@ bool TFTGasp::Read(ByteSpan data, std::vector<std::string>& warnings) {
         TovlGaspRange range;
         range.rangeMaxPPEM = r.U16();
         range.rangeGaspBehavior = r.U16();
-        if (!ranges_.empty() && range.rangeMaxPPEM < ranges_.back().rangeMaxPPEM) sorted = false;
+        if (!ranges_.empty() && range.rangeMaxPPEM < ranges_.back().rangeMaxPPEM)
+            sorted = false;
         ranges_.push_back(range);
     }
     if (!sorted) {
         // Rasterisers search the ranges in order; an unsorted table would
         // pick the wrong behaviour for some sizes.
-        std::stable_sort(ranges_.begin(), ranges_.end(),
-                         [](const TovlGaspRange& a, const TovlGaspRange& b) {
-                             return a.rangeMaxPPEM < b.rangeMaxPPEM;
-                         });
+        std::stable_sort(ranges_.begin(), ranges_.end(), [](const TovlGaspRange& a, const TovlGaspRange& b) {
+            return a.rangeMaxPPEM < b.rangeMaxPPEM;
+        });
         warnings.push_back("gasp: ranges not sorted by rangeMaxPPEM; sorted");
     }
     return true;

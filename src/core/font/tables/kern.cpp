@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 
-
 namespace ovl {
 
 namespace {
@@ -33,7 +32,8 @@ size_t TKerningSubTable::AddPair(const TovlKerningPair& pair) {
 }
 
 bool TKerningSubTable::DeletePair(size_t position) {
-    if (position >= pairs_.size()) return false;
+    if (position >= pairs_.size())
+        return false;
     pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
 }
@@ -49,13 +49,14 @@ TovlKerningPair* TKerningSubTable::GetPair(size_t position) {
 long TKerningSubTable::FindPair(uint16_t left, uint16_t right) const {
     TovlKerningPair key{left, right, 0};
     auto at = std::lower_bound(pairs_.begin(), pairs_.end(), key, PairLess);
-    if (at == pairs_.end() || at->left != left || at->right != right) return -1;
+    if (at == pairs_.end() || at->left != left || at->right != right)
+        return -1;
     return static_cast<long>(at - pairs_.begin());
 }
 
 uint16_t TKerningSubTable::Coverage() const {
-    return uint16_t((horizontal ? kHorizontal : 0) | (minimum ? kMinimum : 0) |
-                    (crossStream ? kCrossStream : 0) | (override_ ? kOverride : 0));
+    return uint16_t((horizontal ? kHorizontal : 0) | (minimum ? kMinimum : 0) | (crossStream ? kCrossStream : 0) |
+                    (override_ ? kOverride : 0));
 }
 
 void TKerningSubTable::SetCoverage(uint16_t coverage) {
@@ -73,7 +74,8 @@ size_t TFTkern::AddSubtable(const TKerningSubTable& subtable) {
 }
 
 bool TFTkern::DeleteSubtable(size_t position) {
-    if (position >= subtables_.size()) return false;
+    if (position >= subtables_.size())
+        return false;
     subtables_.erase(subtables_.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
 }
@@ -134,9 +136,10 @@ bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
         // store it wrapped to 16 bits, so nPairs decides the extent.
         const uint64_t trueLength = kSubtableHeaderSize + kFormat0HeaderSize + kPairSize * uint64_t(nPairs);
         if (trueLength > 0xFFFF)
-            warnings.push_back(which + " is " + std::to_string(trueLength) + " bytes, more than its 16-bit length holds: "
-                               "the length is kept modulo 65536 and its " + std::to_string(nPairs) +
-                               " pairs decide its extent");
+            warnings.push_back(which + " is " + std::to_string(trueLength) +
+                               " bytes, more than its 16-bit length holds: "
+                               "the length is kept modulo 65536 and its " +
+                               std::to_string(nPairs) + " pairs decide its extent");
         TKerningSubTable sub;
         sub.version = subVersion;
         sub.SetCoverage(coverage);
@@ -147,7 +150,8 @@ bool TFTkern::Read(ByteSpan data, std::vector<std::string>& warnings) {
             p.left = r.U16();
             p.right = r.U16();
             p.value = r.S16();
-            if (!sub.pairs_.empty() && PairLess(p, sub.pairs_.back())) sorted = false;
+            if (!sub.pairs_.empty() && PairLess(p, sub.pairs_.back()))
+                sorted = false;
             sub.pairs_.push_back(p);
         }
         if (!sorted) {

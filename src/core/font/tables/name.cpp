@@ -9,22 +9,16 @@ namespace {
 
 // Macintosh Roman, bytes 0x80 to 0xFF; below 0x80 it is ASCII.
 constexpr std::array<char16_t, 128> kMacRomanHigh = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
-    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
-    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
-    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
-    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
-    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
-    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
-    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
-    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
-    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
-    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
-    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
 char16_t MacRomanToUnicode(uint8_t b) { return b < 0x80 ? char16_t(b) : kMacRomanHigh[b - 0x80]; }
@@ -45,7 +39,8 @@ bool UnicodeToMacRoman(char16_t c, uint8_t& b) {
 
 std::u16string DecodeUtf16BE(ByteSpan s) {
     std::u16string t(s.size() / 2, u'\0');
-    for (size_t i = 0; i < t.size(); ++i) t[i] = char16_t(s[2 * i] << 8 | s[2 * i + 1]);
+    for (size_t i = 0; i < t.size(); ++i)
+        t[i] = char16_t(s[2 * i] << 8 | s[2 * i + 1]);
     return t;
 }
 
@@ -61,8 +56,10 @@ auto Key(uint16_t p, uint16_t e, uint16_t l, uint16_t n) { return std::make_tupl
 }  // namespace
 
 TFTname::TTextKind TFTname::TextKind(uint16_t p, uint16_t e) {
-    if (p == 0 || p == 3) return TTextKind::Utf16;
-    if (p == 1 && e == 0) return TTextKind::MacRoman;
+    if (p == 0 || p == 3)
+        return TTextKind::Utf16;
+    if (p == 1 && e == 0)
+        return TTextKind::MacRoman;
     return TTextKind::Bytes;
 }
 
@@ -102,19 +99,31 @@ bool TFTname::FromUtf8(const std::string& s, std::u16string& t) {
         uint8_t b = uint8_t(s[i]);
         uint32_t cp;
         size_t n;
-        if (b < 0x80) { cp = b; n = 1; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
-        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
-        else return false;
-        if (n > s.size() - i) return false;
+        if (b < 0x80) {
+            cp = b;
+            n = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            n = 4;
+        } else
+            return false;
+        if (n > s.size() - i)
+            return false;
         for (size_t k = 1; k < n; ++k) {
             uint8_t c = uint8_t(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
+            if ((c & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (c & 0x3F);
         }
         static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             t += char16_t(0xD800 + (cp >> 10));
@@ -128,19 +137,22 @@ bool TFTname::FromUtf8(const std::string& s, std::u16string& t) {
 }
 
 std::string TFTname::View(const TNameRecord& r) {
-    if (!r.keptAsBytes) return ToUtf8(r.text);
+    if (!r.keptAsBytes)
+        return ToUtf8(r.text);
     std::u16string t;
     if (TextKind(r.platformID, r.encodingID) == TTextKind::Utf16) {
         t = DecodeUtf16BE(r.bytes);
     } else {
-        for (uint8_t b : r.bytes) t += char16_t(b);
+        for (uint8_t b : r.bytes)
+            t += char16_t(b);
     }
     return ToUtf8(t);
 }
 
 bool TFTname::Encode(const TOneRec& in, TNameRecord& out) {
     std::u16string t;
-    if (!FromUtf8(in.text, t)) return false;
+    if (!FromUtf8(in.text, t))
+        return false;
     out.platformID = in.platformID;
     out.encodingID = in.encodingID;
     out.languageID = in.languageID;
@@ -153,13 +165,15 @@ bool TFTname::Encode(const TOneRec& in, TNameRecord& out) {
     case TTextKind::MacRoman: {
         uint8_t b;
         for (char16_t c : t)
-            if (!UnicodeToMacRoman(c, b)) return false;
+            if (!UnicodeToMacRoman(c, b))
+                return false;
         out.text = std::move(t);
         return true;
     }
     case TTextKind::Bytes:
         for (char16_t c : t) {
-            if (c > 0xFF) return false;
+            if (c > 0xFF)
+                return false;
             out.bytes.push_back(uint8_t(c));
         }
         out.keptAsBytes = true;
@@ -169,19 +183,22 @@ bool TFTname::Encode(const TOneRec& in, TNameRecord& out) {
 }
 
 Bytes TFTname::Stored(const TNameRecord& r) {
-    if (r.keptAsBytes) return r.bytes;
+    if (r.keptAsBytes)
+        return r.bytes;
     Bytes out;
     if (TextKind(r.platformID, r.encodingID) == TTextKind::Utf16) {
         AppendUtf16BE(out, r.text);
     } else {
         uint8_t b = 0;
-        for (char16_t c : r.text) out.push_back(UnicodeToMacRoman(c, b) ? b : uint8_t('?'));  // Encode checked
+        for (char16_t c : r.text)
+            out.push_back(UnicodeToMacRoman(c, b) ? b : uint8_t('?'));  // Encode checked
     }
     return out;
 }
 
 size_t TFTname::StoredSize(const TNameRecord& r) {
-    if (r.keptAsBytes) return r.bytes.size();
+    if (r.keptAsBytes)
+        return r.bytes.size();
     return TextKind(r.platformID, r.encodingID) == TTextKind::Utf16 ? 2 * r.text.size() : r.text.size();
 }
 
@@ -235,8 +252,10 @@ TFTname::TSetCheck TFTname::CheckRecord(const TOneRec& record) const {
     uint64_t next = 0;
     bool fits = true;
     auto place = [&](size_t size, bool utf16) {
-        if (utf16 && next % 2) ++next;
-        if (next > 0xFFFF) fits = false;
+        if (utf16 && next % 2)
+            ++next;
+        if (next > 0xFFFF)
+            fits = false;
         next += size;
     };
     for (const TNameRecord& r : records_) {
@@ -252,12 +271,16 @@ TFTname::TSetCheck TFTname::CheckRecord(const TOneRec& record) const {
         }
         place(StoredSize(r), StoredAsUtf16(r));
     }
-    if (!placed) place(StoredSize(encoded), StoredAsUtf16(encoded));
+    if (!placed)
+        place(StoredSize(encoded), StoredAsUtf16(encoded));
     if (format == 1)
-        for (const std::u16string& tag : langTags_) place(2 * tag.size(), true);
+        for (const std::u16string& tag : langTags_)
+            place(2 * tag.size(), true);
     const uint64_t count = records_.size() + (replaced ? 0 : 1);
-    if (6 + 12 * count + (format == 1 ? 2 + 4 * uint64_t(langTags_.size()) : 0) > 0xFFFF) fits = false;
-    if (!fits) out.why = TSetCheck::StorageFull;
+    if (6 + 12 * count + (format == 1 ? 2 + 4 * uint64_t(langTags_.size()) : 0) > 0xFFFF)
+        fits = false;
+    if (!fits)
+        out.why = TSetCheck::StorageFull;
     return out;
 }
 
@@ -278,7 +301,8 @@ TOneRec TFTname::GetRecord(size_t position) const {
 
 bool TFTname::SetRecord(const TOneRec& record) {
     TNameRecord encoded;
-    if (!Encode(record, encoded)) return false;
+    if (!Encode(record, encoded))
+        return false;
     const auto key = Key(record.platformID, record.encodingID, record.languageID, record.nameID);
     for (TNameRecord& r : records_) {
         if (Key(r.platformID, r.encodingID, r.languageID, r.nameID) == key) {
@@ -287,13 +311,15 @@ bool TFTname::SetRecord(const TOneRec& record) {
         }
     }
     auto at = records_.begin();
-    while (at != records_.end() && Key(at->platformID, at->encodingID, at->languageID, at->nameID) < key) ++at;
+    while (at != records_.end() && Key(at->platformID, at->encodingID, at->languageID, at->nameID) < key)
+        ++at;
     records_.insert(at, std::move(encoded));
     return true;
 }
 
 bool TFTname::DeleteRecord(size_t position) {
-    if (position < 1 || position > records_.size()) return false;
+    if (position < 1 || position > records_.size())
+        return false;
     records_.erase(records_.begin() + std::ptrdiff_t(position - 1));
     return true;
 }
@@ -310,7 +336,8 @@ bool TFTname::GetWindowsName(uint16_t nameID, uint16_t languageID, std::string& 
 
 bool TFTname::SetWindowsName(uint16_t nameID, uint16_t languageID, const std::string& text) {
     std::u16string t;
-    if (!FromUtf8(text, t)) return false;
+    if (!FromUtf8(text, t))
+        return false;
     bool any = false;
     for (TNameRecord& r : records_) {
         if (r.platformID == 3 && r.nameID == nameID && r.languageID == languageID) {
@@ -376,7 +403,8 @@ bool TFTname::Read(ByteSpan data, std::vector<std::string>& warnings) {
             }
             break;
         case TTextKind::MacRoman:
-            for (uint8_t b : s) rec.text += MacRomanToUnicode(b);
+            for (uint8_t b : s)
+                rec.text += MacRomanToUnicode(b);
             break;
         case TTextKind::Bytes:
             rec.bytes.assign(s.begin(), s.end());
@@ -409,14 +437,19 @@ bool TFTname::Read(ByteSpan data, std::vector<std::string>& warnings) {
 }
 
 Bytes TFTname::Write() const {
-    const uint64_t headerSize = 6 + 12 * uint64_t(records_.size()) + (format == 1 ? 2 + 4 * uint64_t(langTags_.size()) : 0);
-    if (headerSize > 0xFFFF) throw TFontWriteError("name: " + std::to_string(records_.size()) + " records, too many for the 16-bit stringOffset");
+    const uint64_t headerSize =
+        6 + 12 * uint64_t(records_.size()) + (format == 1 ? 2 + 4 * uint64_t(langTags_.size()) : 0);
+    if (headerSize > 0xFFFF)
+        throw TFontWriteError("name: " + std::to_string(records_.size()) +
+                              " records, too many for the 16-bit stringOffset");
     // stringOffset is even, so a position in the storage area has the
     // parity of the same position counted from the table's start.
     Bytes storage;
     auto place = [&](const Bytes& s, bool utf16, const std::string& what, uint16_t& length, uint16_t& offset) {
-        if (utf16 && storage.size() % 2) storage.push_back(0);
-        if (s.size() > 0xFFFF) throw TFontWriteError("name: " + what + " too long for its 16-bit length");
+        if (utf16 && storage.size() % 2)
+            storage.push_back(0);
+        if (s.size() > 0xFFFF)
+            throw TFontWriteError("name: " + what + " too long for its 16-bit length");
         if (storage.size() > 0xFFFF)
             throw TFontWriteError("name: storage area too large for the 16-bit offset of " + what);
         length = uint16_t(s.size());

@@ -3,9 +3,12 @@
 namespace ovl {
 
 size_t TFTos_2::SizeForVersion(uint16_t v) {
-    if (v == 0) return kSizeV0;
-    if (v == 1) return kSizeV1;
-    if (v <= 4) return kSizeV2;
+    if (v == 0)
+        return kSizeV0;
+    if (v == 1)
+        return kSizeV1;
+    if (v <= 4)
+        return kSizeV2;
     return kSizeV5;
 }
 
@@ -45,7 +48,8 @@ bool TFTos_2::Read(ByteSpan data, std::vector<std::string>& warnings) {
     yStrikeoutSize = r.S16();
     yStrikeoutPosition = r.S16();
     sFamilyClass = r.S16();
-    for (uint8_t& b : panose) b = r.U8();
+    for (uint8_t& b : panose)
+        b = r.U8();
     ulUnicodeRange1 = r.U32();
     ulUnicodeRange2 = r.U32();
     ulUnicodeRange3 = r.U32();
@@ -84,8 +88,10 @@ bool TFTos_2::Read(ByteSpan data, std::vector<std::string>& warnings) {
 }
 
 Bytes TFTos_2::Write() const {
-    if (version > kMaxVersion) throw TFontWriteError("OS/2: version " + std::to_string(version) + " cannot be written");
-    if (achVendID.size() > 4) throw TFontWriteError("OS/2: achVendID \"" + achVendID + "\" longer than 4 characters");
+    if (version > kMaxVersion)
+        throw TFontWriteError("OS/2: version " + std::to_string(version) + " cannot be written");
+    if (achVendID.size() > 4)
+        throw TFontWriteError("OS/2: achVendID \"" + achVendID + "\" longer than 4 characters");
     Writer w;
     w.Reserve(SizeForVersion(version));
     w.U16(version);
@@ -104,12 +110,14 @@ Bytes TFTos_2::Write() const {
     w.S16(yStrikeoutSize);
     w.S16(yStrikeoutPosition);
     w.S16(sFamilyClass);
-    for (uint8_t b : panose) w.U8(b);
+    for (uint8_t b : panose)
+        w.U8(b);
     w.U32(ulUnicodeRange1);
     w.U32(ulUnicodeRange2);
     w.U32(ulUnicodeRange3);
     w.U32(ulUnicodeRange4);
-    for (size_t i = 0; i < 4; ++i) w.U8(i < achVendID.size() ? uint8_t(achVendID[i]) : uint8_t(' '));
+    for (size_t i = 0; i < 4; ++i)
+        w.U8(i < achVendID.size() ? uint8_t(achVendID[i]) : uint8_t(' '));
     w.U16(fsSelection);
     w.U16(usFirstCharIndex);
     w.U16(usLastCharIndex);

@@ -5,39 +5,264 @@
 namespace ovl {
 
 const std::array<const char*, 258> StandardMacGlyphNames = {
-    "notdef", ".null", "CR", "space", "exclam", "quotedbl", "numbersign", "dollar",
-    "percent", "ampersand", "quotesingle", "parenleft", "parenright", "asterisk", "plus", "comma",
-    "hyphen", "period", "slash", "zero", "one", "two", "three", "four",
-    "five", "six", "seven", "eight", "nine", "colon", "semicolon", "less",
-    "equal", "greater", "question", "at", "A", "B", "C", "D",
-    "E", "F", "G", "H", "I", "J", "K", "L",
-    "M", "N", "O", "P", "Q", "R", "S", "T",
-    "U", "V", "W", "X", "Y", "Z", "bracketleft", "backslash",
-    "bracketright", "asciicircum", "underscore", "grave", "a", "b", "c", "d",
-    "e", "f", "g", "h", "i", "j", "k", "l",
-    "m", "n", "o", "p", "q", "r", "s", "t",
-    "u", "v", "w", "x", "y", "z", "braceleft", "bar",
-    "braceright", "asciitilde", "Adieresis", "Aring", "Ccedilla", "Eacute", "Ntilde", "Odieresis",
-    "Udieresis", "aacute", "agrave", "acircumflex", "adieresis", "atilde", "aring", "ccedilla",
-    "eacute", "egrave", "ecircumflex", "edieresis", "iacute", "igrave", "icircumflex", "idieresis",
-    "ntilde", "oacute", "ograve", "ocircumflex", "odieresis", "otilde", "uacute", "ugrave",
-    "ucircumflex", "udieresis", "dagger", "degree", "cent", "sterling", "section", "bullet",
-    "paragraph", "germandbls", "registered", "copyright", "trademark", "acute", "dieresis", "notequal",
-    "AE", "Oslash", "infinity", "plusminus", "lessequal", "greaterequal", "yen", "mu1",
-    "partialdiff", "summation", "produkt", "pi", "integral", "ordfeminine", "ordmasculine", "Ohm",
-    "ae", "oslash", "questiondown", "exclamationdown", "logicalnot", "radical", "florin", "approxequal",
-    "increment", "guillemotleft", "guillemotright", "ellipses", "nbspace", "Agrave", "Atilde", "Otilde",
-    "OE", "oe", "endash", "emdash", "quotedblleft", "quotedblright", "quoteleft", "quoteright",
-    "divide", "lozenge", "ydieresis", "Ydieresis", "fraction", "currency", "guilsinglleft", "guilsinglright",
-    "fi", "fl", "daggerdbl", "periodcentered", "quotesinglbase", "quotedblbase", "perthousand", "Acircumflex",
-    "Ecircumflex", "Aacute", "Ediresis", "Egrave", "Iacute", "Icircumflex", "Idieresis", "Igrave",
-    "Oacute", "Ocircumflex", "applelogo", "Ograve", "Uacute", "Ucircumflex", "Ugrave", "dotlessi",
-    "circumflex", "tilde", "overscore", "breve", "dotaccent", "ring", "cedilla", "hungarumlaut",
-    "ogonek", "caron", "Lslash", "lslash", "Scaron", "scaron", "Zcaron", "zcaron",
-    "brokenbar", "Eth", "eth", "Yacute", "yacute", "Thorn", "thorn", "minus",
-    "multiply", "onesuperior", "twosuperior", "threesuperior", "onehalf", "onequarter", "threequarters", "franc",
-    "Gbreve", "gbreve", "Idot", "Scedilla", "scedilla", "Cacute", "cacute", "Ccaron",
-    "ccaron", "dmacron",
+    "notdef",
+    ".null",
+    "CR",
+    "space",
+    "exclam",
+    "quotedbl",
+    "numbersign",
+    "dollar",
+    "percent",
+    "ampersand",
+    "quotesingle",
+    "parenleft",
+    "parenright",
+    "asterisk",
+    "plus",
+    "comma",
+    "hyphen",
+    "period",
+    "slash",
+    "zero",
+    "one",
+    "two",
+    "three",
+    "four",
+    "five",
+    "six",
+    "seven",
+    "eight",
+    "nine",
+    "colon",
+    "semicolon",
+    "less",
+    "equal",
+    "greater",
+    "question",
+    "at",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "bracketleft",
+    "backslash",
+    "bracketright",
+    "asciicircum",
+    "underscore",
+    "grave",
+    "a",
+    "b",
+    "c",
+    "d",
+    "e",
+    "f",
+    "g",
+    "h",
+    "i",
+    "j",
+    "k",
+    "l",
+    "m",
+    "n",
+    "o",
+    "p",
+    "q",
+    "r",
+    "s",
+    "t",
+    "u",
+    "v",
+    "w",
+    "x",
+    "y",
+    "z",
+    "braceleft",
+    "bar",
+    "braceright",
+    "asciitilde",
+    "Adieresis",
+    "Aring",
+    "Ccedilla",
+    "Eacute",
+    "Ntilde",
+    "Odieresis",
+    "Udieresis",
+    "aacute",
+    "agrave",
+    "acircumflex",
+    "adieresis",
+    "atilde",
+    "aring",
+    "ccedilla",
+    "eacute",
+    "egrave",
+    "ecircumflex",
+    "edieresis",
+    "iacute",
+    "igrave",
+    "icircumflex",
+    "idieresis",
+    "ntilde",
+    "oacute",
+    "ograve",
+    "ocircumflex",
+    "odieresis",
+    "otilde",
+    "uacute",
+    "ugrave",
+    "ucircumflex",
+    "udieresis",
+    "dagger",
+    "degree",
+    "cent",
+    "sterling",
+    "section",
+    "bullet",
+    "paragraph",
+    "germandbls",
+    "registered",
+    "copyright",
+    "trademark",
+    "acute",
+    "dieresis",
+    "notequal",
+    "AE",
+    "Oslash",
+    "infinity",
+    "plusminus",
+    "lessequal",
+    "greaterequal",
+    "yen",
+    "mu1",
+    "partialdiff",
+    "summation",
+    "produkt",
+    "pi",
+    "integral",
+    "ordfeminine",
+    "ordmasculine",
+    "Ohm",
+    "ae",
+    "oslash",
+    "questiondown",
+    "exclamationdown",
+    "logicalnot",
+    "radical",
+    "florin",
+    "approxequal",
+    "increment",
+    "guillemotleft",
+    "guillemotright",
+    "ellipses",
+    "nbspace",
+    "Agrave",
+    "Atilde",
+    "Otilde",
+    "OE",
+    "oe",
+    "endash",
+    "emdash",
+    "quotedblleft",
+    "quotedblright",
+    "quoteleft",
+    "quoteright",
+    "divide",
+    "lozenge",
+    "ydieresis",
+    "Ydieresis",
+    "fraction",
+    "currency",
+    "guilsinglleft",
+    "guilsinglright",
+    "fi",
+    "fl",
+    "daggerdbl",
+    "periodcentered",
+    "quotesinglbase",
+    "quotedblbase",
+    "perthousand",
+    "Acircumflex",
+    "Ecircumflex",
+    "Aacute",
+    "Ediresis",
+    "Egrave",
+    "Iacute",
+    "Icircumflex",
+    "Idieresis",
+    "Igrave",
+    "Oacute",
+    "Ocircumflex",
+    "applelogo",
+    "Ograve",
+    "Uacute",
+    "Ucircumflex",
+    "Ugrave",
+    "dotlessi",
+    "circumflex",
+    "tilde",
+    "overscore",
+    "breve",
+    "dotaccent",
+    "ring",
+    "cedilla",
+    "hungarumlaut",
+    "ogonek",
+    "caron",
+    "Lslash",
+    "lslash",
+    "Scaron",
+    "scaron",
+    "Zcaron",
+    "zcaron",
+    "brokenbar",
+    "Eth",
+    "eth",
+    "Yacute",
+    "yacute",
+    "Thorn",
+    "thorn",
+    "minus",
+    "multiply",
+    "onesuperior",
+    "twosuperior",
+    "threesuperior",
+    "onehalf",
+    "onequarter",
+    "threequarters",
+    "franc",
+    "Gbreve",
+    "gbreve",
+    "Idot",
+    "Scedilla",
+    "scedilla",
+    "Cacute",
+    "cacute",
+    "Ccaron",
+    "ccaron",
+    "dmacron",
 };
 
 namespace {
@@ -46,7 +271,8 @@ constexpr size_t kHeaderSize = 32;
 
 bool TFTpost::GetName(uint16_t glyphNumber, TNameFormat2& entry) const {
     entry = {};
-    if (format != kFormat2 || glyphNumber < 1 || glyphNumber > entries_.size()) return false;
+    if (format != kFormat2 || glyphNumber < 1 || glyphNumber > entries_.size())
+        return false;
     const TNameFormat2& e = entries_[glyphNumber - 1];
     entry.index = e.index;
     entry.name = e.index < kFirstOwnIndex ? StandardMacGlyphNames[e.index] : e.name;
@@ -54,8 +280,10 @@ bool TFTpost::GetName(uint16_t glyphNumber, TNameFormat2& entry) const {
 }
 
 bool TFTpost::SetName(uint16_t glyphNumber, const TNameFormat2& entry) {
-    if (format != kFormat2 || glyphNumber < 1 || glyphNumber > entries_.size()) return false;
-    if (entry.name.size() > kMaxNameLength) return false;
+    if (format != kFormat2 || glyphNumber < 1 || glyphNumber > entries_.size())
+        return false;
+    if (entry.name.size() > kMaxNameLength)
+        return false;
     TNameFormat2& e = entries_[glyphNumber - 1];
     e.index = entry.index;
     bool own = entry.index >= kFirstOwnIndex && entry.index <= kLastOwnIndex;
@@ -64,23 +292,28 @@ bool TFTpost::SetName(uint16_t glyphNumber, const TNameFormat2& entry) {
 }
 
 bool TFTpost::InsertEntry(uint16_t glyphNumber, const TNameFormat2& entry) {
-    if (format != kFormat2 || entries_.empty() || glyphNumber < 1 || glyphNumber > entries_.size() + 1) return false;
-    if (entry.name.size() > kMaxNameLength) return false;
+    if (format != kFormat2 || entries_.empty() || glyphNumber < 1 || glyphNumber > entries_.size() + 1)
+        return false;
+    if (entry.name.size() > kMaxNameLength)
+        return false;
     TNameFormat2 e = entry;
-    if (e.index < kFirstOwnIndex || e.index > kLastOwnIndex) e.name.clear();
+    if (e.index < kFirstOwnIndex || e.index > kLastOwnIndex)
+        e.name.clear();
     entries_.insert(entries_.begin() + (glyphNumber - 1), std::move(e));
     return true;
 }
 
 bool TFTpost::DeleteEntry(uint16_t glyphNumber) {
-    if (format != kFormat2 || entries_.empty() || glyphNumber < 1 || glyphNumber > entries_.size()) return false;
+    if (format != kFormat2 || entries_.empty() || glyphNumber < 1 || glyphNumber > entries_.size())
+        return false;
     entries_.erase(entries_.begin() + (glyphNumber - 1));
     return true;
 }
 
 uint16_t TFTpost::NextFreeIndex() const {
     uint32_t next = kFirstOwnIndex;
-    for (const TNameFormat2& e : entries_) next = std::max<uint32_t>(next, uint32_t(e.index) + 1);
+    for (const TNameFormat2& e : entries_)
+        next = std::max<uint32_t>(next, uint32_t(e.index) + 1);
     return uint16_t(std::min<uint32_t>(next, 0xFFFF));
 }
 
@@ -104,7 +337,8 @@ bool TFTpost::Read(ByteSpan data, std::vector<std::string>& warnings) {
             return false;
         }
         entries.resize(numberOfGlyphs);
-        for (TNameFormat2& e : entries) e.index = r.U16();
+        for (TNameFormat2& e : entries)
+            e.index = r.U16();
         // Collect the string area once so every look-up is direct.
         std::vector<std::string> names;
         while (r.Left() > 0) {
@@ -118,10 +352,13 @@ bool TFTpost::Read(ByteSpan data, std::vector<std::string>& warnings) {
         }
         size_t missing = 0;
         for (TNameFormat2& e : entries) {
-            if (e.index < kFirstOwnIndex) continue;
+            if (e.index < kFirstOwnIndex)
+                continue;
             size_t k = e.index - kFirstOwnIndex;
-            if (k < names.size()) e.name = names[k];
-            else ++missing;
+            if (k < names.size())
+                e.name = names[k];
+            else
+                ++missing;
         }
         if (missing)
             warnings.push_back("post: " + std::to_string(missing) +
@@ -157,7 +394,8 @@ Bytes TFTpost::Write(uint16_t numGlyphs) const {
     w.U32(maxMemType42);
     w.U32(minMemType1);
     w.U32(maxMemType1);
-    if (fmt != kFormat2) return w.Take();
+    if (fmt != kFormat2)
+        return w.Take();
 
     // One entry per glyph of maxp: cut, or padded with .notdef's index.
     w.U16(numGlyphs);
@@ -176,7 +414,8 @@ Bytes TFTpost::Write(uint16_t numGlyphs) const {
                                   " glyphs have names of their own; glyph name indices end at 65535");
         w.U16(uint16_t(nextOwn++));
         strings.U8(uint8_t(e->name.size()));
-        for (char c : e->name) strings.U8(uint8_t(c));
+        for (char c : e->name)
+            strings.U8(uint8_t(c));
     }
     w.Append(strings.Data());
     return w.Take();

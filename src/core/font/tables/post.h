@@ -32,7 +32,7 @@ public:
     // Every index from 258 up names an own string, as FreeType and fontTools
     // read it: fonts of more than 32,510 named glyphs need indices above 32767.
     static constexpr uint16_t kLastOwnIndex = 65535;
-    static constexpr size_t kMaxNameLength = 255;     // one length byte in the file
+    static constexpr size_t kMaxNameLength = 255;  // one length byte in the file
 
     uint32_t format = kFormat3;  // 16.16 fixed: 1.0, 2.0 or 3.0 after reading
     int32_t italicAngle = 0;     // 16.16 fixed, kept as read

@@ -30,7 +30,7 @@ uint64_t LongDate(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
     const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const int64_t days = int64_t(era) * 146097 + int64_t(doe) - 719468;  // since 1970-01-01
-    const int64_t days1904 = days + 24107;                                 // 1904-01-01 to 1970-01-01
+    const int64_t days1904 = days + 24107;                               // 1904-01-01 to 1970-01-01
     return uint64_t(days1904 * 86400 + hh * 3600 + mm * 60 + ss);
 }
 
@@ -46,7 +46,8 @@ TGlyphEntry Outline(std::vector<std::vector<TGlyphPoint>> contours) {
     e.kind = GlyphSimple;
     e.simple = std::make_unique<TGlyphSimpleData>();
     for (auto& c : contours) {
-        for (auto& p : c) e.simple->points.push_back(p);
+        for (auto& p : c)
+            e.simple->points.push_back(p);
         e.simple->endPoints.push_back(uint16_t(e.simple->points.size() - 1));
     }
     return e;
@@ -54,14 +55,15 @@ TGlyphEntry Outline(std::vector<std::vector<TGlyphPoint>> contours) {
 
 std::vector<TGlyphPoint> Poly(std::initializer_list<std::pair<double, double>> pts) {
     std::vector<TGlyphPoint> out;
-    for (auto [x, y] : pts) out.push_back({true, x, y});
+    for (auto [x, y] : pts)
+        out.push_back({true, x, y});
     return out;
 }
 
 // A frame of two contours: the outer one clockwise, the inner one against it.
 TGlyphEntry Frame(double o0, double o1, double i0, double i1) {
-    return Outline({Poly({{o0, 0}, {o0, o1}, {o1, o1}, {o1, 0}}),
-                    Poly({{i0, i0 - o0}, {i1, i0 - o0}, {i1, i1}, {i0, i1}})});
+    return Outline(
+        {Poly({{o0, 0}, {o0, o1}, {o1, o1}, {o1, 0}}), Poly({{i0, i0 - o0}, {i1, i0 - o0}, {i1, i1}, {i0, i1}})});
 }
 
 // A circle of quadratic arcs: n off-curve points, the on-curve points implied.
@@ -118,11 +120,13 @@ std::unique_ptr<TFTfont> Base(const TCoreValues& v, std::vector<TGlyphEntry> gly
     f->Hmtx = std::make_unique<TFThmtx>();
     f->Hmtx->entries = std::move(metrics);
     f->Glyf = std::make_unique<TFTglyf>();
-    for (auto& g : glyphs) f->Glyf->AppendEntry(std::move(g));
+    for (auto& g : glyphs)
+        f->Glyf->AppendEntry(std::move(g));
     f->Post = std::make_unique<TFTpost>();
     f->Post->format = TFTpost::kFormat2;
     std::vector<TNameFormat2> names;
-    for (uint16_t i = 0; i < glyphs.size(); ++i) names.push_back({i < 4 ? i : uint16_t(0), ""});
+    for (uint16_t i = 0; i < glyphs.size(); ++i)
+        names.push_back({i < 4 ? i : uint16_t(0), ""});
     f->Post->SetEntries(names);
     f->Post->underlinePosition = v.underlinePosition;
     f->Post->underlineThickness = v.underlineThickness;
@@ -134,14 +138,20 @@ std::unique_ptr<TFTfont> Base(const TCoreValues& v, std::vector<TGlyphEntry> gly
 }
 
 std::vector<std::string> NameTexts(const std::string& fullName) {
-    return {"Copyright notice: replace this text with your own.", "Empty Font", "Regular", "Your own font",
-            fullName, "Version 1.0", "Empty Symbol Font"};
+    return {"Copyright notice: replace this text with your own.",
+            "Empty Font",
+            "Regular",
+            "Your own font",
+            fullName,
+            "Version 1.0",
+            "Empty Symbol Font"};
 }
 
 std::unique_ptr<TFTfont> UnicodeTemplate() {
     std::vector<TGlyphEntry> glyphs;
     glyphs.push_back(Frame(150, 752, 169, 734));
-    for (int i = 0; i < 3; ++i) glyphs.emplace_back();
+    for (int i = 0; i < 3; ++i)
+        glyphs.emplace_back();
     const uint64_t date = LongDate(1993, 6, 10, 17, 25, 11);
     auto f = Base({1204, 0, 3, date, date, 1158, -291, -193, 48}, std::move(glyphs),
                   {{962, 60}, {0, 0}, {602, 0}, {602, 0}});
@@ -164,9 +174,12 @@ std::unique_ptr<TFTfont> UnicodeTemplate() {
     cmap.AddSubtable(1, 0, 0, 0);
     for (int code = 0; code < 256; ++code) {
         uint16_t g = 0;
-        if (code == 0 || code == 8 || code == 29) g = 1;
-        else if (code == 9 || code == 32) g = 3;
-        else if (code == 13) g = 2;
+        if (code == 0 || code == 8 || code == 29)
+            g = 1;
+        else if (code == 9 || code == 32)
+            g = 3;
+        else if (code == 13)
+            g = 2;
         cmap.SetMapping(1, 0, uint16_t(code), g);
     }
     AddNames(*f->Name, 1, 0, 0, NameTexts("Empty Unicode Font"));
@@ -178,10 +191,11 @@ std::unique_ptr<TFTfont> UnicodeTemplate() {
 std::unique_ptr<TFTfont> SymbolTemplate() {
     std::vector<TGlyphEntry> glyphs;
     glyphs.push_back(Frame(256, 1280, 288, 1248));
-    for (int i = 0; i < 3; ++i) glyphs.emplace_back();
-    auto f = Base({2048, 0x0019, 12, LongDate(1997, 3, 14, 10, 39, 51), LongDate(1997, 5, 20, 17, 29, 36), 1638, -410,
-                   -273, 100},
-                  std::move(glyphs), {{1280, 160}, {1024, 128}, {1024, 128}, {1280, 160}});
+    for (int i = 0; i < 3; ++i)
+        glyphs.emplace_back();
+    auto f = Base(
+        {2048, 0x0019, 12, LongDate(1997, 3, 14, 10, 39, 51), LongDate(1997, 5, 20, 17, 29, 36), 1638, -410, -273, 100},
+        std::move(glyphs), {{1280, 160}, {1024, 128}, {1024, 128}, {1280, 160}});
     TFTos_2& os2 = *f->OS2;
     os2.xAvgCharWidth = 1989;
     os2.usWeightClass = 400;
@@ -203,7 +217,8 @@ std::unique_ptr<TFTfont> SymbolTemplate() {
     cmap.AddSubtable(3, 0, 4, 0);
     cmap.SetMapping(3, 0, 0x20, 3);
     cmap.AddSubtable(1, 0, 0, 0);
-    for (int code = 0; code < 256; ++code) cmap.SetMapping(1, 0, uint16_t(code), code == 32 ? 3 : 0);
+    for (int code = 0; code < 256; ++code)
+        cmap.SetMapping(1, 0, uint16_t(code), code == 32 ? 3 : 0);
     AddNames(*f->Name, 1, 0, 0, NameTexts("Empty Symbol Font"));
     AddNames(*f->Name, 3, 0, 0x409, NameTexts("Empty Symbol Font"));
     return f;
@@ -214,21 +229,42 @@ std::unique_ptr<TFTfont> SymbolTemplate() {
 std::unique_ptr<TFTfont> SamplesFont() {
     std::vector<TGlyphEntry> g;
     g.push_back(Frame(100, 700, 150, 650));
-    g.push_back(Outline({Poly({{400, 0}, {50, 350}, {400, 700}, {750, 350}})}));                     // diamond
-    g.push_back(Outline({Star(400, 330, 360, 150, 5)}));                                             // star
-    g.push_back(Outline({Circle(400, 350, 350, 8, true)}));                                          // disc
-    g.push_back(Outline({Circle(400, 350, 350, 8, true), Circle(400, 350, 220, 8, false)}));         // ring
-    g.push_back(Outline({Poly({{300, 0}, {300, 250}, {50, 250}, {50, 450}, {300, 450}, {300, 700},
-                               {500, 700}, {500, 450}, {750, 450}, {750, 250}, {500, 250}, {500, 0}})}));  // cross
-    g.push_back(Outline({Poly({{50, 0}, {400, 700}, {750, 0}})}));                                   // triangle
-    g.push_back(Outline({Poly({{50, 250}, {50, 450}, {450, 450}, {450, 650}, {750, 350}, {450, 50}, {450, 250}})}));  // arrow
+    g.push_back(Outline({Poly({{400, 0}, {50, 350}, {400, 700}, {750, 350}})}));              // diamond
+    g.push_back(Outline({Star(400, 330, 360, 150, 5)}));                                      // star
+    g.push_back(Outline({Circle(400, 350, 350, 8, true)}));                                   // disc
+    g.push_back(Outline({Circle(400, 350, 350, 8, true), Circle(400, 350, 220, 8, false)}));  // ring
+    g.push_back(Outline({Poly({{300, 0},
+                               {300, 250},
+                               {50, 250},
+                               {50, 450},
+                               {300, 450},
+                               {300, 700},
+                               {500, 700},
+                               {500, 450},
+                               {750, 450},
+                               {750, 250},
+                               {500, 250},
+                               {500, 0}})}));                       // cross
+    g.push_back(Outline({Poly({{50, 0}, {400, 700}, {750, 0}})}));  // triangle
+    g.push_back(
+        Outline({Poly({{50, 250}, {50, 450}, {450, 450}, {450, 650}, {750, 350}, {450, 50}, {450, 250}})}));  // arrow
     // A heart: two lobes of quadratic arcs down to a point.
-    g.push_back(Outline({{{true, 400, 0}, {false, 50, 300}, {true, 100, 520}, {false, 150, 700},
-                          {true, 280, 700}, {false, 380, 700}, {true, 400, 560}, {false, 420, 700},
-                          {true, 520, 700}, {false, 650, 700}, {true, 700, 520}, {false, 750, 300}}}));
-    g.push_back(Outline({Star(400, 350, 360, 250, 12)}));                                            // sun
+    g.push_back(Outline({{{true, 400, 0},
+                          {false, 50, 300},
+                          {true, 100, 520},
+                          {false, 150, 700},
+                          {true, 280, 700},
+                          {false, 380, 700},
+                          {true, 400, 560},
+                          {false, 420, 700},
+                          {true, 520, 700},
+                          {false, 650, 700},
+                          {true, 700, 520},
+                          {false, 750, 300}}}));
+    g.push_back(Outline({Star(400, 350, 360, 250, 12)}));  // sun
     std::vector<THmtxEntry> metrics;
-    for (int i = 0; i < 10; ++i) metrics.push_back({800, 0});
+    for (int i = 0; i < 10; ++i)
+        metrics.push_back({800, 0});
     const uint64_t date = LongDate(2024, 1, 1, 12, 0, 0);
     auto f = Base({1000, 0x000B, 8, date, date, 800, -200, -100, 50}, std::move(g), std::move(metrics));
     std::vector<TNameFormat2> names = {{0, ""}};
@@ -245,12 +281,13 @@ std::unique_ptr<TFTfont> SamplesFont() {
     os2.usWinDescent = 200;
     TFTcmap& cmap = *f->Cmap;
     cmap.AddSubtable(3, 1, 4, 0);
-    for (uint16_t i = 1; i < 10; ++i) cmap.SetMapping(3, 1, uint16_t('A' + i - 1), i);
+    for (uint16_t i = 1; i < 10; ++i)
+        cmap.SetMapping(3, 1, uint16_t('A' + i - 1), i);
     cmap.AddSubtable(1, 0, 0, 0);
     for (int code = 0; code < 256; ++code)
         cmap.SetMapping(1, 0, uint16_t(code), code >= 'A' && code < 'A' + 9 ? uint16_t(code - 'A' + 1) : 0);
-    std::vector<std::string> texts = {"Copyright (c) Velloran.", "Ovalin Samples", "Regular", "Ovalin Samples",
-                                      "Ovalin Samples", "Version 1.0", "OvalinSamples"};
+    std::vector<std::string> texts = {"Copyright (c) Velloran.", "Ovalin Samples", "Regular",      "Ovalin Samples",
+                                      "Ovalin Samples",          "Version 1.0",    "OvalinSamples"};
     AddNames(*f->Name, 1, 0, 0, texts);
     AddNames(*f->Name, 3, 1, 0x409, texts);
     return f;
@@ -259,7 +296,8 @@ std::unique_ptr<TFTfont> SamplesFont() {
 void WriteArray(std::ostream& out, const char* name, const Bytes& b) {
     out << "const uint8_t " << name << "[] = {";
     for (size_t i = 0; i < b.size(); ++i) {
-        if (i % 20 == 0) out << "\n   ";
+        if (i % 20 == 0)
+            out << "\n   ";
         out << ' ' << unsigned(b[i]) << ',';
     }
     out << "\n};\n\n";

@@ -27,10 +27,10 @@ namespace ovl {
 
 // What the commands act on, worked out by the frame from the active child window.
 struct TCommandTarget {
-    QPointer<QMdiSubWindow> Window;  // the active child window, if any
-    bool AnyWindow = false;          // any child window is open
-    QPointer<TMDIChild> Overview;    // the overview of the font `Window` belongs to
-    bool OverviewActive = false;     // `Window` is that overview itself
+    QPointer<QMdiSubWindow> Window;   // the active child window, if any
+    bool AnyWindow = false;           // any child window is open
+    QPointer<TMDIChild> Overview;     // the overview of the font `Window` belongs to
+    bool OverviewActive = false;      // `Window` is that overview itself
     QPointer<TGlyphEditForm> Editor;  // `Window` is a glyph editor
 };
 

@@ -31,9 +31,7 @@ bool HasExtension(const QString& path) {
     return dot > slash;
 }
 
-QString WithFontSuffix(const QString& path) {
-    return HasExtension(path) ? path : path + QStringLiteral(".ttf");
-}
+QString WithFontSuffix(const QString& path) { return HasExtension(path) ? path : path + QStringLiteral(".ttf"); }
 
 QString ProposedSaveAsName(const QString& fileName, bool untitled, const QString& fontsFolder,
                            const QString& documentsFolder) {

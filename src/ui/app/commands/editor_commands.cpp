@@ -7,19 +7,19 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "font/variations/keep.h"
-#include "undo/undo_redo_repeat.h"
-#include "editor/editor_host.h"
 #include "editor/composite_editor.h"
+#include "editor/editor_host.h"
 #include "editor/empty_glyph_form.h"
 #include "editor/glyph_edit_form.h"
 #include "font/font.h"
 #include "font/table_transaction.h"
+#include "font/variations/keep.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
 #include "platform/settings.h"
 #include "trace/generate_contours.h"
+#include "undo/undo_redo_repeat.h"
 #include "widgets/spin_edit.h"
 
 namespace ovl {

@@ -40,8 +40,9 @@ TFontCommands::TFontCommands(ICommandHost& host, QObject* parent) : TCommandGrou
     Make(Metrics, "GeneralMetricsItem", tr("&Metrics..."), tr("Metrics specific information"), [this] {
         RunTableDialog("Metrics", kPartOS2, [](TFTfont& font, QWidget* parent) {
             if (!font.HasOS2()) {
-                Messages().Warning(QStringLiteral("Ovalin does not support this old TrueType font format.\n\r"
-                                                  "But you are allowed to perform certain operations."));
+                Messages().Warning(
+                    QStringLiteral("Ovalin does not support this old TrueType font format.\n\r"
+                                   "But you are allowed to perform certain operations."));
                 return false;
             }
             TFontMetricsForm dlg(*font.OS2, parent);

@@ -3,22 +3,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QMimeData>
 #include <QRandomGenerator>
 
+#include "edit/contour_block.h"
 #include "editor/glyph_edit_form.h"
 #include "editor/glyph_properties.h"
 #include "font/font.h"
-#include "font/table_transaction.h"
 #include "font/glyphset.h"
+#include "font/table_transaction.h"
 #include "overview/insert_dialog.h"
 #include "overview/mdichild.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
-#include "edit/contour_block.h"
 
 namespace ovl {
 
@@ -221,8 +221,8 @@ void TGlyphSetCommands::EditPaste() {
             // Any program can put bytes under this name: the block is checked
             // whole before anything changes.
             const QByteArray bytes = data->data(format);
-            const TEditResult r = e->PasteContours(
-                ByteSpan(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+            const TEditResult r =
+                e->PasteContours(ByteSpan(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
             if (r.Status == TEditStatus::Refused)
                 Messages().Warning(QString::fromStdString(r.Message));
         } else if (data->hasImage()) {

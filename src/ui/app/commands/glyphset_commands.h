@@ -2,7 +2,6 @@
 // (Cut, Copy, Paste), Insert, Delete, Clear, Add and the selection.
 #pragma once
 
-
 #include <functional>
 
 #include "app/commands/command_group.h"

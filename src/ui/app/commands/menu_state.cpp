@@ -4,9 +4,9 @@ namespace ovl {
 
 THistoryCommandText HistoryCommandText(THistoryCommand command, bool possible, const QString& levelCaption) {
     struct TWords {
-        const char* caption;   // with its accelerator
+        const char* caption;  // with its accelerator
         const char* hint;
-        const char* refused;   // hint when nothing can be done
+        const char* refused;  // hint when nothing can be done
         int captionMax;
         int hintMax;
     };
