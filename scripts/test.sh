@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test:
+# Installs what is missing, checks the layout of the sources against
+# .clang-format, builds, and runs every test:
 #  1. the full build (core, platform, user interface, tool) and its tests;
 #  2. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #  3. the tracer's tests (threads fitting side by side, cancelling at every
@@ -7,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+# A change whose layout drifts from .clang-format is refused.
+scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 scripts/build.sh
 (cd build && ctest --output-on-failure -j2 --timeout 900)
