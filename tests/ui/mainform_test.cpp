@@ -1,9 +1,14 @@
 #include "ui_fixture.h"
 
+#include <functional>
+#include <map>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 
@@ -361,6 +366,45 @@ TEST_F(MainForm, SamplesSizesApplyAtOnce) {
     QTest::qWaitFor([strip] { return strip->SamplesImagePresentation->width() % 90 == 0; }, 2000);
     EXPECT_EQ(strip->SamplesImagePresentation->width() % 90, 0) << strip->SamplesImagePresentation->width();
     SaveScreenshot(Form.get(), QStringLiteral("samples-resized"));
+}
+
+}  // namespace
+
+namespace {
+
+// The keys a Linux user expects, shown in the menus, and no key taken twice.
+TEST_F(MainForm, MenusShowTheUsualKeysAndNoKeyTwice) {
+    using F = TFileCommands;
+    const struct {
+        F::TId id;
+        QKeySequence key;
+    } keys[] = {
+        {F::OpenFile, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {F::OpenInstalled, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {F::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {F::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(Form->Files().Action(k.id)->shortcut(), k.key)
+            << Form->Files().Action(k.id)->objectName().toStdString();
+
+    std::map<QString, QString> taken;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            if (a->shortcut().isEmpty())
+                continue;
+            const QString key = a->shortcut().toString();
+            const auto [at, fresh] = taken.emplace(key, a->objectName());
+            EXPECT_TRUE(fresh || at->second == a->objectName())
+                << key.toStdString() << ": " << at->second.toStdString() << " and " << a->objectName().toStdString();
+        }
+    };
+    for (QAction* top : Form->menuBar()->actions())
+        if (top->menu())
+            walk(top->menu());
+    EXPECT_GE(taken.size(), 10u);
 }
 
 }  // namespace

@@ -48,20 +48,24 @@ TFileCommands::TFileCommands(ICommandHost& host, QObject* parent) : TCommandGrou
         key(Qt::CTRL | Qt::Key_N));
     Make(
         OpenInstalled, "FileInstalledFontItem", tr("&Installed Font..."), tr("Open an installed font..."),
-        [this] { FileInstalledFontItemClick(); }, key(Qt::CTRL | Qt::Key_O));
-    Make(OpenFile, "FileFontFileItem", tr("&Font File..."), tr("Open an existing font file..."),
-         [this] { FileFontFileItemClick(); });
+        [this] { FileInstalledFontItemClick(); }, key(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    Make(
+        OpenFile, "FileFontFileItem", tr("&Font File..."), tr("Open an existing font file..."),
+        [this] { FileFontFileItemClick(); }, key(Qt::CTRL | Qt::Key_O));
     Make(
         Save, "FileSaveItem", tr("&Save"), tr("Save current font file"), [this] { FileSaveItemClick(); },
         key(Qt::CTRL | Qt::Key_S));
-    Make(SaveAs, "FileSaveAsItem", tr("Save &As..."), QString(), [this] { FileSaveAsItemClick(); });
+    Make(
+        SaveAs, "FileSaveAsItem", tr("Save &As..."), QString(), [this] { FileSaveAsItemClick(); },
+        key(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Make(SaveAll, "FileSaveAllItem", tr("Sa&ve All"), tr("Save all font files"), [this] { FileSaveAllItemClick(); });
     Make(Close, "FileCloseItem", tr("&Close"), tr("Close current font file"), [this] { FileCloseItemClick(); });
     Make(CloseAll, "FileCloseAllItem", tr("C&lose All"), QString(), [this] { FileCloseAllItemClick(); });
     Make(
         Print, "FilePrintItem", tr("&Print..."), tr("Print glyphs..."), [this] { FilePrintItemClick(); },
         key(Qt::CTRL | Qt::Key_P));
-    Make(Exit, "FileExitItem", tr("E&xit"), QString(), [this] { emit ExitRequested(); });
+    Make(
+        Exit, "FileExitItem", tr("E&xit"), QString(), [this] { emit ExitRequested(); }, key(Qt::CTRL | Qt::Key_Q));
 
     MenuReopen = new QMenu(tr("&Reopen"), host.DialogParent());
     for (int k = 0; k < TRecentFiles::kMaxEntries; ++k) {
