@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "dialogs/new_font_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "overview/font_info_dialog.h"
 #include "overview/insert_dialog.h"
@@ -532,8 +533,11 @@ TEST_F(HelpButtons, OpenTheirPageInTheHelpWindow) {
     TInsertDlg insert(0);
     TOVLOptionsForm options;
     TFontInfoDlg info(*Form->CurrentOverview()->Document());
-    const std::pair<QDialog*, const char*> cases[] = {
-        {&insert, "overview.html#insert"}, {&options, "preferences.html"}, {&info, "overview.html#info"}};
+    TNewFontDlg newFont;
+    const std::pair<QDialog*, const char*> cases[] = {{&insert, "overview.html#insert"},
+                                                      {&options, "preferences.html"},
+                                                      {&info, "overview.html#info"},
+                                                      {&newFont, "overview.html#new"}};
     for (const auto& [dialog, page] : cases) {
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
         ASSERT_NE(buttons, nullptr);

@@ -5,6 +5,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/help.h"
+
 namespace ovl {
 
 TNewFontDlg::TNewFontDlg(QWidget* parent) : QDialog(parent) {
@@ -16,9 +18,7 @@ TNewFontDlg::TNewFontDlg(QWidget* parent) : QDialog(parent) {
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(Unicode);
     groupLayout->addWidget(Symbol);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttons = OkCancelHelpButtons(this, QStringLiteral("TNewFontDlg"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addWidget(buttons);

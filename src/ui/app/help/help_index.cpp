@@ -32,6 +32,7 @@ const QHash<QString, QString>& TopicTable() {
         {QStringLiteral("TConvertBitmapToContoursForm"), QStringLiteral("import.html")},
         {QStringLiteral("TGenerateContoursCancelForm"), QStringLiteral("import.html#progress")},
         {QStringLiteral("Samples"), QStringLiteral("samples.html")},
+        {QStringLiteral("TNewFontDlg"), QStringLiteral("overview.html#new")},
         {QStringLiteral("TFontHeaderForm"), QStringLiteral("header-metrics.html#header")},
         {QStringLiteral("TFontMetricsForm"), QStringLiteral("header-metrics.html#metrics")},
         {QStringLiteral("TUnicodeRangeForm"), QStringLiteral("header-metrics.html#ranges")},
