@@ -4,29 +4,13 @@
 #include "font/otl/otl_common.h"
 #include "font/otl/otl_layout.h"
 #include "font/renumber/renumber.h"
+#include "otl_fixture.h"
 
 namespace ovl::otl {
 namespace {
 
-Bytes Be(std::initializer_list<uint16_t> words) {
-    Writer w;
-    for (uint16_t v : words)
-        w.U16(v);
-    return w.Take();
-}
-
-// Deletes `deleted` and inserts `inserted` new glyphs before old glyph `before`.
-TGlyphIdMap Map(size_t oldCount, std::vector<int32_t> deleted, int32_t before = -1, int inserted = 0) {
-    std::vector<int32_t> oldOf;
-    for (int32_t g = 0; g < int32_t(oldCount); ++g) {
-        if (g == before)
-            for (int k = 0; k < inserted; ++k)
-                oldOf.push_back(TGlyphIdMap::kNone);
-        if (std::find(deleted.begin(), deleted.end(), g) == deleted.end())
-            oldOf.push_back(g);
-    }
-    return TGlyphIdMap(oldOf, oldCount);
-}
+using test::Be;
+using test::Map;
 
 // A GSUB or GPOS table with no scripts or features and one lookup of `type`
 // holding each subtable given (each subtable's offsets from its own start).
