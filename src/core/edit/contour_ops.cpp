@@ -433,32 +433,33 @@ bool TContourEditor::AppendContours(const std::vector<std::vector<TGlyphPoint>>&
 
 // --- Commands --------------------------------------------------------------
 
-TEditResult TContourEditor::DeleteContoursCommand(const char* caption) {
+const TGlyphSimpleData* TContourEditor::Selection(bool points, std::vector<uint16_t>& list) const {
     const TGlyphSimpleData* s = Outline.Outline();
     if (!s)
-        return {};
-    const std::vector<uint16_t> list = Valid(Outline.SelectedContours, s->endPoints.size());
-    if (list.empty())
+        return nullptr;
+    list =
+        points ? Valid(Outline.SelectedPoints, s->points.size()) : Valid(Outline.SelectedContours, s->endPoints.size());
+    return list.empty() ? nullptr : s;
+}
+
+TEditResult TContourEditor::DeleteContoursCommand(const char* caption) {
+    std::vector<uint16_t> list;
+    if (!Selection(false, list))
         return {};
     return Level(caption, [&] { DeleteContours(list); });
 }
 
 TEditResult TContourEditor::ChangeDirection() {
-    const TGlyphSimpleData* s = Outline.Outline();
-    if (!s)
-        return {};
-    const std::vector<uint16_t> list = Valid(Outline.SelectedContours, s->endPoints.size());
-    if (list.empty())
+    std::vector<uint16_t> list;
+    if (!Selection(false, list))
         return {};
     return Level("Change direction", [&] { ReverseContours(list); });
 }
 
 TEditResult TContourEditor::AddPoints() {
-    const TGlyphSimpleData* s = Outline.Outline();
+    std::vector<uint16_t> list;
+    const TGlyphSimpleData* s = Selection(true, list);
     if (!s)
-        return {};
-    const std::vector<uint16_t> list = Valid(Outline.SelectedPoints, s->points.size());
-    if (list.empty())
         return {};
     if (!FitsTotals(0, list.size()))
         return {TEditStatus::Refused, kTooManyContoursOrPoints};
@@ -478,10 +479,10 @@ TEditResult TContourEditor::AddPoints() {
 }
 
 TEditResult TContourEditor::DeletePointsCommand() {
-    const TGlyphSimpleData* s = Outline.Outline();
+    std::vector<uint16_t> selected;
+    const TGlyphSimpleData* s = Selection(true, selected);
     if (!s)
         return {};
-    const std::vector<uint16_t> selected = Valid(Outline.SelectedPoints, s->points.size());
     std::vector<uint16_t> list;
     size_t c = 0;
     for (const uint16_t p : selected) {
@@ -497,11 +498,8 @@ TEditResult TContourEditor::DeletePointsCommand() {
 }
 
 TEditResult TContourEditor::SetCurveFlag(bool onCurve) {
-    const TGlyphSimpleData* s = Outline.Outline();
-    if (!s)
-        return {};
-    const std::vector<uint16_t> list = Valid(Outline.SelectedPoints, s->points.size());
-    if (list.empty())
+    std::vector<uint16_t> list;
+    if (!Selection(true, list))
         return {};
     TUndoUpdateScope level(History, onCurve ? "On curve" : "Off curve");
     return Outline.SetOnCurve(list, onCurve);

@@ -107,6 +107,10 @@ public:
 
 private:
     TEditResult SetCurveFlag(bool onCurve);
+    // What a command acts on: the outline, and in `list` its selected
+    // contours (or points) that exist, in order. Null when there is no
+    // outline or no such selection: the command then does nothing.
+    const TGlyphSimpleData* Selection(bool points, std::vector<uint16_t>& list) const;
     // The selection records at both ends of a level.
     void StoreSelection(bool last);
     void StoreSelectionRecord(TUndoBlock lists, bool last);
