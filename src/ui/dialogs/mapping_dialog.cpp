@@ -232,6 +232,33 @@ QVariant TCodesListModel::data(const QModelIndex& index, int role) const {
 
 // --- the dialog ----------------------------------------------------------------------
 
+TCodeListControls MakeCodeListControls(QWidget* parent, TCodesListModel* codes, QObject* listKeys) {
+    TCodeListControls c;
+    c.Box = new QGroupBox(QStringLiteral(" Mappings "), parent);
+    c.Box->setObjectName(QStringLiteral("GroupBox3"));
+    c.List = new QListView(c.Box);
+    c.List->setObjectName(QStringLiteral("ListBox2"));
+    c.List->setModel(codes);
+    c.List->setUniformItemSizes(true);
+    c.List->installEventFilter(listKeys);
+    c.Code = new TCodeEdit(c.Box);
+    c.Code->setObjectName(QStringLiteral("SpinEdit1"));
+    c.Code->setToolTip(QStringLiteral("A character code: 65, U+0041 or 0x41"));
+    c.Code->SetValue(0);
+    c.Add = new QPushButton(QStringLiteral("Add"), c.Box);
+    c.Add->setObjectName(QStringLiteral("BitBtn1"));
+    c.Add->setAutoDefault(false);
+    c.Delete = new QPushButton(QStringLiteral("Delete"), c.Box);
+    c.Delete->setObjectName(QStringLiteral("BitBtn2"));
+    c.Delete->setAutoDefault(false);
+    auto* grid = new QGridLayout(c.Box);
+    grid->addWidget(c.List, 0, 0, 1, 2);
+    grid->addWidget(c.Code, 1, 0, 1, 2);
+    grid->addWidget(c.Add, 2, 0);
+    grid->addWidget(c.Delete, 2, 1);
+    return c;
+}
+
 TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(font), State(font) {
     setWindowTitle(tr("Mapping dialog"));
     GroupBox1 = new QGroupBox(QStringLiteral(" Mapping tables "), this);
@@ -257,28 +284,12 @@ TMappingDlg::TMappingDlg(TFTfont& font, QWidget* parent) : QDialog(parent), Doc(
     glyphLayout->addWidget(Search);
     connect(Search, &TGlyphSearchField::GlyphFound, this, [this](int glyph) { Scroll->setValue(glyph); });
 
-    GroupBox3 = new QGroupBox(QStringLiteral(" Mappings "), this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    ListBox2 = new QListView(GroupBox3);
-    ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->setModel(&Codes);
-    ListBox2->setUniformItemSizes(true);
-    ListBox2->installEventFilter(this);
-    SpinEdit1 = new TCodeEdit(GroupBox3);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setToolTip(QStringLiteral("A character code: 65, U+0041 or 0x41"));
-    SpinEdit1->SetValue(0);
-    BitBtn1 = new QPushButton(QStringLiteral("Add"), GroupBox3);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Delete"), GroupBox3);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    auto* codesLayout = new QGridLayout(GroupBox3);
-    codesLayout->addWidget(ListBox2, 0, 0, 1, 2);
-    codesLayout->addWidget(SpinEdit1, 1, 0, 1, 2);
-    codesLayout->addWidget(BitBtn1, 2, 0);
-    codesLayout->addWidget(BitBtn2, 2, 1);
+    const TCodeListControls codes = MakeCodeListControls(this, &Codes, this);
+    GroupBox3 = codes.Box;
+    ListBox2 = codes.List;
+    SpinEdit1 = codes.Code;
+    BitBtn1 = codes.Add;
+    BitBtn2 = codes.Delete;
 
     NoteText = new QLabel(this);
     NoteText->setObjectName(QStringLiteral("lbNote"));

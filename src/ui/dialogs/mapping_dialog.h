@@ -114,6 +114,18 @@ private:
     std::vector<uint32_t> Codes;
 };
 
+// The " Mappings " group of both mapping views: the codes list, the code
+// field and its Add and Delete buttons (with the object names the tests
+// use). `listKeys` gets the list's key events (Insert and Delete).
+struct TCodeListControls {
+    QGroupBox* Box = nullptr;
+    QListView* List = nullptr;
+    TCodeEdit* Code = nullptr;
+    QPushButton* Add = nullptr;
+    QPushButton* Delete = nullptr;
+};
+TCodeListControls MakeCodeListControls(QWidget* parent, TCodesListModel* codes, QObject* listKeys);
+
 class TMappingDlg : public QDialog {
     Q_OBJECT
 public:
