@@ -8,8 +8,6 @@
 
 namespace ovl::cli {
 
-namespace {
-
 // Messages the editor shows in a box are printed: information and warnings
 // to stderr with their kind.
 void PrintMessages(TFTfont& font) {
@@ -25,7 +23,7 @@ void PrintMessages(TFTfont& font) {
     };
 }
 
-}  // namespace
+namespace {}  // namespace
 
 int CmdInfo(int argc, char** argv) {
     if (argc != 2) {

@@ -16,19 +16,6 @@ namespace ovl::cli {
 
 namespace {
 
-void PrintMessages(TFTfont& font) {
-    font.OnMessage = [](const TMessage& m) {
-        std::string text = m.text;
-        for (auto& c : text)
-            if (c == '\r')
-                c = ' ';
-        const char* kind = m.kind == TMessageKind::Warning ? "warning"
-                           : m.kind == TMessageKind::Error ? "error"
-                                                           : "message";
-        std::fprintf(stderr, "%s: %s\n", kind, text.c_str());
-    };
-}
-
 bool Load(TFTfont& font, const char* path) {
     PrintMessages(font);
     return font.LoadFromFile(path);

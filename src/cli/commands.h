@@ -4,7 +4,14 @@
 
 #include <cstdlib>
 
+namespace ovl {
+class TFTfont;
+}
+
 namespace ovl::cli {
+
+// Prints the messages the editor would show in a box to stderr, with their kind.
+void PrintMessages(ovl::TFTfont& font);
 
 // A whole decimal number within [lo, hi]; false for anything else.
 inline bool ParseInt(const char* text, long lo, long hi, long& out) {
